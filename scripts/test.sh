@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds with sanitizers and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+BUILD=${BUILD_DIR:-build/test}
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBARLABEL_SANITIZE=ON -DBARLABEL_TESTS=ON \
+      -DCMAKE_CXX_FLAGS="-O1 -g"
+cmake --build "$BUILD" -j"$(nproc)"
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" --timeout 600

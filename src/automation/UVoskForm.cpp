@@ -1,0 +1,1 @@
+// The windows and services of variable data and print automation live here.

@@ -1,0 +1,1 @@
+// Encoders and symbol drawing of the barcode symbologies live here.

@@ -1,0 +1,1 @@
+// The designer: main window, design surface and panels live here.

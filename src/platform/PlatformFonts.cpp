@@ -1,0 +1,97 @@
+#include "platform/PlatformFonts.h"
+
+#include <QFontMetricsF>
+#include <QHash>
+#include <mutex>
+
+namespace plat {
+namespace {
+std::mutex gLock;
+
+QHash<QString, QString> &Table()
+{
+    static QHash<QString, QString> table = [] {
+        QHash<QString, QString> t;
+        const QString sansCjk = QStringLiteral("Noto Sans CJK SC");
+        const QString serifCjk = QStringLiteral("Noto Serif CJK SC");
+        t.insert(QStringLiteral("arial"), QStringLiteral("Liberation Sans"));
+        t.insert(QStringLiteral("arial narrow"), QStringLiteral("Liberation Sans Narrow"));
+        t.insert(QStringLiteral("helvetica"), QStringLiteral("Liberation Sans"));
+        t.insert(QStringLiteral("times new roman"), QStringLiteral("Liberation Serif"));
+        t.insert(QStringLiteral("courier new"), QStringLiteral("Liberation Mono"));
+        t.insert(QStringLiteral("tahoma"), QStringLiteral("DejaVu Sans"));
+        t.insert(QStringLiteral("verdana"), QStringLiteral("DejaVu Sans"));
+        t.insert(QStringLiteral("segoe ui"), QStringLiteral("DejaVu Sans"));
+        t.insert(QStringLiteral("微软雅黑"), sansCjk);
+        t.insert(QStringLiteral("microsoft yahei"), sansCjk);
+        t.insert(QStringLiteral("宋体"), sansCjk);
+        t.insert(QStringLiteral("新宋体"), sansCjk);
+        t.insert(QStringLiteral("simsun"), sansCjk);
+        t.insert(QStringLiteral("nsimsun"), sansCjk);
+        t.insert(QStringLiteral("黑体"), sansCjk);
+        t.insert(QStringLiteral("simhei"), sansCjk);
+        t.insert(QStringLiteral("楷体"), serifCjk);
+        t.insert(QStringLiteral("仿宋"), serifCjk);
+        t.insert(QStringLiteral("新細明體"), QStringLiteral("Noto Sans CJK TC"));
+        t.insert(QStringLiteral("細明體"), QStringLiteral("Noto Sans CJK TC"));
+        t.insert(QStringLiteral("pmingliu"), QStringLiteral("Noto Sans CJK TC"));
+        t.insert(QStringLiteral("mingliu"), QStringLiteral("Noto Sans CJK TC"));
+        t.insert(QStringLiteral("ms gothic"), QStringLiteral("Noto Sans CJK JP"));
+        t.insert(QStringLiteral("ms mincho"), QStringLiteral("Noto Serif CJK JP"));
+        t.insert(QStringLiteral("굴림"), QStringLiteral("Noto Sans CJK KR"));
+        t.insert(QStringLiteral("gulim"), QStringLiteral("Noto Sans CJK KR"));
+        t.insert(QStringLiteral("맑은 고딕"), QStringLiteral("Noto Sans CJK KR"));
+        t.insert(QStringLiteral("malgun gothic"), QStringLiteral("Noto Sans CJK KR"));
+        return t;
+    }();
+    return table;
+}
+} // namespace
+
+QString SubstituteFontFamily(const QString &windowsFace)
+{
+    std::lock_guard lock(gLock);
+    return Table().value(windowsFace.trimmed().toLower(), windowsFace);
+}
+
+void SetFontSubstitution(const QString &windowsFace, const QString &family)
+{
+    std::lock_guard lock(gLock);
+    Table().insert(windowsFace.trimmed().toLower(), family);
+}
+
+QFont LogFontToQFont(const TLogFont &lf)
+{
+    QFont f(SubstituteFontFamily(lf.lfFaceName));
+    f.setStyleStrategy(QFont::PreferAntialias);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(false);
+    f.setItalic(lf.lfItalic);
+    f.setUnderline(lf.lfUnderline);
+    f.setStrikeOut(lf.lfStrikeOut);
+    int w = lf.lfWeight <= 0 ? FW_NORMAL : lf.lfWeight;
+    f.setWeight(QFont::Weight(qBound(1, w, 1000)));
+
+    // Windows sizes: negative = em height, positive = cell height.
+    const int h = lf.lfHeight == 0 ? -12 : lf.lfHeight;
+    if (h < 0) {
+        f.setPixelSize(qMax(1, -h));
+    } else {
+        QFont probe = f;
+        probe.setPixelSize(1000);
+        const QFontMetricsF fm(probe);
+        const double cell = fm.ascent() + fm.descent();
+        const double em = cell > 0 ? h * 1000.0 / cell : h;
+        f.setPixelSize(qMax(1, int(em + 0.5)));
+    }
+    if (lf.lfWidth > 0) {
+        // Stretch so that the average character is lfWidth pixels wide.
+        const QFontMetricsF fm(f);
+        const double avg = fm.averageCharWidth();
+        if (avg > 0)
+            f.setStretch(qBound(1, int(lf.lfWidth * 100.0 / avg + 0.5), 4000));
+    }
+    return f;
+}
+
+} // namespace plat

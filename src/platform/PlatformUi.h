@@ -1,0 +1,39 @@
+#pragma once
+// What the program asks of the desktop: message boxes, a beep, opening files
+// and links, and starting with the session. The main window installs the
+// message-box and beep handlers; tests install their own to answer.
+
+#include <QString>
+#include <functional>
+
+namespace plat {
+
+// Button sets and answers keep the Windows values the callers compare with.
+enum MsgButtons { mbOK = 0, mbOKCancel = 1, mbYesNoCancel = 3, mbYesNo = 4 };
+enum MsgIcon { miNone = 0, miError = 0x10, miQuestion = 0x20, miWarning = 0x30, miInformation = 0x40 };
+enum MsgResult { idOK = 1, idCancel = 2, idYes = 6, idNo = 7 };
+
+using MessageBoxHandler =
+    std::function<int(const QString &text, const QString &caption, int buttons, int icon)>;
+void SetMessageBoxHandler(MessageBoxHandler handler);
+// Shows a message box through the installed handler. Without one the text
+// goes to the debug output and the answer is OK (or Cancel for a question).
+int MessageBox(const QString &text, const QString &caption, int buttons = mbOK, int icon = miNone);
+
+using BeepHandler = std::function<void()>;
+void SetBeepHandler(BeepHandler handler);
+void Beep();
+
+// Opens a file or link with the desktop's default application.
+using OpenHandler = std::function<bool(const QString &)>;
+void SetOpenHandler(OpenHandler handler);
+bool OpenWithDesktop(const QString &fileOrLink);
+
+// The XDG autostart folder ($XDG_CONFIG_HOME/autostart); tests redirect it.
+QString AutostartFolder();
+void SetAutostartFolder(const QString &folder);
+// Writes (enable) or removes the autostart entry "<name>.desktop" running the
+// command. Failures raise ERegistryError.
+void SetAutoStartEntry(const QString &name, const QString &command, bool enable);
+
+} // namespace plat

@@ -1,0 +1,92 @@
+#include "platform/Platform.h"
+#include "support/TestKit.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+TEST(Units, RoundHalfEvenAndDots)
+{
+    struct Case { double in; int64_t out; } cases[] = {
+        {0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {2.4999, 2}, {2.5001, 3}, {1e30, INT64_MAX}, {-1e30, INT64_MIN},
+    };
+    for (auto c : cases)
+        EXPECT_EQ(RoundHalfEven(c.in), c.out) << c.in;
+    EXPECT_EQ(RoundHalfEven(std::nan("")), 0);
+    EXPECT_EQ(MmToDots(25.4, 300), 300);
+    EXPECT_EQ(MmToDots(10, 203), 80);   // 79.92
+    EXPECT_EQ(LengthToDots(MmToLength(10), 8.0), 80);
+}
+
+TEST(CodePage, OneCharacterAtATimeWithQuestionMarks)
+{
+    bool lossless = true;
+    EXPECT_EQ(plat::FromUnicode(QStringLiteral("A中B"), 936, &lossless), QByteArray("A\xD6\xD0" "B"));
+    EXPECT_TRUE(lossless);
+    EXPECT_EQ(plat::FromUnicode(QStringLiteral("A中é"), 1252, &lossless), QByteArray("A?\xE9"));
+    EXPECT_FALSE(lossless);
+    EXPECT_EQ(plat::FromUnicode(QStringLiteral("日本"), 932), QByteArray("\x93\xFA\x96\x7B"));
+    EXPECT_EQ(plat::FromUnicode(QStringLiteral("x😀"), 936, &lossless), QByteArray("x?"));
+    EXPECT_EQ(plat::ToUnicode(QByteArray("A\xD6\xD0" "B"), 936), QStringLiteral("A中B"));
+    // a truncated double-byte character becomes "?"
+    EXPECT_EQ(plat::ToUnicode(QByteArray("A\xD6"), 936), QStringLiteral("A?"));
+    EXPECT_EQ(plat::ToUnicode(QByteArray("\xE9"), 1252), QStringLiteral("é"));
+    EXPECT_THROW(plat::FromUnicode(QStringLiteral("x"), 12345), Exception);
+}
+
+TEST(Locale, AnsiCodePageFollowsTheLanguage)
+{
+    struct Case { QLocale loc; int cp; } cases[] = {
+        {QLocale(QLocale::Chinese, QLocale::China), 936},
+        {QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan), 950},
+        {QLocale(QLocale::Korean, QLocale::SouthKorea), 949},
+        {QLocale(QLocale::Japanese, QLocale::Japan), 932},
+        {QLocale(QLocale::German, QLocale::Germany), 1252},
+    };
+    for (const auto &c : cases) {
+        testkit::ScopedLocale pin(c.loc);
+        EXPECT_EQ(plat::SystemAnsiCodePage(), c.cp) << c.loc.name().toStdString();
+    }
+    testkit::ScopedDecimalSeparator comma(',');
+    EXPECT_EQ(plat::DecimalSeparator(), QChar(','));
+}
+
+TEST(Errors, GuardRoutesExceptionsToTheHandler)
+{
+    QStringList seen;
+    plat::SetExceptionHandler([&](const Exception &e) { seen << QString::fromLatin1(e.ClassName()) + ':' + e.Message(); });
+    plat::Guard([] { throw EConvertError(QStringLiteral("'x' is not a valid integer value")); });
+    plat::Guard([] { throw std::runtime_error("boom"); });
+    plat::Guard([] {});
+    plat::SetExceptionHandler(nullptr);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("EConvertError:'x' is not a valid integer value"),
+                                 QStringLiteral("Exception:boom")}));
+}
+
+TEST(Paths, AtomicWriteAndResourceLookup)
+{
+    testkit::ScopedDataFolder folder;
+    const QString f = plat::DataPath(QStringLiteral("a.txt"));
+    plat::WriteFileAtomic(f, "one");
+    plat::WriteFileAtomic(f, "two");
+    QFile in(f);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), QByteArray("two"));
+    EXPECT_EQ(plat::FindResource(QStringLiteral("a.txt")), f);
+    EXPECT_THROW(plat::WriteFileAtomic(folder.Path() + QStringLiteral("no/such/dir/x"), "x"), EFOpenError);
+}
+
+TEST(Fonts, SubstitutionAndPixelSizes)
+{
+    EXPECT_EQ(plat::SubstituteFontFamily(QStringLiteral("Arial")), QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(plat::SubstituteFontFamily(QStringLiteral("微软雅黑")), QStringLiteral("Noto Sans CJK SC"));
+    EXPECT_EQ(plat::SubstituteFontFamily(QStringLiteral("Some Face")), QStringLiteral("Some Face"));
+    TLogFont lf;
+    lf.lfFaceName = QStringLiteral("Arial");
+    lf.lfHeight = -40;
+    lf.lfWeight = 700;
+    QFont f = plat::LogFontToQFont(lf);
+    EXPECT_EQ(f.pixelSize(), 40);
+    EXPECT_EQ(f.weight(), QFont::Bold);
+    lf.lfHeight = 40; // cell height: the em is smaller
+    EXPECT_LT(plat::LogFontToQFont(lf).pixelSize(), 40);
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The shared test kit: a pinned environment for every test program and small
+// scoped helpers that pin one more thing for one test.
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+
+namespace testkit {
+
+// Called once by the test main: offscreen platform, locale en_US, decimal
+// point, a temporary data folder, no message boxes.
+void PinEnvironment();
+
+// The data folder of the running test program.
+QString DataFolder();
+
+// A fresh data folder for one test; the previous one comes back afterwards.
+class ScopedDataFolder {
+public:
+    ScopedDataFolder();
+    ~ScopedDataFolder();
+    QString Path() const { return FDir.path() + '/'; }
+
+private:
+    QTemporaryDir FDir;
+};
+
+class ScopedClock {
+public:
+    explicit ScopedClock(const QDateTime &now);
+    ~ScopedClock();
+    void Set(const QDateTime &now) { FNow = now; }
+    void Advance(qint64 msecs) { FNow = FNow.addMSecs(msecs); }
+
+private:
+    QDateTime FNow;
+};
+
+class ScopedDecimalSeparator {
+public:
+    explicit ScopedDecimalSeparator(QChar c);
+    ~ScopedDecimalSeparator();
+};
+
+class ScopedLocale {
+public:
+    explicit ScopedLocale(const QLocale &locale);
+    ~ScopedLocale();
+};
+
+// Answers message boxes with a fixed answer and records their texts.
+class ScopedMessageBoxes {
+public:
+    explicit ScopedMessageBoxes(int answer = 1);
+    ~ScopedMessageBoxes();
+    QStringList Texts;
+    int Answer;
+};
+
+} // namespace testkit
