@@ -1,0 +1,222 @@
+#pragma once
+// The label document: page layout, items, records, the settings the data
+// window keeps in the label, and the run-time state of editing and printing.
+
+#include "label/ULabelItem.h"
+#include "label/ULabelRecords.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+template <class T> using TOwnList = std::vector<std::unique_ptr<T>>;
+
+class TLabelPrint {
+public:
+    TLabelPrint();
+    ~TLabelPrint();
+    TLabelPrint(const TLabelPrint &) = delete;
+    TLabelPrint &operator=(const TLabelPrint &) = delete;
+
+    // ---- items and records ----
+    // Takes the item: numbers, names and places it, selects it alone and makes it current.
+    TLabelItem *AddItem(std::unique_ptr<TLabelItem> item);
+    // Appends a copy (same name, 5 mm right and down) on top.
+    TLabelItem *CopyItem(TLabelItem *item);
+    // Moves the item to the removed items (it stays alive).
+    void DelItem(TLabelItem *item);
+    void DelItemCur();
+    void AddPara(std::unique_ptr<TLabelPara> para);
+    void AddSN(std::unique_ptr<TLabelSN> sn);
+    void DelPara(TLabelPara *para);
+    void DelSN(TLabelSN *sn);
+    QString GenItemName(TLabelItem *item);
+    void GenItemPosition(TLabelItem *item);
+    void Sort();
+    void ReOrder();
+    void LevelTop();
+    void LevelBottom();
+    void SelectNo();
+
+    // ---- queries ----
+    TLabelItem *GetFirstSlectedItem() const;
+    int GetSelectCnt() const;
+    TFloatRect SelectedRect() const;
+    TFloatRect MaxItemRect() const;
+    void CacuLabelRect(TIntRect &LabelRect, int iRow, int iColumn, double dx, double dy) const;
+    void Offset(Length offsetX, Length offsetY);
+    // The index of an item in the item list, -1 when it is not there.
+    int IndexOf(const TLabelItem *item) const;
+
+    // ---- placeholders ----
+    QString GetTextValue(const QString &text, bool isGS1);
+
+    // ---- positions document and undo ----
+    QString SavePosToString() const;
+    void SavePosToXml(pugi::xml_document &doc) const;
+    void LoadPosFromString(const QString &sContent);
+    void LoadPosFromStream(const QByteArray &aStream);
+    void SaveCurState();
+    bool CanUnDo() const { return listPos >= 0; }
+    bool CanReDo() const { return listPos < int(listContent.size()) - 1; }
+    void UnDo();
+    void ReDo();
+    void ClearUnDoList();
+
+    // ---- properties ----
+    int PaperIndex() const { return FPaperIndex; }
+    void SetPaperIndex(int v) { FPaperIndex = v; }
+    Length PaperWidth() const { return FPaperWidth; }
+    void SetPaperWidth(Length v) { FPaperWidth = v; }
+    Length PaperHeight() const { return FPaperHeight; }
+    void SetPaperHeight(Length v) { FPaperHeight = v; }
+    int DPI() const { return FDPI; }
+    void SetDPI(int v) { FDPI = v; }
+    Length Width() const { return FWidth; }
+    void SetWidth(Length v) { FWidth = v; }
+    Length Height() const { return FHeight; }
+    void SetHeight(Length v) { FHeight = v; }
+    bool AutoWidth() const { return FAutoWidth; }
+    void SetAutoWidth(bool v) { FAutoWidth = v; }
+    bool AutoHeight() const { return FAutoHeight; }
+    void SetAutoHeight(bool v) { FAutoHeight = v; }
+    Length Left() const { return FLeft; }
+    void SetLeft(Length v) { FLeft = v; }
+    Length Top() const { return FTop; }
+    void SetTop(Length v) { FTop = v; }
+    int ColumnCount() const { return FColumnCount; }
+    void SetColumnCount(int v) { FColumnCount = v; }
+    int RowCount() const { return FRowCount; }
+    void SetRowCount(int v) { FRowCount = v; }
+    Length ColumnMargin() const { return FColumnMargin; }
+    void SetColumnMargin(Length v) { FColumnMargin = v; }
+    Length RowMargin() const { return FRowMargin; }
+    void SetRowMargin(Length v) { FRowMargin = v; }
+    int RotateAngle() const { return FRotateAngle; }
+    void SetRotateAngle(int v) { FRotateAngle = v; }
+    bool IsDefPrinter() const { return FIsDefPrinter; }
+    void SetIsDefPrinter(bool v) { FIsDefPrinter = v; }
+    const QString &PrinterName() const { return FPrinterName; }
+    void SetPrinterName(const QString &v) { FPrinterName = v; }
+    const QString &SaveTableName() const { return FSaveTableName; }
+    void SetSaveTableName(const QString &v) { FSaveTableName = v; }
+    bool IsLock() const { return FIsLock; }
+    void SetIsLock(bool v) { FIsLock = v; }
+    bool IsLockRepeatCnt() const { return FIsLockRepeatCnt; }
+    void SetIsLockRepeatCnt(bool v) { FIsLockRepeatCnt = v; }
+    bool IsPrintRect() const { return FIsPrintRect; }
+    void SetIsPrintRect(bool v) { FIsPrintRect = v; }
+    int dataPrintPos1() const { return FDataPrintPos1; }
+    void SetdataPrintPos1(int v) { FDataPrintPos1 = v; }
+    int dataMoveStep1() const { return FDataMoveStep1; }
+    void SetdataMoveStep1(int v) { FDataMoveStep1 = v; }
+    int dataPrintOnce1() const { return FDataPrintOnce1; }
+    void SetdataPrintOnce1(int v) { FDataPrintOnce1 = v; }
+    bool dataAutoImport1() const { return FdataAutoImport1; }
+    void SetdataAutoImport1(bool v) { FdataAutoImport1 = v; }
+    bool dataIgnoreFirsLine1() const { return FdataIgnoreFirsLine1; }
+    void SetdataIgnoreFirsLine1(bool v) { FdataIgnoreFirsLine1 = v; }
+    const QString &dataImportFile1() const { return FdataImportFile1; }
+    void SetdataImportFile1(const QString &v) { FdataImportFile1 = v; }
+    double dataLastModiDate1() const { return FdataLastModiDate1; }
+    void SetdataLastModiDate1(double v) { FdataLastModiDate1 = v; }
+    const QString &dataFilterText() const { return FdataFilterText; }
+    void SetdataFilterText(const QString &v) { FdataFilterText = v; }
+    int zoomRate() const { return FzoomRate; }
+    void SetzoomRate(int v) { FzoomRate = v; }
+    bool AllowResetSN() const { return FAllowResetSN; }
+    void SetAllowResetSN(bool v) { FAllowResetSN = v; }
+    bool SettingChanged() const { return FSettingChanged; }
+    void SetSettingChanged(bool v) { FSettingChanged = v; }
+    const QString &CheckItemStr() const { return FCheckItemStr; }
+    void SetCheckItemStr(const QString &v) { FCheckItemStr = v; }
+    const QString &LabelGuid() const { return FLabelGuid; }
+    void SetLabelGuid(const QString &v) { FLabelGuid = v; }
+    TLabelScanSet &LabelScanSet() { return *FLabelScanSet; }
+    TLabelScanStrategy &LabelScanStrategy() { return *FLabelScanStrategy; }
+    TLabelSearchSet &LabelSearchSet() { return *FLabelSearchSet; }
+    TLabelSql &LabelSql() { return *FLabelSql; }
+    TLabelTxtData &LabelTxtData() { return *FLabelTxtData; }
+    TLabelBatchGenNoRepeat &LabelBatchGenNoRepeat() { return *FLabelBatchGenNoRepeat; }
+
+    TOwnList<TLabelItem> &Items() { return FItems; }
+    const TOwnList<TLabelItem> &Items() const { return FItems; }
+    TOwnList<TLabelPara> &Paras() { return FParas; }
+    TOwnList<TLabelSN> &SNs() { return FSNs; }
+    TOwnList<TLabelSaveItem> &SaveItems() { return FSaveItems; }
+    TOwnList<TLabelExp> &ExpItems() { return FExpItems; }
+    TOwnList<TLabelCheck> &CheckItems() { return FCheckItems; }
+
+    // ---- run-time state (never stored) ----
+    bool IsMoving = false;
+    TLabelItem *CurPrintItem = nullptr;
+    int listPos = -1;
+    QStringList listContent;
+    TOwnList<TLabelItem> ItemsRemoved;
+    bool IsModified = false;
+    QStringList listTxtData;
+    int gDataCnt = 1, gDataIdx = 1, gRepeatCnt = 1, gRepeatIdx = 1, gPageCnt = 1, gPageIdx = 1;
+    bool IsNeedRedraw = false;
+
+private:
+    // Moves an item between the item list and the removed items.
+    std::unique_ptr<TLabelItem> TakeItem(TOwnList<TLabelItem> &list, const TLabelItem *item);
+    // The positions document, applied by name (from outside) or, for undo
+    // snapshots, by the identity of the items the snapshot was taken of.
+    void ApplyPositions(const QByteArray &aStream, const std::vector<TLabelItem *> *identities);
+
+    int FPaperIndex = 0;
+    Length FPaperWidth = 50 * kLengthPerMm;
+    Length FPaperHeight = 24 * kLengthPerMm;
+    Length FWidth = 50 * kLengthPerMm;
+    Length FHeight = 24 * kLengthPerMm;
+    int FRowCount = 1;
+    int FColumnCount = 1;
+    Length FTop = 0;
+    Length FLeft = 0;
+    Length FColumnMargin = 0;
+    Length FRowMargin = 0;
+    TOwnList<TLabelItem> FItems;
+    TOwnList<TLabelPara> FParas;
+    TOwnList<TLabelSN> FSNs;
+    int FRotateAngle = 0;
+    bool FIsDefPrinter = true;
+    QString FPrinterName;
+    bool FIsLock = false;
+    bool FIsPrintRect = false;
+    std::unique_ptr<TLabelSql> FLabelSql;
+    std::unique_ptr<TLabelTxtData> FLabelTxtData;
+    int FDataPrintOnce1 = 0;
+    int FDataMoveStep1 = 1;
+    int FDataPrintPos1 = 0;
+    QString FdataImportFile1;
+    bool FdataAutoImport1 = false;
+    bool FdataIgnoreFirsLine1 = false;
+    double FdataLastModiDate1 = 0;
+    QString FdataFilterText;
+    bool FSettingChanged = false;
+    std::unique_ptr<TLabelScanSet> FLabelScanSet;
+    std::unique_ptr<TLabelSearchSet> FLabelSearchSet;
+    QString FCheckItemStr;
+    bool FIsLockRepeatCnt = false;
+    std::unique_ptr<TLabelBatchGenNoRepeat> FLabelBatchGenNoRepeat;
+    QString FLabelGuid;
+    bool FAutoHeight = false;
+    bool FAutoWidth = false;
+    int FDPI = 300;
+    int FzoomRate = 100;
+    TOwnList<TLabelSaveItem> FSaveItems;
+    QString FSaveTableName;
+    std::unique_ptr<TLabelScanStrategy> FLabelScanStrategy;
+    TOwnList<TLabelExp> FExpItems;
+    bool FAllowResetSN = false;
+    TOwnList<TLabelCheck> FCheckItems;
+
+    // The items each undo snapshot in listContent was taken of, in the order
+    // of its "Items" children.
+    std::vector<std::vector<TLabelItem *>> listIdentity;
+};
+
+// The positions document of a list of items.
+QByteArray SavePositions(const TOwnList<TLabelItem> &items);

@@ -1,0 +1,135 @@
+// The positions document "LablePrint_POS" and the undo list built on it.
+#include "label/UHelperPub.h"
+#include "label/ULabelPrint.h"
+
+#include <algorithm>
+
+static constexpr int kUndoDepth = 50;
+
+QByteArray SavePositions(const TOwnList<TLabelItem> &items)
+{
+    pugi::xml_document doc;
+    pugi::xml_node root = NewXmlDocument(doc, "LablePrint_POS", false);
+    pugi::xml_node list = root.append_child("Items");
+    for (const auto &p : items)
+        p->Save2NodeRoot(list.append_child(p->ClassName()));
+    return XmlToBytes(doc);
+}
+
+void TLabelPrint::SavePosToXml(pugi::xml_document &doc) const
+{
+    ParseXml(doc, SavePositions(FItems));
+}
+
+QString TLabelPrint::SavePosToString() const { return QString::fromUtf8(SavePositions(FItems)); }
+
+void TLabelPrint::LoadPosFromString(const QString &sContent) { LoadPosFromStream(sContent.toUtf8()); }
+
+void TLabelPrint::LoadPosFromStream(const QByteArray &aStream) { ApplyPositions(aStream, nullptr); }
+
+void TLabelPrint::ApplyPositions(const QByteArray &aStream, const std::vector<TLabelItem *> *identities)
+{
+    pugi::xml_document doc;
+    ParseXml(doc, aStream);
+    const pugi::xml_node root = doc.document_element();
+    if (!root || std::strcmp(root.name(), "LablePrint_POS") != 0)
+        return;
+    const pugi::xml_node list = vecFindNode(root, "Items");
+
+    auto findIn = [](TOwnList<TLabelItem> &items, const QString &name, const TLabelItem *identity) -> TLabelItem * {
+        for (auto &p : items)
+            if (identity ? p.get() == identity : p->Name() == name)
+                return p.get();
+        return nullptr;
+    };
+
+    std::vector<const TLabelItem *> named;
+    QStringList names;
+    size_t index = 0;
+    for (pugi::xml_node c = list.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element)
+            continue;
+        const TLabelItem *identity =
+            identities && index < identities->size() ? (*identities)[index] : nullptr;
+        ++index;
+        TLabelItem temp(this);
+        temp.Load4NodeRoot(c);
+        names << temp.Name();
+        TLabelItem *target = findIn(FItems, temp.Name(), identity);
+        if (!target) {
+            target = findIn(ItemsRemoved, temp.Name(), identity);
+            if (target)
+                FItems.push_back(TakeItem(ItemsRemoved, target));
+        }
+        if (!target)
+            continue;
+        named.push_back(target);
+        target->SetLeft(temp.Left());
+        target->SetTop(temp.Top());
+        target->SetWidth(temp.Width());
+        target->SetHeight(temp.Height());
+        target->SetOrder(temp.Order());
+    }
+    // Items the document does not hold are taken off the label (kept alive).
+    for (size_t i = 0; i < FItems.size();) {
+        TLabelItem *p = FItems[i].get();
+        const bool present = identities ? std::find(named.begin(), named.end(), p) != named.end()
+                                        : names.contains(p->Name());
+        if (!present)
+            ItemsRemoved.push_back(TakeItem(FItems, p));
+        else
+            ++i;
+    }
+    ReOrder();
+}
+
+void TLabelPrint::SaveCurState()
+{
+    IsModified = true;
+    if (listPos == -1) {
+        listContent.clear();
+        listIdentity.clear();
+    } else {
+        while (listContent.size() > listPos + 1) {
+            listContent.removeLast();
+            listIdentity.pop_back();
+        }
+    }
+    listContent.append(SavePosToString());
+    std::vector<TLabelItem *> ids;
+    ids.reserve(FItems.size());
+    for (auto &p : FItems)
+        ids.push_back(p.get());
+    listIdentity.push_back(std::move(ids));
+    while (listContent.size() > kUndoDepth) {
+        listContent.removeFirst();
+        listIdentity.erase(listIdentity.begin());
+    }
+    listPos = int(listContent.size()) - 1;
+}
+
+void TLabelPrint::UnDo()
+{
+    if (listPos >= 1) {
+        ApplyPositions(listContent.at(listPos - 1).toUtf8(), &listIdentity[size_t(listPos - 1)]);
+        --listPos;
+        IsModified = true;
+    } else if (listPos == 0) {
+        listPos = -1;
+    }
+}
+
+void TLabelPrint::ReDo()
+{
+    if (listPos < int(listContent.size()) - 1) {
+        ApplyPositions(listContent.at(listPos + 1).toUtf8(), &listIdentity[size_t(listPos + 1)]);
+        ++listPos;
+        IsModified = true;
+    }
+}
+
+void TLabelPrint::ClearUnDoList()
+{
+    listContent.clear();
+    listIdentity.clear();
+}

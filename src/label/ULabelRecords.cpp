@@ -1,0 +1,5 @@
+#include "label/ULabelRecords.h"
+
+TLabelSql::TLabelSql() : Password(DefaultSqlPassword()) {}
+
+QString DefaultSqlPassword() { return QString(); }
