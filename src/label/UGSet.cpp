@@ -5,10 +5,12 @@
 #include "platform/PlatformCodePage.h"
 #include "platform/PlatformLocale.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QThread>
 
 const QString kMsgServerUnreachable = QStringLiteral("服务器无法访问");
 const QString kMsgSerialOpenFailed = QStringLiteral("打开串口失败");
@@ -33,10 +35,8 @@ void KeepAside(const QString &fileName)
         throw EFOpenError(QStringLiteral("Cannot move the unreadable file \"%1\" aside.").arg(fileName));
 }
 
-} // namespace
-
 // One item per child element of the node, whatever the child's name.
-template <class T> static void LoadEveryChild(const pugi::xml_node &node, std::vector<T> &items)
+template <class T> void LoadEveryChild(const pugi::xml_node &node, std::vector<T> &items)
 {
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element)
@@ -46,6 +46,8 @@ template <class T> static void LoadEveryChild(const pugi::xml_node &node, std::v
         items.push_back(std::move(item));
     }
 }
+
+} // namespace
 
 pugi::xml_node ReadSettingsDocument(pugi::xml_document &doc, const QString &fileName, const char *rootName)
 {
@@ -254,7 +256,13 @@ void TGSET::HandleException(QObject * /*Sender*/, const Exception &E)
             log->WriteString(cls, msg);
         text = msg;
     }
-    ShowMsg(text, QString());
+    // Message boxes belong to the main thread; a failure caught on another
+    // thread is shown once the main thread's event loop gets to it.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread())
+        QMetaObject::invokeMethod(app, [text] { ShowMsg(text, QString()); }, Qt::QueuedConnection);
+    else
+        ShowMsg(text, QString());
 }
 
 void TGSET::InstallExceptionHandler()

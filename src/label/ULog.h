@@ -35,7 +35,8 @@ public:
     QString GetBmpFileName();
 
     // Mirrors each line (without time and line end for the two-text form, the
-    // texts joined by a TAB). Called on the writing thread, under the log lock.
+    // texts joined by a TAB). Called on the writing thread, under the log lock,
+    // so it must not write to the log itself.
     void SetMemo(std::function<void(const QString &)> aMemo);
     // Times with milliseconds, "hh:mm:ss zzz".
     void SetHasMsec(bool hasMsec);

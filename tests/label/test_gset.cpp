@@ -13,6 +13,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <thread>
 #include <sys/resource.h>
 
 namespace {
@@ -353,4 +354,21 @@ TEST(GSet, AnExceptionThrownInASlotReachesTheHandlerAndIsLogged)
     EXPECT_EQ(ReadAll(log.GetFileName()), "\xEF\xBB\xBF"
                                           "14:00:01\tEConvertError\t'abc' is not a valid date\r\n"
                                           "14:00:01\tException\tout of range\r\n");
+}
+
+TEST(GSet, AFailureOnAnotherThreadIsShownByTheMainThread)
+{
+    testkit::ScopedDataFolder folder;
+    TLog log;
+    TGSET set(SettingsFile());
+    set.InstallExceptionHandler();
+    testkit::ScopedMessageBoxes boxes;
+    std::thread worker([] { plat::Guard([] { throw ESocketError(QStringLiteral("Connection reset")); }); });
+    worker.join();
+    EXPECT_TRUE(boxes.Texts.isEmpty()); // not from the worker
+    QElapsedTimer wait;
+    wait.start();
+    while (boxes.Texts.isEmpty() && wait.elapsed() < 5000)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.Texts, QStringList({"Connection reset"}));
 }
