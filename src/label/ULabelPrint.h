@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -51,6 +52,21 @@ public:
 
     // ---- placeholders ----
     QString GetTextValue(const QString &text, bool isGS1);
+
+    // ---- label file ----
+    void SaveToXml(pugi::xml_document &doc);
+    void SaveToFile(const QString &_sFIleName);
+    QString SaveToString();
+    QByteArray SaveToBytes();
+    void LoadFromStream(const QByteArray &aStream);
+    void LoadFromFile(const QString &_sFIleName);
+    void LoadFromString(const QString &sContent);
+    void SaveSelectedItemsToXml(pugi::xml_document &doc) const;
+    QString SaveSelectedItemsToString() const;
+    void LoadItemsFromStream(const QByteArray &aStream);
+    void LoadItemsFromString(const QString &sItems);
+    void SaveSNs();
+    void LoadSNs();
 
     // ---- positions document and undo ----
     QString SavePosToString() const;
@@ -160,6 +176,10 @@ public:
     bool IsNeedRedraw = false;
 
 private:
+    // "Table1": writes the data table and its current row; reads them into a
+    // function that applies them, so a bad table fails before anything changes.
+    void SaveTableToXml(pugi::xml_node table1) const;
+    std::function<void()> PrepareTableFromXml(const pugi::xml_node &table1);
     // Moves an item between the item list and the removed items.
     std::unique_ptr<TLabelItem> TakeItem(TOwnList<TLabelItem> &list, const TLabelItem *item);
     // The positions document, applied by name (from outside) or, for undo

@@ -1,0 +1,16 @@
+#pragma once
+// Items are created from their element names in label files and on the
+// clipboard through one table of the item classes.
+
+#include <memory>
+
+class TLabelItem;
+class TLabelPrint;
+
+// The item of that class (exact, case-sensitive element name) with the
+// document as owner; nullptr for a name that is no item class.
+std::unique_ptr<TLabelItem> CreateLabelItem(const char *className, TLabelPrint *owner);
+
+// Sets the factory of one of the item classes (each item unit registers its
+// own; tests may stand in their own class).
+void SetLabelItemFactory(const char *className, std::unique_ptr<TLabelItem> (*factory)(TLabelPrint *));
