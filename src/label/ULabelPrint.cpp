@@ -198,8 +198,11 @@ void TLabelPrint::LevelBottom()
 
 void TLabelPrint::SelectNo()
 {
+    if (FItems.empty())
+        return;
     for (auto &p : FItems)
         p->SetSelected(false);
+    CurPrintItem = nullptr;
 }
 
 // ---- queries -------------------------------------------------------------------
