@@ -93,6 +93,12 @@ public:
     void SetAfterScroll(std::function<void()> handler) { FAfterScroll = std::move(handler); }
 
 protected:
+    TDataCursor() = default;
+    TDataCursor(const TDataCursor &) = default;
+    TDataCursor(TDataCursor &&) = default;
+    TDataCursor &operator=(const TDataCursor &) = default;
+    TDataCursor &operator=(TDataCursor &&) = default;
+
     void DoAfterScroll() const;
     // The row Locate moves to, or -1.
     virtual int FindRow(int field, const TDataValue &value) const = 0;

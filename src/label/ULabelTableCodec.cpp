@@ -1,5 +1,7 @@
 #include "label/ULabelTableCodec.h"
 
+#include "label/UHelperPub.h"
+
 #include "platform/PlatformCodePage.h"
 #include "platform/PlatformErrors.h"
 
@@ -316,4 +318,18 @@ TDataTable MemDataParse(const TDataTable &like, const QString &text, int recNo)
 void MemDataFromString(TDataTable &table, const QString &text, int recNo)
 {
     table.TakeContents(MemDataParse(table, text, recNo));
+}
+
+QString RecNoToText(const TDataCursor &cursor)
+{
+    return QString::number(cursor.RecNo());
+}
+
+int RecNoFromText(const QString &text)
+{
+    bool ok = false;
+    const int64_t v = StrToInt64(text, &ok);
+    if (!ok || v < INT_MIN || v > INT_MAX)
+        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return int(v);
 }

@@ -53,3 +53,10 @@ TDataTable MemDataParse(const TDataTable &like, const QString &text, int recNo =
 // Replaces the table's rows with those of a "Data" text and makes row recNo
 // current; on failure the table stays as it was.
 void MemDataFromString(TDataTable &table, const QString &text, int recNo = 1);
+
+// "RecNo" as written: the cursor's one-based current row, 0 without rows.
+QString RecNoToText(const TDataCursor &cursor);
+// "RecNo" as read: an integer as StrToInt64 reads it, else EConvertError (a
+// missing element reads as "0"). Row numbers out of range are clamped when
+// applied.
+int RecNoFromText(const QString &text);

@@ -549,3 +549,30 @@ TEST(TableCodec, InflationAndRowsAreBounded)
     EXPECT_EQ(TableFromStream(one, stream + rows).Count(), kMaxTableRows);
     EXPECT_THROW(TableFromStream(one, stream + rows + row), Exception);
 }
+
+TEST(TableCodec, RecNoTextPlacesTheCurrentRow)
+{
+    TDataTable t;
+    EXPECT_EQ(RecNoToText(t), "0");
+    FillSample(t);
+    t.SetRecNo(2);
+    EXPECT_EQ(RecNoToText(t), "2");
+
+    struct Case {
+        const char *text;
+        int recNo;
+    } good[] = {{"0", 0}, {"3", 3}, {"-1", -1}, {"2147483647", 2147483647}, {"$10", 16}};
+    for (auto c : good)
+        EXPECT_EQ(RecNoFromText(QString::fromLatin1(c.text)), c.recNo) << c.text;
+    for (const char *bad : {"", "x", "1.5", "2147483648", " 3", "3x"})
+        EXPECT_THROW(RecNoFromText(QString::fromLatin1(bad)), EConvertError) << bad;
+
+    // what a loader does: read both texts first, then swap the rows in
+    const QString data = MemDataToString(t);
+    TDataTable loaded;
+    TDataTable staged = MemDataParse(loaded, data, RecNoFromText("4"));
+    EXPECT_EQ(loaded.Count(), 0);
+    loaded.TakeContents(std::move(staged));
+    EXPECT_EQ(loaded.RecNo(), 4);
+    ExpectSameRows(t, loaded);
+}
