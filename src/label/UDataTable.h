@@ -14,8 +14,7 @@
 
 // One field value: null, a 32-bit integer or a text. An empty text is a value,
 // not a null.
-class TDataValue
-{
+class TDataValue {
 public:
     TDataValue() = default;
     TDataValue(int32_t v) : FValue(v) {}
@@ -55,8 +54,7 @@ std::vector<TDataFieldDef> LabelDataFields();
 
 // Walks the rows of a data set. Rows are numbered from 0; RecNo counts from 1
 // (0 when there is no row), as the label file stores it.
-class TDataCursor
-{
+class TDataCursor {
 public:
     virtual ~TDataCursor() = default;
 
@@ -111,8 +109,7 @@ enum class TDataChange { Reset, RowInserted, RowRemoved, ValueChanged };
 
 // The in-memory table. Values keep to their field's type: an integer field
 // holds integers, a text field texts of at most Size characters.
-class TDataTable final : public TDataCursor
-{
+class TDataTable final : public TDataCursor {
 public:
     // The label's data table (LabelDataFields).
     TDataTable();

@@ -48,8 +48,7 @@ void PutText(QByteArray &out, const QString &text)
 // ---- reading ---------------------------------------------------------------------
 
 // Reads the stream front to back; every read checks the bytes left first.
-class Reader
-{
+class Reader {
 public:
     explicit Reader(const QByteArray &data) : FData(data) {}
     qsizetype Left() const { return FData.size() - FPos; }

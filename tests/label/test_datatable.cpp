@@ -12,8 +12,7 @@ namespace
 {
 
 // A table stream written by hand, byte by byte.
-class Bytes
-{
+class Bytes {
 public:
     Bytes &raw(std::initializer_list<int> bytes)
     {
