@@ -186,9 +186,11 @@ QByteArray Inflate(const QByteArray &data, qsizetype maxSize)
         z.next_out = reinterpret_cast<Bytef *>(chunk);
         z.avail_out = sizeof chunk;
         rc = inflate(&z, Z_NO_FLUSH);
-        if (rc == Z_NEED_DICT || rc == Z_DATA_ERROR || rc == Z_STREAM_ERROR || rc == Z_MEM_ERROR)
-            Bad(QStringLiteral("the data is no zlib stream (%1)")
-                    .arg(QString::fromLatin1(z.msg ? z.msg : "zlib error")));
+        if (rc == Z_MEM_ERROR)
+            throw Exception(QStringLiteral("Out of memory while reading the label's data table"));
+        if (rc == Z_NEED_DICT || rc == Z_DATA_ERROR || rc == Z_STREAM_ERROR)
+            Bad(QStringLiteral("the data is not a zlib stream (%1)")
+                    .arg(QString::fromLatin1(z.msg ? z.msg : "preset dictionary")));
         const qsizetype produced = qsizetype(sizeof chunk - z.avail_out);
         if (out.size() + produced > maxSize)
             Bad(QStringLiteral("the table would inflate beyond %1 bytes").arg(maxSize));

@@ -444,7 +444,7 @@ TEST(TableCodec, BadDataFailsAndLeavesTheTableAsItWas)
         {"Base64 of the wrong length", "not a multiple of 4", "eJw"},
         {"non-ASCII", "character U+6761", QString::fromUtf8("eJ条=")},
         {"padding inside", "not Base64", "eJ==eJzL"},
-        {"Base64 but no zlib", "no zlib stream", QString::fromLatin1(QByteArray("hello, table!").toBase64())},
+        {"Base64 but no zlib", "not a zlib stream", QString::fromLatin1(QByteArray("hello, table!").toBase64())},
         {"zlib cut short", "compressed data is truncated",
          QString::fromLatin1(zipBytes.left(zipBytes.size() / 2).toBase64())},
         {"bytes after the zlib stream", "4 bytes follow the end",
