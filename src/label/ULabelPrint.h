@@ -2,6 +2,7 @@
 // The label document: page layout, items, records, the settings the data
 // window keeps in the label, and the run-time state of editing and printing.
 
+#include "label/UDataTable.h"
 #include "label/ULabelItem.h"
 #include "label/ULabelRecords.h"
 
@@ -164,6 +165,15 @@ public:
     void ReDo();
     void ClearUnDoList();
 
+    // ---- data table ----
+    // The label's in-memory table ("Table1" of the file); a document owns one
+    // of its own until it is pointed at the designer's.
+    TDataTable &MemTable() { return *FMemTable; }
+    // The table the data window and printing walk: the in-memory table, or the
+    // shared table when the data is shared.
+    TDataCursor &DataCursor() { return FDataCursor ? *FDataCursor : *FMemTable; }
+    void SetDataTables(TDataTable *memTable, TDataCursor *inUse);
+
     // ---- properties ----
     int PaperIndex() const { return FPaperIndex; }
     void SetPaperIndex(int v) { FPaperIndex = v; }
@@ -320,6 +330,10 @@ private:
     TOwnList<TLabelExp> FExpItems;
     bool FAllowResetSN = false;
     TOwnList<TLabelCheck> FCheckItems;
+
+    std::unique_ptr<TDataTable> FOwnTable;
+    TDataTable *FMemTable = nullptr;
+    TDataCursor *FDataCursor = nullptr;
 
     // The items each undo snapshot in listContent was taken of, in the order
     // of its "Items" children.

@@ -130,3 +130,38 @@ TEST(LabelFile, DamagedFilesFailAndChangeNothing)
     target.LoadFromStream("<LablePrintItems/>");
     EXPECT_EQ(target.Items().size(), 1u);
 }
+
+TEST(LabelFile, DataTableTravelsWithTheLabel)
+{
+    TLabelPrint doc;
+    TDataTable &t = doc.MemTable();
+    for (int i = 0; i < 3; ++i) {
+        const int row = t.Append();
+        t.SetValue(row, "id", TDataValue(i + 1));
+        t.SetValue(row, "field1", TDataValue(QStringLiteral("行%1").arg(i)));
+    }
+    t.SetRecNo(2);
+    const QByteArray saved = doc.SaveToBytes();
+    TLabelPrint back;
+    back.LoadFromStream(saved);
+    EXPECT_EQ(back.MemTable().Count(), 3);
+    EXPECT_EQ(back.MemTable().RecNo(), 2);
+    EXPECT_EQ(back.MemTable().Value(2, back.MemTable().FieldIndex("field1")).AsString(), QStringLiteral("行2"));
+    EXPECT_EQ(back.SaveToBytes(), saved);
+
+    // a bad "Data" or "RecNo" fails the load and leaves the table and the layout as they were
+    QByteArray badData = saved;
+    badData.replace("<Data>", "<Data>!!");
+    back.SetRowCount(5);
+    EXPECT_THROW(back.LoadFromStream(badData), Exception);
+    QByteArray badRecNo = saved;
+    badRecNo.replace("<RecNo>2</RecNo>", "<RecNo>x</RecNo>");
+    EXPECT_THROW(back.LoadFromStream(badRecNo), EConvertError);
+    EXPECT_EQ(back.MemTable().Count(), 3);
+    EXPECT_EQ(back.MemTable().RecNo(), 2);
+    EXPECT_EQ(back.RowCount(), 5);
+
+    // no "Table1": the table is emptied
+    back.LoadFromStream("<LablePrint/>");
+    EXPECT_EQ(back.MemTable().Count(), 0);
+}
