@@ -66,8 +66,14 @@ public:
     void Load4Node(const pugi::xml_node &node);
     void SaveCur();
     void LoadCur();
+    // Whether the counter has passed ValueLast and its end action stops printing.
     bool IsEnd();
+    // Advances ValueCur by nCnt steps, once more when LastJump4 is set and the
+    // value ends in "4"; with ActionEnd 1 the text ValueLast goes back to
+    // ValueFirst. A down counter stops at zero.
     void NextValue(int nCnt);
+    // Whether sCur is a value this counter may take: only characters of its
+    // alphabet, within its bounds in digit order, at most SNLen characters.
     bool CheckSNValue(const QString &sCur) const;
     // The alphabet of the counter's style: the style's own for 0..3, CharsUsed
     // for 4, empty for any other style.
