@@ -375,11 +375,20 @@ void TLabelPara::Load4Node(const pugi::xml_node &node) { LoadFields(*this, node,
 
 namespace {
 
-// Orders two serial texts by value; both hold only characters of the alphabet.
-// Leading zero digits (the alphabet's first character) do not count, so texts
-// of any length compare exactly.
+bool AllInAlphabet(const QString &s, const QString &alphabet)
+{
+    for (QChar c : s)
+        if (!alphabet.contains(c))
+            return false;
+    return true;
+}
+
+} // namespace
+
 int CompareSNDigits(const QString &a, const QString &b, const QString &alphabet)
 {
+    if (alphabet.size() < 2 || !AllInAlphabet(a, alphabet) || !AllInAlphabet(b, alphabet))
+        throw Exception(kSNErrIllegalChar);
     const QChar zero = alphabet.at(0);
     auto significant = [zero](const QString &s) {
         qsizetype i = 0;
@@ -397,16 +406,6 @@ int CompareSNDigits(const QString &a, const QString &b, const QString &alphabet)
     }
     return 0;
 }
-
-bool AllInAlphabet(const QString &s, const QString &alphabet)
-{
-    for (QChar c : s)
-        if (!alphabet.contains(c))
-            return false;
-    return true;
-}
-
-} // namespace
 
 void TLabelSN::SaveCur()
 {

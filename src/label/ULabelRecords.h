@@ -17,6 +17,11 @@ const QStringList &SNStyleCaptions();
 // The alphabet of counter styles 0..3; the empty text for any other style
 // (the custom style takes the counter's CharsUsed).
 QString SNStyleAlphabet(int style);
+// Orders two serial texts by their digits in the alphabet, leading zero
+// digits aside, exactly at any length (no 64-bit limit, no collation): -1, 0
+// or 1. An alphabet of fewer than two characters, or a character outside it,
+// raises the illegal-character error.
+int CompareSNDigits(const QString &a, const QString &b, const QString &alphabet);
 // End actions 0 "停止打印", 1 "重置为开始值".
 const QStringList &SNActionEndCaptions();
 // SQL drivers 0 "MS SQL Server", 1 "FireBird", 2 "MySQL".
