@@ -5,6 +5,8 @@
 
 #include <array>
 #include <mutex>
+#include <type_traits>
+#include <variant>
 
 // ---- choices the record editors offer --------------------------------------
 
@@ -171,6 +173,63 @@ QString KeskCheckChar(const QString &s)
 
 namespace {
 
+// One stored field of a record: its element and the defaults its reader takes.
+template <class R> struct Field {
+    const char *element;
+    std::variant<QString R::*, int R::*, bool R::*> member;
+    int missing = 0;               // integer: the element is absent
+    int bad = 0;                   // integer: its text is no integer
+    const char16_t *text = u"";    // text: the element is absent
+    QString (*textFn)() = nullptr; // text: a default that the settings decide
+};
+
+template <class R> constexpr Field<R> Text(const char *element, QString R::*m, const char16_t *def = u"")
+{
+    return {element, m, 0, 0, def, nullptr};
+}
+template <class R> constexpr Field<R> TextFrom(const char *element, QString R::*m, QString (*def)())
+{
+    return {element, m, 0, 0, u"", def};
+}
+template <class R> constexpr Field<R> Int(const char *element, int R::*m, int missing = 0, int bad = 0)
+{
+    return {element, m, missing, bad, u"", nullptr};
+}
+template <class R> constexpr Field<R> Flag(const char *element, bool R::*m) { return {element, m, 0, 0, u"", nullptr}; }
+
+// Writes the fields in table order, each as one child element.
+template <class R, size_t N> void SaveFields(const R &r, pugi::xml_node node, const Field<R> (&fields)[N])
+{
+    for (const Field<R> &f : fields)
+        std::visit(
+            [&](auto m) {
+                const auto &v = r.*m;
+                if constexpr (std::is_same_v<std::decay_t<decltype(v)>, QString>)
+                    vecSetSonValue(node, f.element, v);
+                else if constexpr (std::is_same_v<std::decay_t<decltype(v)>, bool>)
+                    vecSetSonBool(node, f.element, v);
+                else
+                    vecSetSonInt(node, f.element, v);
+            },
+            f.member);
+}
+
+template <class R, size_t N> void LoadFields(R &r, const pugi::xml_node &node, const Field<R> (&fields)[N])
+{
+    for (const Field<R> &f : fields)
+        std::visit(
+            [&](auto m) {
+                auto &v = r.*m;
+                if constexpr (std::is_same_v<std::decay_t<decltype(v)>, QString>)
+                    v = vecGetSonValue(node, f.element, f.textFn ? f.textFn() : QString::fromUtf16(f.text));
+                else if constexpr (std::is_same_v<std::decay_t<decltype(v)>, bool>)
+                    v = vecGetSonBool(node, f.element, "0");
+                else
+                    v = vecGetSonInt(node, f.element, f.missing, f.bad);
+            },
+            f.member);
+}
+
 // The container element name under node, emptied, or appended when missing.
 pugi::xml_node SonContainer(pugi::xml_node node, const char *name)
 {
@@ -194,38 +253,142 @@ void LoadStrList(const pugi::xml_node &node, const char *name, QStringList &list
         vecGetSonStrList(c, "Item", &list);
 }
 
-QString Str(const pugi::xml_node &node, const char *name, const QString &def = QString())
-{
-    return vecGetSonValue(node, name, def);
-}
+using P = TLabelPara;
+constexpr Field<P> kParaFields[] = {Text("Name", &P::Name), Text("Value", &P::Value), Int("Idx", &P::Idx)};
+
+using SN = TLabelSN;
+constexpr Field<SN> kSNFields[] = {
+    Text("Name", &SN::Name),
+    Text("Prefix", &SN::Prefix),
+    Text("Suffix", &SN::Suffix),
+    Int("SNLen", &SN::SNLen, 5, 5),
+    Text("ValueFirst", &SN::ValueFirst, u"1"),
+    Int("ValueStep", &SN::ValueStep, 1, 1),
+    Text("ValueLast", &SN::ValueLast, u"999"),
+    Text("ValueCur", &SN::ValueCur, u"1"),
+    Int("ActionEnd", &SN::ActionEnd),
+    Flag("LastJump4", &SN::LastJump4),
+    Int("Style", &SN::Style),
+    Text("CharsUsed", &SN::CharsUsed),
+};
+
+using SC = TLabelScanSet;
+constexpr Field<SC> kScanSetFields[] = {
+    Text("ParaName", &SC::ParaName), Int("EnableCom", &SC::EnableCom), Int("ComPort", &SC::ComPort),
+    Int("ComBaud", &SC::ComBaud),    Int("RepeatCnt", &SC::RepeatCnt, 1, 1), Text("Prefix", &SC::Prefix),
+    Text("Suffix", &SC::Suffix),     Int("IsSave", &SC::IsSave),        Text("FileName", &SC::FileName),
+    Int("Len", &SC::Len),            Int("BatchCnt", &SC::BatchCnt, 1, 1),
+};
+
+using SE = TLabelSearchSet;
+constexpr Field<SE> kSearchSetFields[] = {
+    Int("TableIndex", &SE::TableIndex), Text("FieldName", &SE::FieldName), Int("EnableCom", &SE::EnableCom),
+    Int("ComPort", &SE::ComPort),       Int("ComBaud", &SE::ComBaud),      Int("RepeatCnt", &SE::RepeatCnt, 1, 1),
+};
+
+// The lists "SqlRead" and "SqlWrite" follow these.
+using SQ = TLabelSql;
+constexpr Field<SQ> kSqlFields[] = {
+    Int("DriverID", &SQ::DriverID),
+    Text("Server", &SQ::Server, u"127.0.0.1"),
+    Text("Database", &SQ::Database, u"NorthWind"),
+    Text("UserName", &SQ::UserName, u"sa"),
+    TextFrom("Password", &SQ::Password, DefaultSqlPassword),
+    Int("BeginPos", &SQ::BeginPos),
+    Int("RecStep", &SQ::RecStep, 1, 0),
+    Int("EnableWrite", &SQ::EnableWrite),
+};
+
+using TD = TLabelTxtData;
+constexpr Field<TD> kTxtDataFields[] = {
+    Text("FileName", &TD::FileName), Int("Delimeter", &TD::Delimeter), Int("BeginPos", &TD::BeginPos),
+    Int("RecStep", &TD::RecStep, 1, 0), Int("CurPos", &TD::CurPos),
+};
+
+using BG = TLabelBatchGenNoRepeat;
+constexpr Field<BG> kBatchGenFields[] = {
+    Int("FieldIndex", &BG::FieldIndex),
+    Text("Prefix1", &BG::Prefix1),
+    Text("Prefix2", &BG::Prefix2),
+    Text("Prefix3", &BG::Prefix3),
+    Text("Suffix1", &BG::Suffix1),
+    Text("Suffix2", &BG::Suffix2),
+    Text("Suffix3", &BG::Suffix3),
+    Int("IsDate1", &BG::IsDate1),
+    Int("IsDate2", &BG::IsDate2),
+    Int("DateFmt1", &BG::DateFmt1),
+    Int("DateFmt2", &BG::DateFmt2),
+    Int("SNLen", &BG::SNLen, 5, 5),
+    Text("ValueFirst", &BG::ValueFirst, u"1"),
+    Int("ValueStep", &BG::ValueStep, 1, 1),
+    Int("Count", &BG::Count, 100, 100),
+    Int("Style", &BG::Style),
+    Text("CharsUsed", &BG::CharsUsed),
+};
+
+using SI = TLabelSaveItem;
+constexpr Field<SI> kSaveItemFields[] = {Text("FieldName", &SI::FieldName), Text("Caption", &SI::Caption),
+                                         Text("Text", &SI::Text)};
+
+using EX = TLabelExp;
+constexpr Field<EX> kExpFields[] = {
+    Text("Name", &EX::Name),
+    Text("CacuAction", &EX::CacuAction),
+    Text("ParaA", &EX::ParaA),
+    Text("ParaB", &EX::ParaB),
+    Text("ParaC", &EX::ParaC),
+    Text("ParaA_Value", &EX::ParaA_Value),
+    Text("ParaB_Value", &EX::ParaB_Value),
+    Text("ParaC_Value", &EX::ParaC_Value),
+    Text("Value", &EX::Value),
+    Text("SonExps", &EX::SonExps),
+};
+
+using CK = TLabelCheck;
+constexpr Field<CK> kCheckFields[] = {
+    Text("Name", &CK::Name), Text("CheckAction", &CK::CheckAction), Text("ParaA", &CK::ParaA),
+    Text("MinV", &CK::MinV), Text("MaxV", &CK::MaxV),               Text("ParaA_Value", &CK::ParaA_Value),
+};
+
+using SSI = TLabelScanStrategyItem;
+constexpr Field<SSI> kStrategyItemFields[] = {Int("Idx", &SSI::Idx), Int("Len", &SSI::Len),
+                                              Text("ParaName", &SSI::ParaName)};
+
+// The container "StrategyItems" follows these.
+using SS = TLabelScanStrategy;
+constexpr Field<SS> kStrategyFields[] = {
+    Flag("Enable", &SS::Enable),
+    Int("DivideCnt", &SS::DivideCnt, 1, 1),
+    Int("DivideStyle", &SS::DivideStyle),
+    Int("DivideSeparator", &SS::DivideSeparator),
+};
 
 } // namespace
 
 // ---- TLabelPara --------------------------------------------------------------
 
-void TLabelPara::Save2Node(pugi::xml_node node) const
-{
-    vecSetSonValue(node, "Name", Name);
-    vecSetSonValue(node, "Value", Value);
-    vecSetSonInt(node, "Idx", Idx);
-}
+void TLabelPara::Save2Node(pugi::xml_node node) const { SaveFields(*this, node, kParaFields); }
 
-void TLabelPara::Load4Node(const pugi::xml_node &node)
-{
-    Name = Str(node, "Name");
-    Value = Str(node, "Value");
-    Idx = vecGetSonInt(node, "Idx", 0, 0);
-}
+void TLabelPara::Load4Node(const pugi::xml_node &node) { LoadFields(*this, node, kParaFields); }
 
 // ---- TLabelSN ----------------------------------------------------------------
 
 namespace {
 
-// Orders two serial texts by value; both hold only characters of the alphabet.
-// Leading zero digits (the alphabet's first character) do not count, so texts
-// of any length compare exactly.
+bool AllInAlphabet(const QString &s, const QString &alphabet)
+{
+    for (QChar c : s)
+        if (!alphabet.contains(c))
+            return false;
+    return true;
+}
+
+} // namespace
+
 int CompareSNDigits(const QString &a, const QString &b, const QString &alphabet)
 {
+    if (alphabet.size() < 2 || !AllInAlphabet(a, alphabet) || !AllInAlphabet(b, alphabet))
+        throw Exception(kSNErrIllegalChar);
     const QChar zero = alphabet.at(0);
     auto significant = [zero](const QString &s) {
         qsizetype i = 0;
@@ -243,16 +406,6 @@ int CompareSNDigits(const QString &a, const QString &b, const QString &alphabet)
     }
     return 0;
 }
-
-bool AllInAlphabet(const QString &s, const QString &alphabet)
-{
-    for (QChar c : s)
-        if (!alphabet.contains(c))
-            return false;
-    return true;
-}
-
-} // namespace
 
 void TLabelSN::SaveCur()
 {
@@ -335,92 +488,25 @@ bool TLabelSN::CheckSNValue(const QString &sCur) const
     return sCur.size() <= SNLen;
 }
 
-void TLabelSN::Save2Node(pugi::xml_node node) const
-{
-    vecSetSonValue(node, "Name", Name);
-    vecSetSonValue(node, "Prefix", Prefix);
-    vecSetSonValue(node, "Suffix", Suffix);
-    vecSetSonInt(node, "SNLen", SNLen);
-    vecSetSonValue(node, "ValueFirst", ValueFirst);
-    vecSetSonInt(node, "ValueStep", ValueStep);
-    vecSetSonValue(node, "ValueLast", ValueLast);
-    vecSetSonValue(node, "ValueCur", ValueCur);
-    vecSetSonInt(node, "ActionEnd", ActionEnd);
-    vecSetSonBool(node, "LastJump4", LastJump4);
-    vecSetSonInt(node, "Style", Style);
-    vecSetSonValue(node, "CharsUsed", CharsUsed);
-}
+void TLabelSN::Save2Node(pugi::xml_node node) const { SaveFields(*this, node, kSNFields); }
 
 void TLabelSN::Load4Node(const pugi::xml_node &node)
 {
-    Name = Str(node, "Name");
-    Prefix = Str(node, "Prefix");
-    Suffix = Str(node, "Suffix");
-    SNLen = vecGetSonInt(node, "SNLen", 5, 5);
-    ValueFirst = Str(node, "ValueFirst", QStringLiteral("1"));
-    ValueStep = vecGetSonInt(node, "ValueStep", 1, 1);
-    ValueLast = Str(node, "ValueLast", QStringLiteral("999"));
-    ValueCur = Str(node, "ValueCur", QStringLiteral("1"));
-    ActionEnd = vecGetSonInt(node, "ActionEnd", 0, 0);
-    LastJump4 = vecGetSonBool(node, "LastJump4", "0");
-    Style = vecGetSonInt(node, "Style", 0, 0);
-    CharsUsed = Str(node, "CharsUsed");
+    LoadFields(*this, node, kSNFields);
     FPastZero = false;
 }
 
 // ---- TLabelScanSet -------------------------------------------------------------
 
-void TLabelScanSet::Save2Node(pugi::xml_node node) const
-{
-    vecSetSonValue(node, "ParaName", ParaName);
-    vecSetSonInt(node, "EnableCom", EnableCom);
-    vecSetSonInt(node, "ComPort", ComPort);
-    vecSetSonInt(node, "ComBaud", ComBaud);
-    vecSetSonInt(node, "RepeatCnt", RepeatCnt);
-    vecSetSonValue(node, "Prefix", Prefix);
-    vecSetSonValue(node, "Suffix", Suffix);
-    vecSetSonInt(node, "IsSave", IsSave);
-    vecSetSonValue(node, "FileName", FileName);
-    vecSetSonInt(node, "Len", Len);
-    vecSetSonInt(node, "BatchCnt", BatchCnt);
-}
+void TLabelScanSet::Save2Node(pugi::xml_node node) const { SaveFields(*this, node, kScanSetFields); }
 
-void TLabelScanSet::Load4Node(const pugi::xml_node &node)
-{
-    ParaName = Str(node, "ParaName");
-    EnableCom = vecGetSonInt(node, "EnableCom", 0, 0);
-    ComPort = vecGetSonInt(node, "ComPort", 0, 0);
-    ComBaud = vecGetSonInt(node, "ComBaud", 0, 0);
-    RepeatCnt = vecGetSonInt(node, "RepeatCnt", 1, 1);
-    Prefix = Str(node, "Prefix");
-    Suffix = Str(node, "Suffix");
-    IsSave = vecGetSonInt(node, "IsSave", 0, 0);
-    FileName = Str(node, "FileName");
-    Len = vecGetSonInt(node, "Len", 0, 0);
-    BatchCnt = vecGetSonInt(node, "BatchCnt", 1, 1);
-}
+void TLabelScanSet::Load4Node(const pugi::xml_node &node) { LoadFields(*this, node, kScanSetFields); }
 
 // ---- TLabelSearchSet -----------------------------------------------------------
 
-void TLabelSearchSet::Save2Node(pugi::xml_node node) const
-{
-    vecSetSonInt(node, "TableIndex", TableIndex);
-    vecSetSonValue(node, "FieldName", FieldName);
-    vecSetSonInt(node, "EnableCom", EnableCom);
-    vecSetSonInt(node, "ComPort", ComPort);
-    vecSetSonInt(node, "ComBaud", ComBaud);
-    vecSetSonInt(node, "RepeatCnt", RepeatCnt);
-}
+void TLabelSearchSet::Save2Node(pugi::xml_node node) const { SaveFields(*this, node, kSearchSetFields); }
 
-void TLabelSearchSet::Load4Node(const pugi::xml_node &node)
-{
-    TableIndex = vecGetSonInt(node, "TableIndex", 0, 0);
-    FieldName = Str(node, "FieldName");
-    EnableCom = vecGetSonInt(node, "EnableCom", 0, 0);
-    ComPort = vecGetSonInt(node, "ComPort", 0, 0);
-    ComBaud = vecGetSonInt(node, "ComBaud", 0, 0);
-    RepeatCnt = vecGetSonInt(node, "RepeatCnt", 1, 1);
-}
+void TLabelSearchSet::Load4Node(const pugi::xml_node &node) { LoadFields(*this, node, kSearchSetFields); }
 
 // ---- TLabelSql -----------------------------------------------------------------
 
@@ -445,28 +531,14 @@ TLabelSql::TLabelSql() : Password(DefaultSqlPassword()) {}
 
 void TLabelSql::Save2Node(pugi::xml_node node) const
 {
-    vecSetSonInt(node, "DriverID", DriverID);
-    vecSetSonValue(node, "Server", Server);
-    vecSetSonValue(node, "Database", Database);
-    vecSetSonValue(node, "UserName", UserName);
-    vecSetSonValue(node, "Password", Password);
-    vecSetSonInt(node, "BeginPos", BeginPos);
-    vecSetSonInt(node, "RecStep", RecStep);
-    vecSetSonInt(node, "EnableWrite", EnableWrite);
+    SaveFields(*this, node, kSqlFields);
     SaveStrList(node, "SqlRead", SqlRead);
     SaveStrList(node, "SqlWrite", SqlWrite);
 }
 
 void TLabelSql::Load4Node(const pugi::xml_node &node)
 {
-    DriverID = vecGetSonInt(node, "DriverID", 0, 0);
-    Server = Str(node, "Server", QStringLiteral("127.0.0.1"));
-    Database = Str(node, "Database", QStringLiteral("NorthWind"));
-    UserName = Str(node, "UserName", QStringLiteral("sa"));
-    Password = Str(node, "Password", DefaultSqlPassword());
-    BeginPos = vecGetSonInt(node, "BeginPos", 0, 0);
-    RecStep = vecGetSonInt(node, "RecStep", 1, 0);
-    EnableWrite = vecGetSonInt(node, "EnableWrite", 0, 0);
+    LoadFields(*this, node, kSqlFields);
     LoadStrList(node, "SqlRead", SqlRead);
     LoadStrList(node, "SqlWrite", SqlWrite);
     FailTime = 0;
@@ -484,113 +556,27 @@ QChar TLabelTxtData::DelimiterChar() const
     }
 }
 
-void TLabelTxtData::Save2Node(pugi::xml_node node) const
-{
-    vecSetSonValue(node, "FileName", FileName);
-    vecSetSonInt(node, "Delimeter", Delimeter);
-    vecSetSonInt(node, "BeginPos", BeginPos);
-    vecSetSonInt(node, "RecStep", RecStep);
-    vecSetSonInt(node, "CurPos", CurPos);
-}
+void TLabelTxtData::Save2Node(pugi::xml_node node) const { SaveFields(*this, node, kTxtDataFields); }
 
-void TLabelTxtData::Load4Node(const pugi::xml_node &node)
-{
-    FileName = Str(node, "FileName");
-    Delimeter = vecGetSonInt(node, "Delimeter", 0, 0);
-    BeginPos = vecGetSonInt(node, "BeginPos", 0, 0);
-    RecStep = vecGetSonInt(node, "RecStep", 1, 0);
-    CurPos = vecGetSonInt(node, "CurPos", 0, 0);
-}
+void TLabelTxtData::Load4Node(const pugi::xml_node &node) { LoadFields(*this, node, kTxtDataFields); }
 
 // ---- TLabelBatchGenNoRepeat ----------------------------------------------------
 
-void TLabelBatchGenNoRepeat::Save2Node(pugi::xml_node node) const
-{
-    vecSetSonInt(node, "FieldIndex", FieldIndex);
-    vecSetSonValue(node, "Prefix1", Prefix1);
-    vecSetSonValue(node, "Prefix2", Prefix2);
-    vecSetSonValue(node, "Prefix3", Prefix3);
-    vecSetSonValue(node, "Suffix1", Suffix1);
-    vecSetSonValue(node, "Suffix2", Suffix2);
-    vecSetSonValue(node, "Suffix3", Suffix3);
-    vecSetSonInt(node, "IsDate1", IsDate1);
-    vecSetSonInt(node, "IsDate2", IsDate2);
-    vecSetSonInt(node, "DateFmt1", DateFmt1);
-    vecSetSonInt(node, "DateFmt2", DateFmt2);
-    vecSetSonInt(node, "SNLen", SNLen);
-    vecSetSonValue(node, "ValueFirst", ValueFirst);
-    vecSetSonInt(node, "ValueStep", ValueStep);
-    vecSetSonInt(node, "Count", Count);
-    vecSetSonInt(node, "Style", Style);
-    vecSetSonValue(node, "CharsUsed", CharsUsed);
-}
+void TLabelBatchGenNoRepeat::Save2Node(pugi::xml_node node) const { SaveFields(*this, node, kBatchGenFields); }
 
-void TLabelBatchGenNoRepeat::Load4Node(const pugi::xml_node &node)
-{
-    FieldIndex = vecGetSonInt(node, "FieldIndex", 0, 0);
-    Prefix1 = Str(node, "Prefix1");
-    Prefix2 = Str(node, "Prefix2");
-    Prefix3 = Str(node, "Prefix3");
-    Suffix1 = Str(node, "Suffix1");
-    Suffix2 = Str(node, "Suffix2");
-    Suffix3 = Str(node, "Suffix3");
-    IsDate1 = vecGetSonInt(node, "IsDate1", 0, 0);
-    IsDate2 = vecGetSonInt(node, "IsDate2", 0, 0);
-    DateFmt1 = vecGetSonInt(node, "DateFmt1", 0, 0);
-    DateFmt2 = vecGetSonInt(node, "DateFmt2", 0, 0);
-    SNLen = vecGetSonInt(node, "SNLen", 5, 5);
-    ValueFirst = Str(node, "ValueFirst", QStringLiteral("1"));
-    ValueStep = vecGetSonInt(node, "ValueStep", 1, 1);
-    Count = vecGetSonInt(node, "Count", 100, 100);
-    Style = vecGetSonInt(node, "Style", 0, 0);
-    CharsUsed = Str(node, "CharsUsed");
-}
+void TLabelBatchGenNoRepeat::Load4Node(const pugi::xml_node &node) { LoadFields(*this, node, kBatchGenFields); }
 
 // ---- TLabelSaveItem ------------------------------------------------------------
 
-void TLabelSaveItem::Save2Node(pugi::xml_node node) const
-{
-    vecSetSonValue(node, "FieldName", FieldName);
-    vecSetSonValue(node, "Caption", Caption);
-    vecSetSonValue(node, "Text", Text);
-}
+void TLabelSaveItem::Save2Node(pugi::xml_node node) const { SaveFields(*this, node, kSaveItemFields); }
 
-void TLabelSaveItem::Load4Node(const pugi::xml_node &node)
-{
-    FieldName = Str(node, "FieldName");
-    Caption = Str(node, "Caption");
-    Text = Str(node, "Text");
-}
+void TLabelSaveItem::Load4Node(const pugi::xml_node &node) { LoadFields(*this, node, kSaveItemFields); }
 
 // ---- TLabelExp -----------------------------------------------------------------
 
-void TLabelExp::Save2Node(pugi::xml_node node) const
-{
-    vecSetSonValue(node, "Name", Name);
-    vecSetSonValue(node, "CacuAction", CacuAction);
-    vecSetSonValue(node, "ParaA", ParaA);
-    vecSetSonValue(node, "ParaB", ParaB);
-    vecSetSonValue(node, "ParaC", ParaC);
-    vecSetSonValue(node, "ParaA_Value", ParaA_Value);
-    vecSetSonValue(node, "ParaB_Value", ParaB_Value);
-    vecSetSonValue(node, "ParaC_Value", ParaC_Value);
-    vecSetSonValue(node, "Value", Value);
-    vecSetSonValue(node, "SonExps", SonExps);
-}
+void TLabelExp::Save2Node(pugi::xml_node node) const { SaveFields(*this, node, kExpFields); }
 
-void TLabelExp::Load4Node(const pugi::xml_node &node)
-{
-    Name = Str(node, "Name");
-    CacuAction = Str(node, "CacuAction");
-    ParaA = Str(node, "ParaA");
-    ParaB = Str(node, "ParaB");
-    ParaC = Str(node, "ParaC");
-    ParaA_Value = Str(node, "ParaA_Value");
-    ParaB_Value = Str(node, "ParaB_Value");
-    ParaC_Value = Str(node, "ParaC_Value");
-    Value = Str(node, "Value");
-    SonExps = Str(node, "SonExps");
-}
+void TLabelExp::Load4Node(const pugi::xml_node &node) { LoadFields(*this, node, kExpFields); }
 
 void TLabelExp::DoAction()
 {
@@ -615,25 +601,9 @@ void TLabelExp::DoAction()
 
 // ---- TLabelCheck ---------------------------------------------------------------
 
-void TLabelCheck::Save2Node(pugi::xml_node node) const
-{
-    vecSetSonValue(node, "Name", Name);
-    vecSetSonValue(node, "CheckAction", CheckAction);
-    vecSetSonValue(node, "ParaA", ParaA);
-    vecSetSonValue(node, "MinV", MinV);
-    vecSetSonValue(node, "MaxV", MaxV);
-    vecSetSonValue(node, "ParaA_Value", ParaA_Value);
-}
+void TLabelCheck::Save2Node(pugi::xml_node node) const { SaveFields(*this, node, kCheckFields); }
 
-void TLabelCheck::Load4Node(const pugi::xml_node &node)
-{
-    Name = Str(node, "Name");
-    CheckAction = Str(node, "CheckAction");
-    ParaA = Str(node, "ParaA");
-    MinV = Str(node, "MinV");
-    MaxV = Str(node, "MaxV");
-    ParaA_Value = Str(node, "ParaA_Value");
-}
+void TLabelCheck::Load4Node(const pugi::xml_node &node) { LoadFields(*this, node, kCheckFields); }
 
 namespace {
 
@@ -687,28 +657,15 @@ bool TLabelCheck::DoCheck(QString &sErr) const
 
 // ---- TLabelScanStrategyItem ----------------------------------------------------
 
-void TLabelScanStrategyItem::Save2Node(pugi::xml_node node) const
-{
-    vecSetSonInt(node, "Idx", Idx);
-    vecSetSonInt(node, "Len", Len);
-    vecSetSonValue(node, "ParaName", ParaName);
-}
+void TLabelScanStrategyItem::Save2Node(pugi::xml_node node) const { SaveFields(*this, node, kStrategyItemFields); }
 
-void TLabelScanStrategyItem::Load4Node(const pugi::xml_node &node)
-{
-    Idx = vecGetSonInt(node, "Idx", 0, 0);
-    Len = vecGetSonInt(node, "Len", 0, 0);
-    ParaName = Str(node, "ParaName");
-}
+void TLabelScanStrategyItem::Load4Node(const pugi::xml_node &node) { LoadFields(*this, node, kStrategyItemFields); }
 
 // ---- TLabelScanStrategy --------------------------------------------------------
 
 void TLabelScanStrategy::Save2Node(pugi::xml_node node) const
 {
-    vecSetSonBool(node, "Enable", Enable);
-    vecSetSonInt(node, "DivideCnt", DivideCnt);
-    vecSetSonInt(node, "DivideStyle", DivideStyle);
-    vecSetSonInt(node, "DivideSeparator", DivideSeparator);
+    SaveFields(*this, node, kStrategyFields);
     pugi::xml_node items = SonContainer(node, "StrategyItems");
     for (const auto &item : StrategyItems)
         item->Save2Node(items.append_child("TLabelScanStrategyItem"));
@@ -716,10 +673,7 @@ void TLabelScanStrategy::Save2Node(pugi::xml_node node) const
 
 void TLabelScanStrategy::Load4Node(const pugi::xml_node &node)
 {
-    Enable = vecGetSonBool(node, "Enable", "0");
-    DivideCnt = vecGetSonInt(node, "DivideCnt", 1, 1);
-    DivideStyle = vecGetSonInt(node, "DivideStyle", 0, 0);
-    DivideSeparator = vecGetSonInt(node, "DivideSeparator", 0, 0);
+    LoadFields(*this, node, kStrategyFields);
     StrategyItems.clear();
     if (const pugi::xml_node items = vecFindNode(node, "StrategyItems"))
         for (const pugi::xml_node child : items.children()) {

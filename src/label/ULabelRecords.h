@@ -17,6 +17,11 @@ const QStringList &SNStyleCaptions();
 // The alphabet of counter styles 0..3; the empty text for any other style
 // (the custom style takes the counter's CharsUsed).
 QString SNStyleAlphabet(int style);
+// Orders two serial texts by their digits in the alphabet, leading zero
+// digits aside, exactly at any length (no 64-bit limit, no collation): -1, 0
+// or 1. An alphabet of fewer than two characters, or a character outside it,
+// raises the illegal-character error.
+int CompareSNDigits(const QString &a, const QString &b, const QString &alphabet);
 // End actions 0 "停止打印", 1 "重置为开始值".
 const QStringList &SNActionEndCaptions();
 // SQL drivers 0 "MS SQL Server", 1 "FireBird", 2 "MySQL".
@@ -66,8 +71,14 @@ public:
     void Load4Node(const pugi::xml_node &node);
     void SaveCur();
     void LoadCur();
+    // Whether the counter has passed ValueLast and its end action stops printing.
     bool IsEnd();
+    // Advances ValueCur by nCnt steps, once more when LastJump4 is set and the
+    // value ends in "4"; with ActionEnd 1 the text ValueLast goes back to
+    // ValueFirst. A down counter stops at zero.
     void NextValue(int nCnt);
+    // Whether sCur is a value this counter may take: only characters of its
+    // alphabet, within its bounds in digit order, at most SNLen characters.
     bool CheckSNValue(const QString &sCur) const;
     // The alphabet of the counter's style: the style's own for 0..3, CharsUsed
     // for 4, empty for any other style.

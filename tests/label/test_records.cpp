@@ -241,6 +241,9 @@ TEST(Counter, CheckSNValue)
         {"custom above", 4, "ABab", "A", "a", 1, 4, "b", false},
         {"unknown style", 6, "0123456789", "1", "999", 1, 3, "5", false},
         {"malformed bound", 0, "", "1", "9x", 1, 3, "5", false},
+        // past 64 bits the values still compare digit by digit
+        {"beyond 64 bits", 0, "", "1", "99999999999999999999998", 1, 30, "99999999999999999999999", false},
+        {"beyond 64 bits, inside", 0, "", "1", "99999999999999999999999", 1, 30, "99999999999999999999998", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -250,6 +253,25 @@ TEST(Counter, CheckSNValue)
         sn.SNLen = c.len;
         EXPECT_EQ(sn.CheckSNValue(QString::fromLatin1(c.value)), c.ok);
     }
+}
+
+TEST(Counter, CompareSNDigits)
+{
+    struct Case { const char *a, *b, *alphabet; int cmp; } cases[] = {
+        {"0012", "12", "0123456789", 0},
+        {"", "0", "0123456789", 0},
+        {"9", "10", "0123456789", -1},
+        {"FF", "100", "0123456789ABCDEF", -1},
+        {"B", "a", "ABab", -1},
+        {"123456789012345678901", "123456789012345678900", "0123456789", 1},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(CompareSNDigits(c.a, c.b, c.alphabet), c.cmp) << c.a << " " << c.b;
+        EXPECT_EQ(CompareSNDigits(c.b, c.a, c.alphabet), -c.cmp) << c.a << " " << c.b;
+    }
+    for (const char *alphabet : {"", "0"})
+        EXPECT_THROW(CompareSNDigits("0", "0", alphabet), Exception);
+    EXPECT_THROW(CompareSNDigits("1A", "1", "0123456789"), Exception);
 }
 
 TEST(Expressions, EveryFunctionOnItsExamples)
