@@ -1,0 +1,40 @@
+#include "label/ULabelItemFactory.h"
+
+#include "label/ULabelItem.h"
+
+#include <cstring>
+#include <utility>
+
+namespace {
+using TFactory = std::unique_ptr<TLabelItem> (*)(TLabelPrint *);
+
+template <class T> std::unique_ptr<TLabelItem> Make(TLabelPrint *owner) { return std::make_unique<T>(owner); }
+
+// Element name -> item class. A class whose unit is not part of the program
+// yet has no factory, and its elements are passed over like unknown ones.
+struct TItemClass {
+    const char *name;
+    TFactory make;
+};
+TItemClass kItemClasses[] = {
+    {"TLabelLine", nullptr},  {"TLabelRect", nullptr}, {"TLabelText", nullptr},
+    {"TLabelBar1D", nullptr}, {"TLabelBar2D", nullptr}, {"TLabelPic", nullptr},
+    {"TLabelConvert", nullptr}, {"TLabelGrid", nullptr}, {"TLabelPdf", nullptr},
+};
+} // namespace
+
+TFactory SetLabelItemFactory(const char *className, TFactory factory)
+{
+    for (auto &row : kItemClasses)
+        if (std::strcmp(row.name, className) == 0)
+            return std::exchange(row.make, factory);
+    return nullptr;
+}
+
+std::unique_ptr<TLabelItem> CreateLabelItem(const char *className, TLabelPrint *owner)
+{
+    for (const auto &row : kItemClasses)
+        if (std::strcmp(row.name, className) == 0)
+            return row.make ? row.make(owner) : nullptr;
+    return nullptr;
+}
