@@ -4,6 +4,7 @@
 #include "label/ULog.h"
 #include "platform/PlatformCodePage.h"
 #include "platform/PlatformLocale.h"
+#include "platform/PlatformPaths.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -71,15 +72,7 @@ pugi::xml_node ReadSettingsDocument(pugi::xml_document &doc, const QString &file
 
 void WriteSettingsDocument(const pugi::xml_document &doc, const QString &fileName)
 {
-    // Written unbuffered, so that a short write (a full disk) shows in the
-    // count write() returns: through the buffer a failed flush still lets the
-    // cut-off temporary file be committed in place of the good one.
-    const QByteArray content = XmlToBytes(doc);
-    QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, f.errorString()));
-    if (f.write(content) != content.size() || !f.commit())
-        throw EFOpenError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, f.errorString()));
+    plat::WriteFileAtomic(fileName, XmlToBytes(doc));
 }
 
 // ---- TPathItem -----------------------------------------------------------------
