@@ -18,7 +18,7 @@
 #include <QPainter>
 #include <QPolygon>
 #include <algorithm>
-#include <cctype>
+#include <cstring>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -64,31 +64,6 @@ const TBCdata *BarcodeTypeData(TbcBarcodeType typ)
 
 namespace bcinternal {
 
-QByteArray WidthsToPattern(const QByteArray &widths)
-{
-    QByteArray out(widths.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < widths.size(); ++i)
-        out[i] = char(widths[i] - '1' + ((i & 1) ? '0' : '5'));
-    return out;
-}
-
-QByteArray StripCode128Tokens(const QByteArray &text)
-{
-    QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == '&' && i + 2 < text.size() && text[i + 2] == ';') {
-            const char c = char(std::toupper(static_cast<unsigned char>(text[i + 1])));
-            if (c == 'A' || c == 'B' || c == 'C' || c == 'S' || (c >= '1' && c <= '4')) {
-                i += 2;
-                continue;
-            }
-        }
-        out += text[i];
-    }
-    return out;
-}
-
 QString MessageText(const QByteArray &text) { return plat::ToUnicode(text, plat::CP_ACP); }
 
 } // namespace bcinternal
@@ -105,6 +80,8 @@ bool IsQuarterTurn(double angle) { return angle == 0 || angle == 90 || angle == 
 // Above this many pixels a picture is not made at all: a target that large is
 // a caller's mistake, and nothing drawn beats running out of memory.
 constexpr int64_t kMaxPixels = int64_t(1) << 26;
+// The widest element, in pixels.
+constexpr int64_t kMaxElement = 65535;
 
 } // namespace
 
@@ -144,23 +121,36 @@ void TbcBarcode::MakeModules()
         else if (FRatio > d->RatioMax)
             FRatio = d->RatioMax;
     }
-    modules[0] = FModul;
+    // Widths are kept between 0 and kMaxElement pixels: a width beyond any
+    // real symbol must not overflow the sums of the drawing.
+    auto clampWidth = [](int64_t w) { return int(std::clamp<int64_t>(w, 0, kMaxElement)); };
+    const int64_t m = FModul;
+    int64_t m1;
     if (d && d->ModuleWidths) {
         // These symbologies count whole modules (1 to 4); a ratio other than
         // 2 would distort their characters beyond reading.
-        modules[1] = FModul * 2;
-        modules[2] = FModul * 3;
-        modules[3] = FModul * 4;
+        m1 = m * 2;
+        modules[2] = clampWidth(m * 3);
+        modules[3] = clampWidth(m * 4);
     } else {
-        modules[1] = RoundHalfEvenInt(double(FModul) * FRatio);
-        modules[2] = modules[1] * 3 / 2;
-        modules[3] = modules[1] * 2;
+        m1 = std::clamp<int64_t>(RoundHalfEven(double(m) * FRatio), 0, kMaxElement);
+        modules[2] = clampWidth(m1 * 3 / 2);
+        modules[3] = clampWidth(m1 * 2);
     }
+    modules[0] = clampWidth(m);
+    modules[1] = clampWidth(m1);
 }
 
 QByteArray TbcBarcode::MakeData()
 {
+    Encode();
+    return QByteArray(FPattern.data(), qsizetype(FPattern.size()));
+}
+
+void TbcBarcode::Encode()
+{
     MakeModules();
+    FPattern.clear();
     const TBCdata *d = BarcodeTypeData(FTyp);
     if (d && d->Num) {
         // Trim blanks and control characters at both ends.
@@ -171,11 +161,17 @@ QByteArray TbcBarcode::MakeData()
             --e;
         if (b > 0 || e < FText.size())
             FText = FText.mid(b, e - b);
+        // The two set C types are tested without their Code 128 tokens.
         const bool setC = FTyp == TbcBarcodeType::bcCode128C || FTyp == TbcBarcodeType::bcCodeEAN128C;
-        const QByteArray test = setC ? bcinternal::StripCode128Tokens(FText) : FText;
-        for (char c : test)
-            if (!bcinternal::IsDigit(c))
+        const std::string_view t = bcinternal::View(FText);
+        for (size_t i = 0; i < t.size(); ++i) {
+            if (setC && bcinternal::Code128TokenAt(t, i)) {
+                i += 2;
+                continue;
+            }
+            if (!bcinternal::IsDigit(t[i]))
                 throw Exception(QStringLiteral("Barcode must be numeric"));
+        }
     }
     if (!d)
         throw Exception(QStringLiteral("%1: wrong BarcodeType").arg(QLatin1String(kClassName)));
@@ -227,7 +223,7 @@ void TbcBarcode::OneBarProps(char code, int &Width, TbcBarLineType &lt) const
     }
 }
 
-int TbcBarcode::PatternWidth(const QByteArray &data) const
+int TbcBarcode::PatternWidth(std::string_view data) const
 {
     int64_t sum = 0;
     int w = 0;
@@ -239,21 +235,32 @@ int TbcBarcode::PatternWidth(const QByteArray &data) const
     return int(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
 }
 
-int TbcBarcode::GetWidth() { return PatternWidth(MakeData()); }
+int TbcBarcode::GetWidth()
+{
+    Encode();
+    return PatternWidth(FPattern);
+}
 
-QByteArray TbcBarcode::DoCheckSumming(const QByteArray &data) const
+QByteArray TbcBarcode::WithCheckDigit(const char *p, qsizetype n) const
 {
     if (FCheckSumMethod != TbcCheckSumMethod::csmModulo10)
-        return data;
+        return QByteArray(p, n);
     // Weights 3, 1, 3, ... from the rightmost digit.
     int sum = 0;
-    bool three = true;
-    for (qsizetype i = data.size() - 1; i >= 0; --i, three = !three)
-        sum += (data[i] - '0') * (three ? 3 : 1);
+    for (qsizetype i = 0; i < n; ++i)
+        sum += (p[n - 1 - i] - '0') * (i % 2 == 0 ? 3 : 1);
     sum %= 10;
     if (sum < 0)
         sum += 10;
-    return data + char('0' + (10 - sum) % 10);
+    QByteArray out(n + 1, Qt::Uninitialized);
+    memcpy(out.data(), p, size_t(n));
+    out[n] = char('0' + (10 - sum) % 10);
+    return out;
+}
+
+QByteArray TbcBarcode::DoCheckSumming(const QByteArray &data) const
+{
+    return WithCheckDigit(data.constData(), data.size());
 }
 
 QByteArray TbcBarcode::SetLen(int pI) const
@@ -272,7 +279,7 @@ struct Elements {
     std::vector<TbcBarLineType> Kind;
 };
 
-Elements ElementsOf(const TbcBarcode &bc, const QByteArray &data)
+Elements ElementsOf(const TbcBarcode &bc, std::string_view data)
 {
     Elements e;
     e.End.reserve(size_t(data.size()));
@@ -296,7 +303,7 @@ enum RowClass : int { rcUpper = 0, rcLower = 1, rcBand = 2 };
 
 // Which row class the picture row y (0 at the top) of bars Height long has.
 // Bars cover rows 0 to Height, half bars Height - Height*2/5 to Height.
-RowClass RowClassOf(int64_t y, int height)
+RowClass RowClassOf(int64_t y, int64_t height)
 {
     if (height < 0 || y > height)
         return rcBand;
@@ -305,7 +312,9 @@ RowClass RowClassOf(int64_t y, int height)
 
 } // namespace
 
-void TbcBarcode::DoLines(const QByteArray &data, QImage &bitmap) const
+void TbcBarcode::DoLines(const QByteArray &data, QImage &bitmap) const { PaintLines(bcinternal::View(data), bitmap); }
+
+void TbcBarcode::PaintLines(std::string_view data, QImage &bitmap) const
 {
     if (bitmap.isNull())
         return;
@@ -321,12 +330,10 @@ void TbcBarcode::DoLines(const QByteArray &data, QImage &bitmap) const
         const int turn = int(FAngle) / 90;
         const bool vertical = turn == 1 || turn == 3;
         const int ext = vertical ? bitmap.width() : bitmap.height(); // bar direction
-        auto fill = [&](int x0, int x1, int y0, int y1, QRgb c) {
+        auto fill = [&](int64_t ux0, int64_t ux1, int64_t uy0, int64_t uy1, QRgb c) {
             // upright rectangle [x0, x1] x [y0, y1], both inclusive
-            x0 = std::max(x0, 0);
-            x1 = std::min(x1, W - 1);
-            y0 = std::max(y0, 0);
-            y1 = std::min(y1, ext - 1);
+            const int x0 = int(std::max<int64_t>(ux0, 0)), x1 = int(std::min<int64_t>(ux1, W - 1));
+            const int y0 = int(std::max<int64_t>(uy0, 0)), y1 = int(std::min<int64_t>(uy1, ext - 1));
             if (x0 > x1 || y0 > y1)
                 return;
             int c0, c1, r0, r1;
@@ -345,13 +352,14 @@ void TbcBarcode::DoLines(const QByteArray &data, QImage &bitmap) const
                 std::fill(line + c0, line + c1 + 1, c);
             }
         };
-        int x = 0, w = 0;
+        int64_t x = 0;
+        int w = 0;
         TbcBarLineType lt;
         for (char ch : data) {
             OneBarProps(ch, w, lt);
             if (w > 0 && H >= 0) {
                 if (lt == TbcBarLineType::black_half)
-                    fill(x, x + w - 1, H - H * 2 / 5, H, bar);
+                    fill(x, x + w - 1, H - int64_t(H) * 2 / 5, H, bar);
                 else
                     fill(x, x + w - 1, 0, H, lt == TbcBarLineType::black ? bar : space);
             }
@@ -389,7 +397,7 @@ void TbcBarcode::DoLines(const QByteArray &data, QImage &bitmap) const
         const QColor colour = QColor::fromRgb(lt == TbcBarLineType::white ? space : bar);
         p.setPen(QPen(colour, 1));
         p.setBrush(colour);
-        const int h = lt == TbcBarLineType::black_half ? H * 2 / 5 : H;
+        const int h = lt == TbcBarLineType::black_half ? int(int64_t(H) * 2 / 5) : H;
         int cx[4] = {x, x, x + w - 1, x + w - 1};
         int cy[4] = {0, h, h, 0};
         QPolygon poly(4);
@@ -404,7 +412,8 @@ void TbcBarcode::DoLines(const QByteArray &data, QImage &bitmap) const
 
 void TbcBarcode::DrawBarcode(QPainter &Canvas, const QRect &ARect, bool ShowText)
 {
-    const QByteArray data = MakeData(); // the one encoding of this drawing
+    Encode(); // the one encoding of this drawing
+    const std::string_view data = FPattern;
     const int W = PatternWidth(data);
     FLeft = 0;
     FTop = 0;
@@ -545,7 +554,7 @@ void TbcBarcode::DrawBarcode(QPainter &Canvas, const QRect &ARect, bool ShowText
     if (bitmap.isNull())
         return;
     bitmap.fill(kBlank);
-    DoLines(data, bitmap);
+    PaintLines(data, bitmap);
     Canvas.save();
     Canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
     Canvas.setRenderHint(QPainter::Antialiasing, false);

@@ -20,6 +20,8 @@
 #include <QRect>
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 class QPainter;
 
@@ -139,36 +141,43 @@ public:
     // Text left-padded with "0" to pI characters (a longer text unchanged).
     QByteArray SetLen(int pI) const;
     // Sum of the element widths of a pattern.
-    int PatternWidth(const QByteArray &data) const;
+    int PatternWidth(std::string_view data) const;
 
 private:
     void MakeModules();
+    // MakeData without handing out the pattern: it stays in FPattern.
+    void Encode();
+    void PaintLines(std::string_view data, QImage &bitmap) const;
+    // The first n digits of p followed by their check digit under
+    // CheckSumMethod (none under csmNone).
+    QByteArray WithCheckDigit(const char *p, qsizetype n) const;
 
-    // Encoders (UbcBarcodeEncoders.cpp).
-    QByteArray Code_2_5_interleaved();
-    QByteArray Code_2_5_industrial();
-    QByteArray Code_2_5_matrix();
-    QByteArray Code_39();
-    QByteArray Code_39Extended();
-    QByteArray Code_93();
-    QByteArray Code_93Extended();
-    QByteArray Code_MSI();
-    QByteArray Code_PostNet();
-    QByteArray Code_Codabar();
-    QByteArray Code_EAN8();
-    QByteArray Code_EAN13();
-    QByteArray Code_UPC_A();
-    QByteArray Code_UPC_E0();
-    QByteArray Code_UPC_E1();
-    QByteArray Code_Supp2();
-    QByteArray Code_Supp5();
+    // Encoders: each writes the pattern of Text into FPattern and sets
+    // TextReal (UbcBarcodeEncoders.cpp).
+    void Code_2_5_interleaved();
+    void Code_2_5_industrial();
+    void Code_2_5_matrix();
+    void Code_39();
+    void Code_39Extended();
+    void Code_93();
+    void Code_93Extended();
+    void Code_MSI();
+    void Code_PostNet();
+    void Code_Codabar();
+    void Code_EAN8();
+    void Code_EAN13();
+    void Code_UPC_A();
+    void Code_UPC_E0();
+    void Code_UPC_E1();
+    void Code_Supp2();
+    void Code_Supp5();
     // Code 128 and GS1-128, all eight types (UbcBarcode128.cpp).
-    QByteArray Code_128();
+    void Code_128();
 
-    QByteArray Code39Of(const QByteArray &text) const;
-    QByteArray Code93Of(const QByteArray &text, bool shifts) const;
-    QByteArray UpcE(bool numberSystem1);
-    QByteArray EanAddOn(const QByteArray &digits, const char *parity) const;
+    void Code39Of(std::string_view text);
+    void Code93Of(std::string_view text, bool shifts);
+    void UpcE(bool numberSystem1);
+    void EanAddOn(const char *digits, int count, const char *parity);
 
     double FAngle = 0;
     uint32_t FColor = 0xFFFFFF;
@@ -185,4 +194,5 @@ private:
     TLogFont FFont;
     std::array<int, 4> modules{1, 2, 3, 4};
     QByteArray FTextReal;
+    std::string FPattern; // the pattern of the last encoding
 };

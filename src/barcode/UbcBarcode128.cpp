@@ -10,7 +10,8 @@
 #include "barcode/UbcBarcodeInternal.h"
 #include "platform/PlatformErrors.h"
 
-#include <cctype>
+#include <algorithm>
+#include <string>
 
 using bcinternal::IsDigit;
 
@@ -59,28 +60,17 @@ int ValueInSet(char ch, Set set)
     return c >= 32 && c < 128 ? c - 32 : -1;
 }
 
-// The token at position i (its upper-case letter or digit), or 0.
-char TokenAt(const QByteArray &t, qsizetype i)
-{
-    if (i + 2 < t.size() && t[i] == '&' && t[i + 2] == ';') {
-        const char c = char(std::toupper(static_cast<unsigned char>(t[i + 1])));
-        if (c == 'A' || c == 'B' || c == 'C' || c == 'S' || (c >= '1' && c <= '4'))
-            return c;
-    }
-    return 0;
-}
-
 // Length of the run of digit pairs and FNC1 tokens at p when it holds at
 // least four digits, else 0.
-qsizetype CRun(const QByteArray &t, qsizetype p)
+size_t CRun(std::string_view t, size_t p)
 {
-    qsizetype q = p;
+    size_t q = p;
     int digits = 0;
     for (;;) {
         if (q + 1 < t.size() && IsDigit(t[q]) && IsDigit(t[q + 1])) {
             q += 2;
             digits += 2;
-        } else if (TokenAt(t, q) == '1') {
+        } else if (bcinternal::Code128TokenAt(t, q) == '1') {
             q += 3;
         } else {
             break;
@@ -98,32 +88,32 @@ Class ClassOf(char ch)
 }
 
 // Cuts the text into runs of one code set each and writes the set tokens.
-QByteArray Optimise(const QByteArray &text)
+std::string Optimise(std::string_view text)
 {
-    QByteArray t;
+    std::string t;
     t.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char tok = TokenAt(text, i);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char tok = bcinternal::Code128TokenAt(text, i);
         if (tok == 'A' || tok == 'B' || tok == 'C' || tok == 'S') {
             i += 2;
             continue;
         }
         t += text[i];
     }
-    QByteArray out;
+    std::string out;
     out.reserve(t.size() + 16);
     Set cur = Set::None;
-    qsizetype p = 0;
+    size_t p = 0;
     while (p < t.size()) {
-        if (const qsizetype len = CRun(t, p)) {
+        if (const size_t len = CRun(t, p)) {
             if (cur != Set::C)
                 out += "&C;";
-            out += t.mid(p, len);
+            out.append(t, p, len);
             cur = Set::C;
             p += len;
             continue;
         }
-        const qsizetype start = p;
+        const size_t start = p;
         Class cls = ClassOf(t[p++]);
         while (p < t.size() && CRun(t, p) == 0) {
             const Class next = ClassOf(t[p]);
@@ -134,14 +124,14 @@ QByteArray Optimise(const QByteArray &text)
             ++p;
         }
         const Set set = cls == Class::A ? Set::A : Set::B;
-        const qsizetype len = p - start;
+        const size_t len = p - start;
         if (len == 1 && (cur == Set::A || cur == Set::B) && set != cur) {
             out += "&S;";
         } else if (set != cur) {
             out += set == Set::A ? "&A;" : "&B;";
             cur = set;
         }
-        out += t.mid(start, len);
+        out.append(t, start, len);
     }
     return out;
 }
@@ -150,58 +140,66 @@ QByteArray Optimise(const QByteArray &text)
 
 } // namespace
 
-QByteArray TbcBarcode::Code_128()
+void TbcBarcode::Code_128()
 {
     using T = TbcBarcodeType;
+    const std::string_view text = bcinternal::View(FText);
     // The text shown: without the function characters.
-    FTextReal.clear();
-    FTextReal.reserve(FText.size());
-    for (qsizetype i = 0; i < FText.size(); ++i) {
-        const char tok = TokenAt(FText, i);
-        if (tok >= '1' && tok <= '4') {
-            i += 2;
-            continue;
+    if (text.find('&') == std::string_view::npos) {
+        FTextReal = FText;
+    } else {
+        FTextReal.clear();
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char tok = bcinternal::Code128TokenAt(text, i);
+            if (tok >= '1' && tok <= '4') {
+                i += 2;
+                continue;
+            }
+            FTextReal += text[i];
         }
-        FTextReal += FText[i];
     }
 
-    QByteArray w = FText;
-    w.replace("&FNC1;", "&1;");
+    std::string w;
+    w.reserve(text.size() + 8);
     switch (FTyp) {
     case T::bcCode128A:
-    case T::bcCodeEAN128A: w.prepend("&A;"); break;
+    case T::bcCodeEAN128A: w = "&A;"; break;
     case T::bcCode128B:
-    case T::bcCodeEAN128B: w.prepend("&B;"); break;
+    case T::bcCodeEAN128B: w = "&B;"; break;
     case T::bcCode128C:
-    case T::bcCodeEAN128C: w.prepend("&C;"); break;
-    default: w = Optimise(w); break;
+    case T::bcCodeEAN128C: w = "&C;"; break;
+    default: break;
     }
+    w += text;
+    for (size_t at = w.find("&FNC1;"); at != std::string::npos; at = w.find("&FNC1;", at + 3))
+        w.replace(at, 6, "&1;");
+    if (FTyp == T::bcCode128 || FTyp == T::bcCodeEAN128)
+        w = Optimise(w);
     // GS1-128: FNC1 right after the start character; one written there in
     // the text already is that FNC1, not a second one.
     const TBCdata *d = BarcodeTypeData(FTyp);
-    if (d && d->GS1 && TokenAt(w, 3) != '1')
-        w.insert(std::min<qsizetype>(3, w.size()), "&1;");
+    if (d && d->GS1 && bcinternal::Code128TokenAt(w, 3) != '1')
+        w.insert(std::min<size_t>(3, w.size()), "&1;");
 
-    QByteArray widths;
-    widths.reserve(w.size() * 6 + 32);
+    std::string &out = FPattern;
     // Check: the start value plus every further value times its position.
     int sum = 0, position = 1;
     auto put = [&](int value) {
-        widths += kCode128Widths[value];
+        bcinternal::AppendWidths(out, kCode128Widths[value]);
         sum += value * position++;
     };
 
     Set set = Set::None;
-    switch (TokenAt(w, 0)) {
+    switch (bcinternal::Code128TokenAt(w, 0)) {
     case 'A': set = Set::A, sum = kStartA; break;
     case 'B': set = Set::B, sum = kStartB; break;
     case 'C': set = Set::C, sum = kStartC; break;
     default: InvalidBarcode();
     }
-    widths += kCode128Widths[sum];
-    qsizetype i = 3;
+    bcinternal::AppendWidths(out, kCode128Widths[sum]);
+    size_t i = 3;
     while (i < w.size()) {
-        const char tok = TokenAt(w, i);
+        const char tok = bcinternal::Code128TokenAt(w, i);
         if (tok) {
             i += 3;
             switch (tok) {
@@ -218,7 +216,7 @@ QByteArray TbcBarcode::Code_128()
             }
             case 'S': {
                 // SHIFT exists in sets A and B only, and takes one character.
-                if (set == Set::C || i >= w.size() || TokenAt(w, i))
+                if (set == Set::C || i >= w.size() || bcinternal::Code128TokenAt(w, i))
                     InvalidBarcode();
                 const int v = ValueInSet(w[i], set == Set::A ? Set::B : Set::A);
                 if (v < 0)
@@ -261,7 +259,6 @@ QByteArray TbcBarcode::Code_128()
             ++i;
         }
     }
-    widths += kCode128Widths[sum % 103];
-    widths += kCode128Stop;
-    return bcinternal::WidthsToPattern(widths);
+    bcinternal::AppendWidths(out, kCode128Widths[sum % 103]);
+    bcinternal::AppendWidths(out, kCode128Stop);
 }

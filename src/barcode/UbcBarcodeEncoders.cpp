@@ -97,7 +97,7 @@ constexpr const char *kEanSetA[10] = {"3211", "2221", "2122", "1411", "1132", "1
 
 enum EanSet { SetA, SetB, SetC };
 
-void AppendEan(QByteArray &out, EanSet set, char digit)
+void AppendEan(std::string &out, EanSet set, char digit)
 {
     const char *w = kEanSetA[digit - '0'];
     for (int i = 0; i < 4; ++i) {
@@ -145,7 +145,7 @@ constexpr Index kCode93Index(kCode93Chars);
 constexpr Index kCodabarIndex(kCodabarChars);
 
 // Appends narrow/wide flags as alternating bar, space, ... elements.
-void AppendFlags(QByteArray &out, const char *wide)
+void AppendFlags(std::string &out, const char *wide)
 {
     for (int i = 0; wide[i]; ++i) {
         const bool w = wide[i] == '1';
@@ -157,7 +157,7 @@ int Digit(char c) { return c - '0'; }
 
 } // namespace
 
-QByteArray TbcBarcode::Code_2_5_interleaved()
+void TbcBarcode::Code_2_5_interleaved()
 {
     if (FCheckSum && FText.size() % 2 == 1)
         FText = DoCheckSumming(FText);
@@ -166,8 +166,8 @@ QByteArray TbcBarcode::Code_2_5_interleaved()
     if (FText.size() % 2 == 1)
         FText.prepend('0');
     FTextReal = FText;
-    QByteArray out = "5050";
-    out.reserve(8 + FText.size() * 5);
+    std::string &out = FPattern;
+    out += "5050";
     for (qsizetype i = 0; i + 1 < FText.size(); i += 2) {
         const char *a = kTwoOfFive[Digit(FText[i])];
         const char *b = kTwoOfFive[Digit(FText[i + 1])];
@@ -177,12 +177,12 @@ QByteArray TbcBarcode::Code_2_5_interleaved()
         }
     }
     out += "605";
-    return out;
 }
 
-QByteArray TbcBarcode::Code_2_5_industrial()
+void TbcBarcode::Code_2_5_industrial()
 {
-    QByteArray out = "55055050";
+    std::string &out = FPattern;
+    out += "55055050";
     for (char c : FText) {
         const char *f = kTwoOfFive[Digit(c)];
         for (int k = 0; k < 5; ++k)
@@ -190,25 +190,23 @@ QByteArray TbcBarcode::Code_2_5_industrial()
     }
     out += "55050550";
     FTextReal = FText;
-    return out;
 }
 
-QByteArray TbcBarcode::Code_2_5_matrix()
+void TbcBarcode::Code_2_5_matrix()
 {
-    QByteArray out = "705050";
+    std::string &out = FPattern;
+    out += "705050";
     for (char c : FText) {
         AppendFlags(out, kTwoOfFive[Digit(c)]);
         out += '0';
     }
     out += "70505";
     FTextReal = FText;
-    return out;
 }
 
-QByteArray TbcBarcode::Code39Of(const QByteArray &text) const
+void TbcBarcode::Code39Of(std::string_view text)
 {
-    QByteArray out;
-    out.reserve((text.size() + 3) * 10);
+    std::string &out = FPattern;
     AppendFlags(out, kCode39[kCode39Star].Wide);
     out += '0';
     int sum = 0;
@@ -232,72 +230,63 @@ QByteArray TbcBarcode::Code39Of(const QByteArray &text) const
             }
     }
     AppendFlags(out, kCode39[kCode39Star].Wide);
-    return out;
 }
 
-QByteArray TbcBarcode::Code_39()
+void TbcBarcode::Code_39()
 {
     FTextReal = FText;
-    return Code39Of(FText);
+    Code39Of(bcinternal::View(FText));
 }
 
-QByteArray TbcBarcode::Code_39Extended()
+void TbcBarcode::Code_39Extended()
 {
-    QByteArray escaped;
-    escaped.reserve(FText.size() * 2);
+    std::string escaped;
+    escaped.reserve(size_t(FText.size()) * 2);
     for (char c : FText)
         if (static_cast<unsigned char>(c) < 128)
             escaped += kFullAscii[int(c)];
     FTextReal = FText;
-    return Code39Of(escaped);
+    Code39Of(escaped);
 }
 
-QByteArray TbcBarcode::Code93Of(const QByteArray &text, bool shifts) const
+void TbcBarcode::Code93Of(std::string_view text, bool shifts)
 {
-    std::vector<int> values;
-    values.reserve(size_t(text.size()) + 2);
-    for (char c : text) {
-        const int v = kCode93Index[c];
+    // Check C: weights 1..20 from the rightmost data character; check K:
+    // weights 1..15 from the rightmost, C included.
+    int c = 0, k = 0;
+    const size_t n = text.size();
+    for (size_t i = 0; i < n; ++i) {
+        const int v = kCode93Index[text[n - 1 - i]];
         // The shift characters are Code 93's own: a "[" or "{" written in the
         // text of plain Code 93 is no data character.
         if (v < 0 || (!shifts && v >= kCode93Data))
             throw Exception(QStringLiteral("%1:Code93 bad Data <%2>")
                                 .arg(QLatin1String(kClassName), bcinternal::MessageText(FText)));
-        values.push_back(v);
-    }
-    // Check C: weights 1..20 from the rightmost data character; check K:
-    // weights 1..15 from the rightmost, C included.
-    int c = 0, k = 0;
-    const int n = int(values.size());
-    for (int i = 0; i < n; ++i) {
-        c += values[size_t(n - 1 - i)] * (i % 20 + 1);
-        k += values[size_t(n - 1 - i)] * ((i + 1) % 15 + 1);
+        c += v * int(i % 20 + 1);
+        k += v * int((i + 1) % 15 + 1);
     }
     c %= 47;
     k = (k + c) % 47;
-    values.push_back(c);
-    values.push_back(k);
 
-    QByteArray widths;
-    widths.reserve(qsizetype(values.size()) * 6 + 13);
-    widths += "111141";
-    for (int v : values)
-        widths += kCode93Widths[v];
-    widths += "1111411";
-    return bcinternal::WidthsToPattern(widths);
+    std::string &out = FPattern;
+    bcinternal::AppendWidths(out, "111141");
+    for (char ch : text)
+        bcinternal::AppendWidths(out, kCode93Widths[kCode93Index[ch]]);
+    bcinternal::AppendWidths(out, kCode93Widths[c]);
+    bcinternal::AppendWidths(out, kCode93Widths[k]);
+    bcinternal::AppendWidths(out, "1111411");
 }
 
-QByteArray TbcBarcode::Code_93()
+void TbcBarcode::Code_93()
 {
-    QByteArray out = Code93Of(FText, false);
+    Code93Of(bcinternal::View(FText), false);
     FTextReal = FText;
-    return out;
 }
 
-QByteArray TbcBarcode::Code_93Extended()
+void TbcBarcode::Code_93Extended()
 {
-    QByteArray escaped;
-    escaped.reserve(FText.size() * 2);
+    std::string escaped;
+    escaped.reserve(size_t(FText.size()) * 2);
     for (char c : FText) {
         if (static_cast<unsigned char>(c) >= 128)
             continue;
@@ -315,12 +304,11 @@ QByteArray TbcBarcode::Code_93Extended()
             escaped += pair[0];
         }
     }
-    QByteArray out = Code93Of(escaped, true);
+    Code93Of(escaped, true);
     FTextReal = FText;
-    return out;
 }
 
-QByteArray TbcBarcode::Code_MSI()
+void TbcBarcode::Code_MSI()
 {
     // Check digit: digits at even places from the left (2nd, 4th, ...) add
     // the digit sum of their double, the others their value.
@@ -330,8 +318,8 @@ QByteArray TbcBarcode::Code_MSI()
         total += (i % 2 == 1) ? (d >= 5 ? 2 * d - 9 : 2 * d) : d;
     }
     const char check = char('0' + (10 - total % 10) % 10);
-    QByteArray out = "60";
-    out.reserve(5 + (FText.size() + 1) * 8);
+    std::string &out = FPattern;
+    out += "60";
     auto bits = [&out](char c) {
         const int d = Digit(c);
         for (int b = 3; b >= 0; --b)
@@ -342,13 +330,12 @@ QByteArray TbcBarcode::Code_MSI()
     bits(check);
     out += "515";
     FTextReal = FText + check;
-    return out;
 }
 
-QByteArray TbcBarcode::Code_PostNet()
+void TbcBarcode::Code_PostNet()
 {
-    QByteArray out = "51";
-    out.reserve(3 + FText.size() * 10);
+    std::string &out = FPattern;
+    out += "51";
     for (char c : FText) {
         const char *f = kPostNet[Digit(c)];
         for (int k = 0; k < 5; ++k)
@@ -356,24 +343,22 @@ QByteArray TbcBarcode::Code_PostNet()
     }
     out += '5';
     FTextReal = FText;
-    return out;
 }
 
-QByteArray TbcBarcode::Code_Codabar()
+void TbcBarcode::Code_Codabar()
 {
     // Start A and stop B, unless the text is written with its own start and
     // stop characters (A to D at both ends). Inside the data A to D would
     // end the symbol: they are refused like characters Codabar lacks.
     auto isStartStop = [](char c) { return c >= 'A' && c <= 'D'; };
     char start = 'A', stop = 'B';
-    QByteArray body = FText;
-    if (FText.size() >= 2 && isStartStop(FText.front()) && isStartStop(FText.back())) {
-        start = FText.front();
-        stop = FText.back();
-        body = FText.mid(1, FText.size() - 2);
+    std::string_view body = bcinternal::View(FText);
+    if (body.size() >= 2 && isStartStop(body.front()) && isStartStop(body.back())) {
+        start = body.front();
+        stop = body.back();
+        body = body.substr(1, body.size() - 2);
     }
-    QByteArray out;
-    out.reserve((body.size() + 2) * 8);
+    std::string &out = FPattern;
     AppendFlags(out, kCodabar[kCodabarIndex[start]]);
     out += '0';
     for (char c : body) {
@@ -386,24 +371,23 @@ QByteArray TbcBarcode::Code_Codabar()
     }
     AppendFlags(out, kCodabar[kCodabarIndex[stop]]);
     FTextReal = FText;
-    return out;
 }
 
-QByteArray TbcBarcode::Code_EAN8()
+void TbcBarcode::Code_EAN8()
 {
     QByteArray d;
     if (FCheckSum) {
         QByteArray seven = FText.right(7);
         if (seven.size() < 7)
             seven.prepend(QByteArray(7 - seven.size(), '0'));
-        d = DoCheckSumming(seven);
+        d = WithCheckDigit(seven.constData(), 7);
     } else {
         d = SetLen(8);
     }
     if (d.size() != 8)
         throw Exception(QStringLiteral("Invalid Text len (EAN8)"));
-    QByteArray out = "505";
-    out.reserve(67);
+    std::string &out = FPattern;
+    out += "505";
     for (int i = 0; i < 4; ++i)
         AppendEan(out, SetA, d[i]);
     out += "05050";
@@ -411,28 +395,29 @@ QByteArray TbcBarcode::Code_EAN8()
         AppendEan(out, SetC, d[i]);
     out += "505";
     FTextReal = d;
-    return out;
 }
 
-QByteArray TbcBarcode::Code_EAN13()
+void TbcBarcode::Code_EAN13()
 {
-    QByteArray d;
     if (FText.size() == 13) {
         // A complete number: its check digit is made right, or readers
         // would refuse the symbol.
-        d = FCheckSum && FCheckSumMethod == TbcCheckSumMethod::csmModulo10 ? DoCheckSumming(FText.left(12))
-                                                                            : FText;
-        FText = d;
+        if (FCheckSum && FCheckSumMethod == TbcCheckSumMethod::csmModulo10) {
+            const QByteArray d = WithCheckDigit(FText.constData(), 12);
+            if (d != FText)
+                FText = d;
+        }
     } else {
         FText = SetLen(13);
-        d = FCheckSum ? DoCheckSumming(FText.mid(1, 12)) : FText;
-        FText = d;
+        if (FCheckSum)
+            FText = WithCheckDigit(FText.constData() + 1, 12);
     }
+    const QByteArray &d = FText;
     if (d.size() != 13)
         throw Exception(QStringLiteral("Invalid Text len (EAN13)"));
     const char *parity = kEan13Parity[Digit(d[0])];
-    QByteArray out = "505";
-    out.reserve(95);
+    std::string &out = FPattern;
+    out += "505";
     for (int i = 1; i <= 6; ++i)
         AppendEan(out, parity[i - 1] == 'A' ? SetA : SetB, d[i]);
     out += "05050";
@@ -440,19 +425,18 @@ QByteArray TbcBarcode::Code_EAN13()
         AppendEan(out, SetC, d[i]);
     out += "505";
     FTextReal = d;
-    return out;
 }
 
-QByteArray TbcBarcode::Code_UPC_A()
+void TbcBarcode::Code_UPC_A()
 {
     FText = SetLen(12);
     if (FCheckSum)
-        FText = DoCheckSumming(FText.left(11));
+        FText = WithCheckDigit(FText.constData(), 11);
     // Only without a check-digit method can fewer than 12 digits be left.
     if (FText.size() < 12)
         throw Exception(QStringLiteral("Invalid Text len (UPC-A)"));
-    QByteArray out = "505";
-    out.reserve(95);
+    std::string &out = FPattern;
+    out += "505";
     for (int i = 0; i < 6; ++i)
         AppendEan(out, SetA, FText[i]);
     out += "05050";
@@ -460,60 +444,59 @@ QByteArray TbcBarcode::Code_UPC_A()
         AppendEan(out, SetC, FText[i]);
     out += "505";
     FTextReal = FText.left(12);
-    return out;
 }
 
-QByteArray TbcBarcode::UpcE(bool numberSystem1)
+void TbcBarcode::UpcE(bool numberSystem1)
 {
     FText = SetLen(7);
-    const QByteArray six = FText.left(6);
+    const char *six = FText.constData();
     // The check digit is that of the UPC-A number the six digits stand for
     // (ISO/IEC 15420, UPC-E zero suppression), number system included.
-    QByteArray a(1, numberSystem1 ? '1' : '0');
+    char a[11];
+    a[0] = numberSystem1 ? '1' : '0';
     const char last = six[5];
-    switch (last) {
-    case '0':
-    case '1':
-    case '2': a += six.left(2) + last + "0000" + six.mid(2, 3); break;
-    case '3': a += six.left(3) + "00000" + six.mid(3, 2); break;
-    case '4': a += six.left(4) + "00000" + six.mid(4, 1); break;
-    default: a += six.left(5) + "0000" + last; break;
+    const char *expansion = last <= '2' ? "ab60000cde" : last == '3' ? "abc00000de" : last == '4' ? "abcd00000e"
+                                                                                                  : "abcde00006";
+    for (int i = 0; i < 10; ++i) {
+        const char e = expansion[i];
+        a[i + 1] = e >= 'a' ? six[e - 'a'] : (e == '6' ? last : e);
     }
     int sum = 0;
     for (int i = 0; i < 11; ++i)
         sum += Digit(a[i]) * (i % 2 == 0 ? 3 : 1);
     const int c = (10 - sum % 10) % 10;
-    if (FCheckSum && FCheckSumMethod == TbcCheckSumMethod::csmModulo10)
-        FText = six + char('0' + c);
 
+    std::string &out = FPattern;
+    out += "505";
     const char *parity = kUpcEParity[c];
-    QByteArray out = "505";
-    out.reserve(51);
     for (int i = 0; i < 6; ++i) {
         const bool setB = (parity[i] == 'E') != numberSystem1;
         AppendEan(out, setB ? SetB : SetA, six[i]);
     }
     out += "050505";
+    if (FCheckSum && FCheckSumMethod == TbcCheckSumMethod::csmModulo10 && FText[6] != char('0' + c)) {
+        FText.truncate(6);
+        FText += char('0' + c);
+    }
     FTextReal = FText.left(7);
-    return out;
 }
 
-QByteArray TbcBarcode::Code_UPC_E0() { return UpcE(false); }
+void TbcBarcode::Code_UPC_E0() { UpcE(false); }
 
-QByteArray TbcBarcode::Code_UPC_E1() { return UpcE(true); }
+void TbcBarcode::Code_UPC_E1() { UpcE(true); }
 
-QByteArray TbcBarcode::EanAddOn(const QByteArray &digits, const char *parity) const
+void TbcBarcode::EanAddOn(const char *digits, int count, const char *parity)
 {
-    QByteArray out = "506";
-    for (qsizetype i = 0; i < digits.size(); ++i) {
+    std::string &out = FPattern;
+    out += "506";
+    for (int i = 0; i < count; ++i) {
         if (i > 0)
             out += "05";
         AppendEan(out, parity[i] == 'E' ? SetB : SetA, digits[i]);
     }
-    return out;
 }
 
-QByteArray TbcBarcode::Code_Supp5()
+void TbcBarcode::Code_Supp5()
 {
     FText = SetLen(5);
     const QByteArray d = FText.left(5);
@@ -521,15 +504,15 @@ QByteArray TbcBarcode::Code_Supp5()
     if (FCheckSum)
         FText = d + char('0' + c);
     FTextReal = FCheckSum ? FText : d;
-    return EanAddOn(d, kUpcEParity[c] + 1);
+    EanAddOn(d.constData(), 5, kUpcEParity[c] + 1);
 }
 
-QByteArray TbcBarcode::Code_Supp2()
+void TbcBarcode::Code_Supp2()
 {
     FText = SetLen(2);
     const QByteArray d = FText.left(2);
     if (FCheckSum)
         FText = d + char('0' + (9 * Digit(d[0]) + 3 * Digit(d[1])) % 10);
     FTextReal = FCheckSum ? FText : d;
-    return EanAddOn(d, kSupp2Parity[(Digit(d[0]) * 10 + Digit(d[1])) % 4]);
+    EanAddOn(d.constData(), 2, kSupp2Parity[(Digit(d[0]) * 10 + Digit(d[1])) % 4]);
 }

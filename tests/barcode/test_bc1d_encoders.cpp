@@ -160,7 +160,7 @@ TEST(Bc1dEncoders, UnknownPatternCharacterIsAnInternalError)
     TbcBarcode bc;
     for (const char *bad : {"4", "9", "E", "x"}) {
         try {
-            bc.PatternWidth(QByteArray("50") + bad);
+            bc.PatternWidth(std::string("50") + bad);
             ADD_FAILURE() << bad;
         } catch (const Exception &e) {
             EXPECT_EQ(e.Message(), QStringLiteral("TbcBarcode: internal Error"));

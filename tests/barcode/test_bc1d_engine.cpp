@@ -149,7 +149,7 @@ TEST(Bc1dEngine, HalfBarsStandOnTheBottomLine)
     bc1d::Setup(bc, T::bcCodePostNet, "1");
     const QByteArray data = bc.MakeData();
     bc.SetHeight(50);
-    QImage img(bc.PatternWidth(data), 51, QImage::Format_RGB32);
+    QImage img(bc.PatternWidth(data.toStdString()), 51, QImage::Format_RGB32);
     img.fill(Qt::white);
     bc.DoLines(data, img);
     // column 3 is the first half bar (after the frame bar and a wide space)

@@ -110,6 +110,35 @@ TEST(Bc1dReadBack, ReadAtSizesThatAreNoWholeMultiple)
     }
 }
 
+TEST(Bc1dReadBack, ModuleSymbologiesStayReadableAtAnyRatioAndModule)
+{
+    struct Case {
+        T Typ;
+        QByteArray Text;
+        BarcodeFormat Format;
+        QByteArray Expected;
+    } cases[] = {
+        {T::bcCodeEAN13, "590123412345", BarcodeFormat::EAN13, "5901234123457"},
+        {T::bcCodeUPC_E0, "4252610", BarcodeFormat::UPCE, "04252614"},
+        {T::bcCode128, "Ratio 3", BarcodeFormat::Code128, "Ratio 3"},
+        {T::bcCode93, "RATIO 3", BarcodeFormat::Code93, "RATIO 3"},
+        {T::bcCode39, "RATIO 3", BarcodeFormat::Code39, "RATIO 3K"},
+        {T::bcCode_2_5_interleaved, "123456", BarcodeFormat::ITF, "123456"},
+    };
+    for (const Case &c : cases) {
+        for (int modul : {1, 2}) {
+            TbcBarcode bc;
+            bc1d::Setup(bc, c.Typ, c.Text, true);
+            bc.SetRatio(3.0);
+            bc.SetModul(modul);
+            testkit::DecodeOptions o;
+            o.Formats = c.Format;
+            EXPECT_EQ(testkit::DecodeOne(DrawForReading(bc, 90, 2), o).Bytes, c.Expected)
+                << c.Text.toStdString() << " module " << modul;
+        }
+    }
+}
+
 namespace {
 
 // Reads one symbol with zxing, keeping Codabar's start and stop characters.
