@@ -17,7 +17,8 @@
 #include <memory>
 #include <zint.h>
 
-namespace {
+namespace
+{
 
 struct Input {
     const char *Name;
@@ -55,7 +56,8 @@ void EncodeZint(benchmark::State &state, const Input &in)
     for (auto _ : state) {
         ZBarcode_Clear(s.get());
         s->symbology = in.ZintSymbology;
-        if (ZBarcode_Encode(s.get(), reinterpret_cast<const unsigned char *>(in.Text), length) >= ZINT_ERROR) {
+        if (ZBarcode_Encode(s.get(), reinterpret_cast<const unsigned char *>(in.Text), length) >=
+            ZINT_ERROR) {
             state.SkipWithError(s->errtxt);
             break;
         }

@@ -18,8 +18,8 @@
 #include <QPainter>
 #include <QPolygon>
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -62,20 +62,31 @@ const TBCdata *BarcodeTypeData(TbcBarcodeType typ)
     return i >= 0 && i < kBarcodeTypeCount ? &BCdata[size_t(i)] : nullptr;
 }
 
-namespace bcinternal {
+namespace bcinternal
+{
 
-QString MessageText(const QByteArray &text) { return plat::ToUnicode(text, plat::CP_ACP); }
+QString MessageText(const QByteArray &text)
+{
+    return plat::ToUnicode(text, plat::CP_ACP);
+}
 
 } // namespace bcinternal
 
-namespace {
+namespace
+{
 
-QRgb FromColorRef(uint32_t c) { return qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+QRgb FromColorRef(uint32_t c)
+{
+    return qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
 
 // What a new bitmap holds where nothing is painted.
 constexpr QRgb kBlank = 0xFFFFFFFF;
 
-bool IsQuarterTurn(double angle) { return angle == 0 || angle == 90 || angle == 180 || angle == 270; }
+bool IsQuarterTurn(double angle)
+{
+    return angle == 0 || angle == 90 || angle == 180 || angle == 270;
+}
 
 // Above this many pixels a picture is not made at all: a target that large is
 // a caller's mistake, and nothing drawn beats running out of memory.
@@ -178,23 +189,40 @@ void TbcBarcode::Encode()
 
     using T = TbcBarcodeType;
     switch (FTyp) {
-    case T::bcCode_2_5_interleaved: return Code_2_5_interleaved();
-    case T::bcCode_2_5_industrial: return Code_2_5_industrial();
-    case T::bcCode_2_5_matrix: return Code_2_5_matrix();
-    case T::bcCode39: return Code_39();
-    case T::bcCode39Extended: return Code_39Extended();
-    case T::bcCode93: return Code_93();
-    case T::bcCode93Extended: return Code_93Extended();
-    case T::bcCodeMSI: return Code_MSI();
-    case T::bcCodePostNet: return Code_PostNet();
-    case T::bcCodeCodabar: return Code_Codabar();
-    case T::bcCodeEAN8: return Code_EAN8();
-    case T::bcCodeEAN13: return Code_EAN13();
-    case T::bcCodeUPC_A: return Code_UPC_A();
-    case T::bcCodeUPC_E0: return Code_UPC_E0();
-    case T::bcCodeUPC_E1: return Code_UPC_E1();
-    case T::bcCodeUPC_Supp2: return Code_Supp2();
-    case T::bcCodeUPC_Supp5: return Code_Supp5();
+    case T::bcCode_2_5_interleaved:
+        return Code_2_5_interleaved();
+    case T::bcCode_2_5_industrial:
+        return Code_2_5_industrial();
+    case T::bcCode_2_5_matrix:
+        return Code_2_5_matrix();
+    case T::bcCode39:
+        return Code_39();
+    case T::bcCode39Extended:
+        return Code_39Extended();
+    case T::bcCode93:
+        return Code_93();
+    case T::bcCode93Extended:
+        return Code_93Extended();
+    case T::bcCodeMSI:
+        return Code_MSI();
+    case T::bcCodePostNet:
+        return Code_PostNet();
+    case T::bcCodeCodabar:
+        return Code_Codabar();
+    case T::bcCodeEAN8:
+        return Code_EAN8();
+    case T::bcCodeEAN13:
+        return Code_EAN13();
+    case T::bcCodeUPC_A:
+        return Code_UPC_A();
+    case T::bcCodeUPC_E0:
+        return Code_UPC_E0();
+    case T::bcCodeUPC_E1:
+        return Code_UPC_E1();
+    case T::bcCodeUPC_Supp2:
+        return Code_Supp2();
+    case T::bcCodeUPC_Supp5:
+        return Code_Supp5();
     case T::bcCode128:
     case T::bcCode128A:
     case T::bcCode128B:
@@ -202,7 +230,8 @@ void TbcBarcode::Encode()
     case T::bcCodeEAN128:
     case T::bcCodeEAN128A:
     case T::bcCodeEAN128B:
-    case T::bcCodeEAN128C: return Code_128();
+    case T::bcCodeEAN128C:
+        return Code_128();
     }
     throw Exception(QStringLiteral("%1: wrong BarcodeType").arg(QLatin1String(kClassName)));
 }
@@ -270,12 +299,13 @@ QByteArray TbcBarcode::SetLen(int pI) const
     return QByteArray(pI - FText.size(), '0') + FText;
 }
 
-namespace {
+namespace
+{
 
 // The elements of a pattern as colour classes and their ends, so that a
 // column of the upright picture finds its element by binary search.
 struct Elements {
-    std::vector<int> End;           // exclusive right edge of each element
+    std::vector<int> End; // exclusive right edge of each element
     std::vector<TbcBarLineType> Kind;
 };
 
@@ -312,7 +342,10 @@ RowClass RowClassOf(int64_t y, int64_t height)
 
 } // namespace
 
-void TbcBarcode::DoLines(const QByteArray &data, QImage &bitmap) const { PaintLines(bcinternal::View(data), bitmap); }
+void TbcBarcode::DoLines(const QByteArray &data, QImage &bitmap) const
+{
+    PaintLines(bcinternal::View(data), bitmap);
+}
 
 void TbcBarcode::PaintLines(std::string_view data, QImage &bitmap) const
 {
@@ -338,10 +371,18 @@ void TbcBarcode::PaintLines(std::string_view data, QImage &bitmap) const
                 return;
             int c0, c1, r0, r1;
             switch (turn) {
-            case 0: c0 = x0, c1 = x1, r0 = y0, r1 = y1; break;
-            case 1: c0 = y0, c1 = y1, r0 = W - 1 - x1, r1 = W - 1 - x0; break;          // counter-clockwise
-            case 2: c0 = W - 1 - x1, c1 = W - 1 - x0, r0 = ext - 1 - y1, r1 = ext - 1 - y0; break;
-            default: c0 = ext - 1 - y1, c1 = ext - 1 - y0, r0 = x0, r1 = x1; break;    // clockwise
+            case 0:
+                c0 = x0, c1 = x1, r0 = y0, r1 = y1;
+                break;
+            case 1:
+                c0 = y0, c1 = y1, r0 = W - 1 - x1, r1 = W - 1 - x0;
+                break; // counter-clockwise
+            case 2:
+                c0 = W - 1 - x1, c1 = W - 1 - x0, r0 = ext - 1 - y1, r1 = ext - 1 - y0;
+                break;
+            default:
+                c0 = ext - 1 - y1, c1 = ext - 1 - y0, r0 = x0, r1 = x1;
+                break; // clockwise
             }
             c0 = std::max(c0, 0);
             r0 = std::max(r0, 0);
@@ -481,9 +522,9 @@ void TbcBarcode::DrawBarcode(QPainter &Canvas, const QRect &ARect, bool ShowText
         const QRgb space = FromColorRef(FColor) | 0xFF000000u;
         // colour[kind][row class]
         const QRgb colour[3][3] = {
-            {space, space, kBlank},  // white
-            {bar, bar, kBlank},      // black
-            {kBlank, bar, kBlank},   // black_half
+            {space, space, kBlank}, // white
+            {bar, bar, kBlank},     // black
+            {kBlank, bar, kBlank},  // black_half
         };
         // Nearest picture pixel of a device pixel: the one under its centre.
         auto kindAt = [&](int64_t u) {

@@ -64,12 +64,12 @@ enum class TbcBarLineType : int { white = 0, black = 1, black_half = 2 };
 // What each symbology is, as data: the engine, the label item and the
 // property panels read this one table.
 struct TBCdata {
-    const char *Name;     // the symbology's usual name
-    bool Num;             // only digits are accepted (after trimming)
-    bool GS1;             // FNC1 follows the start character (GS1-128)
-    bool ModuleWidths;    // elements are whole modules (1 to 4); the ratio does not apply
-    bool GuardBars;       // EAN/UPC: the bars reach halfway into the caption band
-    double RatioMin;      // ratio clamp; 0 when the symbology has none
+    const char *Name;  // the symbology's usual name
+    bool Num;          // only digits are accepted (after trimming)
+    bool GS1;          // FNC1 follows the start character (GS1-128)
+    bool ModuleWidths; // elements are whole modules (1 to 4); the ratio does not apply
+    bool GuardBars;    // EAN/UPC: the bars reach halfway into the caption band
+    double RatioMin;   // ratio clamp; 0 when the symbology has none
     double RatioMax;
 };
 // One row per TbcBarcodeType, in ordinal order.
@@ -78,7 +78,8 @@ extern const std::array<TBCdata, kBarcodeTypeCount> BCdata;
 // The capability row of a type; nullptr for an ordinal outside 0..24.
 const TBCdata *BarcodeTypeData(TbcBarcodeType typ);
 
-class TbcBarcode {
+class TbcBarcode
+{
 public:
     TbcBarcode();
     TbcBarcode(const TbcBarcode &) = delete;

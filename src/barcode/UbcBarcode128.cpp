@@ -15,8 +15,10 @@
 
 using bcinternal::IsDigit;
 
-namespace {
+namespace
+{
 
+// clang-format off
 // ISO/IEC 15417, Table 1 (symbol character set): the module widths of bar,
 // space, bar, space, bar, space of values 0-105 (103-105 are Start A, B, C).
 constexpr const char *kCode128Widths[106] = {
@@ -32,6 +34,7 @@ constexpr const char *kCode128Widths[106] = {
     "214121", "412121", "111143", "111341", "131141", "114113", "114311", "411113", "411311", "113141",
     "114131", "311141", "411131", "211412", "211214", "211232",
 };
+// clang-format on
 constexpr const char *kCode128Stop = "2331112";
 
 // ISO/IEC 15417, Table 1: values of the function and set characters.
@@ -136,7 +139,10 @@ std::string Optimise(std::string_view text)
     return out;
 }
 
-[[noreturn]] void InvalidBarcode() { throw Exception(QStringLiteral("Invalid Barcode")); }
+[[noreturn]] void InvalidBarcode()
+{
+    throw Exception(QStringLiteral("Invalid Barcode"));
+}
 
 } // namespace
 
@@ -163,12 +169,19 @@ void TbcBarcode::Code_128()
     w.reserve(text.size() + 8);
     switch (FTyp) {
     case T::bcCode128A:
-    case T::bcCodeEAN128A: w = "&A;"; break;
+    case T::bcCodeEAN128A:
+        w = "&A;";
+        break;
     case T::bcCode128B:
-    case T::bcCodeEAN128B: w = "&B;"; break;
+    case T::bcCodeEAN128B:
+        w = "&B;";
+        break;
     case T::bcCode128C:
-    case T::bcCodeEAN128C: w = "&C;"; break;
-    default: break;
+    case T::bcCodeEAN128C:
+        w = "&C;";
+        break;
+    default:
+        break;
     }
     w += text;
     for (size_t at = w.find("&FNC1;"); at != std::string::npos; at = w.find("&FNC1;", at + 3))
@@ -191,10 +204,17 @@ void TbcBarcode::Code_128()
 
     Set set = Set::None;
     switch (bcinternal::Code128TokenAt(w, 0)) {
-    case 'A': set = Set::A, sum = kStartA; break;
-    case 'B': set = Set::B, sum = kStartB; break;
-    case 'C': set = Set::C, sum = kStartC; break;
-    default: InvalidBarcode();
+    case 'A':
+        set = Set::A, sum = kStartA;
+        break;
+    case 'B':
+        set = Set::B, sum = kStartB;
+        break;
+    case 'C':
+        set = Set::C, sum = kStartC;
+        break;
+    default:
+        InvalidBarcode();
     }
     bcinternal::AppendWidths(out, kCode128Widths[sum]);
     size_t i = 3;
@@ -226,7 +246,9 @@ void TbcBarcode::Code_128()
                 ++i;
                 break;
             }
-            case '1': put(kFnc1); break;
+            case '1':
+                put(kFnc1);
+                break;
             // FNC2 to FNC4 exist in sets A and B only.
             case '2':
                 if (set == Set::C)

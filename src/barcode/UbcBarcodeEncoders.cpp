@@ -16,8 +16,10 @@
 using bcinternal::IsDigit;
 using bcinternal::kClassName;
 
-namespace {
+namespace
+{
 
+// clang-format off
 // ISO/IEC 16390 (Interleaved 2 of 5), character encodation table: for each
 // digit the widths of its five elements, weights 1-2-4-7 and parity ("1" wide).
 // Industrial and Matrix 2 of 5 use the same flags.
@@ -95,6 +97,8 @@ constexpr const char *kCodabar[20] = {
 // B is set C reversed, beginning with a space.
 constexpr const char *kEanSetA[10] = {"3211", "2221", "2122", "1411", "1132", "1231", "1114", "1312", "1213", "3112"};
 
+// clang-format on
+
 enum EanSet { SetA, SetB, SetC };
 
 void AppendEan(std::string &out, EanSet set, char digit)
@@ -153,7 +157,10 @@ void AppendFlags(std::string &out, const char *wide)
     }
 }
 
-int Digit(char c) { return c - '0'; }
+int Digit(char c)
+{
+    return c - '0';
+}
 
 } // namespace
 
@@ -294,10 +301,18 @@ void TbcBarcode::Code_93Extended()
         if (pair[1]) {
             // Code 93's own shift characters in place of Code 39's.
             switch (pair[0]) {
-            case '$': escaped += '['; break;
-            case '%': escaped += ']'; break;
-            case '/': escaped += '{'; break;
-            default: escaped += '}'; break;
+            case '$':
+                escaped += '[';
+                break;
+            case '%':
+                escaped += ']';
+                break;
+            case '/':
+                escaped += '{';
+                break;
+            default:
+                escaped += '}';
+                break;
             }
             escaped += pair[1];
         } else {
@@ -455,8 +470,10 @@ void TbcBarcode::UpcE(bool numberSystem1)
     char a[11];
     a[0] = numberSystem1 ? '1' : '0';
     const char last = six[5];
-    const char *expansion = last <= '2' ? "ab60000cde" : last == '3' ? "abc00000de" : last == '4' ? "abcd00000e"
-                                                                                                  : "abcde00006";
+    const char *expansion = last <= '2'   ? "ab60000cde"
+                            : last == '3' ? "abc00000de"
+                            : last == '4' ? "abcd00000e"
+                                          : "abcde00006";
     for (int i = 0; i < 10; ++i) {
         const char e = expansion[i];
         a[i + 1] = e >= 'a' ? six[e - 'a'] : (e == '6' ? last : e);
@@ -481,9 +498,15 @@ void TbcBarcode::UpcE(bool numberSystem1)
     FTextReal = FText.left(7);
 }
 
-void TbcBarcode::Code_UPC_E0() { UpcE(false); }
+void TbcBarcode::Code_UPC_E0()
+{
+    UpcE(false);
+}
 
-void TbcBarcode::Code_UPC_E1() { UpcE(true); }
+void TbcBarcode::Code_UPC_E1()
+{
+    UpcE(true);
+}
 
 void TbcBarcode::EanAddOn(const char *digits, int count, const char *parity)
 {

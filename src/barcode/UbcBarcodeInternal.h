@@ -7,12 +7,16 @@
 #include <string>
 #include <string_view>
 
-namespace bcinternal {
+namespace bcinternal
+{
 
 // The class name that the engine's messages carry.
 inline constexpr const char *kClassName = "TbcBarcode";
 
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Appends module counts "1".."4" that alternate bar, space, bar, ... from
 // the first, in the pattern alphabet: bars "5".."8", spaces "0".."3".
@@ -37,7 +41,10 @@ inline char Code128TokenAt(std::string_view t, size_t i)
     return 0;
 }
 
-inline std::string_view View(const QByteArray &b) { return std::string_view(b.constData(), size_t(b.size())); }
+inline std::string_view View(const QByteArray &b)
+{
+    return std::string_view(b.constData(), size_t(b.size()));
+}
 
 // An 8-bit text of the engine for a message.
 QString MessageText(const QByteArray &text);

@@ -6,7 +6,8 @@
 #include <QImage>
 #include <QPainter>
 
-namespace bc1d {
+namespace bc1d
+{
 
 // A fresh engine as the label item sets it up.
 inline void Setup(TbcBarcode &bc, TbcBarcodeType typ, const QByteArray &text, bool checksum = true)
@@ -38,6 +39,9 @@ inline QImage DrawModules(TbcBarcode &bc, int angle, int pxPerModule, int depth,
 
 // How often TurnQuarters (clockwise) turns the upright picture to the
 // drawing at this angle (the engine turns counter-clockwise).
-inline int ClockwiseQuarters(int angle) { return (4 - angle / 90) % 4; }
+inline int ClockwiseQuarters(int angle)
+{
+    return (4 - angle / 90) % 4;
+}
 
 } // namespace bc1d

@@ -8,15 +8,16 @@
 
 using T = TbcBarcodeType;
 
-namespace {
+namespace
+{
 
 struct EncodeCase {
     T Typ;
     bool Checksum;
     QByteArray Input;
-    QByteArray Text;     // Text after encoding
+    QByteArray Text; // Text after encoding
     QByteArray TextReal;
-    int Width;           // in modules, Modul 1 and Ratio 2
+    int Width; // in modules, Modul 1 and Ratio 2
     const char *Reason;
 };
 
@@ -94,7 +95,8 @@ TEST(Bc1dEncoders, TextShownTextAndWidth)
     }
 }
 
-namespace {
+namespace
+{
 
 struct FailureCase {
     T Typ;

@@ -33,16 +33,27 @@ TEST(Bc1dEngine, Defaults)
 
 TEST(Bc1dEngine, CapabilityTableMarksTheNumericTypes)
 {
-    const std::set<T> numeric = {T::bcCode_2_5_interleaved, T::bcCode_2_5_industrial, T::bcCode_2_5_matrix,
-                                 T::bcCode128C, T::bcCodeMSI, T::bcCodePostNet, T::bcCodeEAN8, T::bcCodeEAN13,
-                                 T::bcCodeUPC_A, T::bcCodeUPC_E0, T::bcCodeUPC_E1, T::bcCodeUPC_Supp2,
-                                 T::bcCodeUPC_Supp5, T::bcCodeEAN128C};
+    const std::set<T> numeric = {T::bcCode_2_5_interleaved,
+                                 T::bcCode_2_5_industrial,
+                                 T::bcCode_2_5_matrix,
+                                 T::bcCode128C,
+                                 T::bcCodeMSI,
+                                 T::bcCodePostNet,
+                                 T::bcCodeEAN8,
+                                 T::bcCodeEAN13,
+                                 T::bcCodeUPC_A,
+                                 T::bcCodeUPC_E0,
+                                 T::bcCodeUPC_E1,
+                                 T::bcCodeUPC_Supp2,
+                                 T::bcCodeUPC_Supp5,
+                                 T::bcCodeEAN128C};
     for (int i = 0; i < kBarcodeTypeCount; ++i)
         EXPECT_EQ(BCdata[size_t(i)].Num, numeric.count(T(i)) == 1) << BCdata[size_t(i)].Name;
     EXPECT_EQ(BarcodeTypeData(T(25)), nullptr);
 }
 
-namespace {
+namespace
+{
 
 struct RatioCase {
     T Typ;
@@ -200,12 +211,13 @@ TEST(Bc1dEngine, CaptionBandOnTheReadingBottomSide)
     EXPECT_EQ(bc.Left(), 16);
 }
 
-namespace {
+namespace
+{
 
 struct TurnCase {
     T Typ;
     QByteArray Text;
-    int Length;   // pixels along the symbol; not always a whole multiple
+    int Length; // pixels along the symbol; not always a whole multiple
     int Depth;
     bool ShowText;
 };
@@ -229,7 +241,8 @@ TEST(Bc1dEngine, EveryTurnIsTheExactTurnOfTheUprightDrawing)
         const QImage upright = bc1d::Draw(bc, 0, c.Length, c.Depth, c.ShowText);
         for (int angle : {90, 180, 270}) {
             const QImage turned = bc1d::Draw(bc, angle, c.Length, c.Depth, c.ShowText);
-            EXPECT_TRUE(testkit::SameBlackWhite(testkit::TurnQuarters(upright, bc1d::ClockwiseQuarters(angle)), turned))
+            EXPECT_TRUE(testkit::SameBlackWhite(
+                testkit::TurnQuarters(upright, bc1d::ClockwiseQuarters(angle)), turned))
                 << c.Text.toStdString() << " at " << angle;
         }
     }
@@ -294,8 +307,9 @@ TEST(Bc1dEngine, EmptyOrNegativeRectanglesDrawNothing)
     const QImage before = img;
     QPainter p(&img);
     for (int angle : {0, 45, 90, 180, 270})
-        for (const QRect &r : {QRect(5, 5, 0, 10), QRect(5, 5, 10, 0), QRect(5, 5, -10, 20), QRect(5, 5, 20, -1),
-                               QRect(5, 5, 0, 0), QRect(5, 5, 1, 1), QRect(5, 5, 40, 1)}) {
+        for (const QRect &r :
+             {QRect(5, 5, 0, 10), QRect(5, 5, 10, 0), QRect(5, 5, -10, 20), QRect(5, 5, 20, -1),
+              QRect(5, 5, 0, 0), QRect(5, 5, 1, 1), QRect(5, 5, 40, 1)}) {
             bc.SetAngle(angle);
             EXPECT_NO_THROW(bc.DrawBarcode(p, r, true));
             if (r.width() <= 0 || r.height() <= 0) {

@@ -13,10 +13,11 @@
 using T = TbcBarcodeType;
 using ZXing::BarcodeFormat;
 
-namespace {
+namespace
+{
 
-constexpr int kPx = 3;      // pixels per module
-constexpr int kQuiet = 40;  // pixels of quiet zone
+constexpr int kPx = 3;     // pixels per module
+constexpr int kQuiet = 40; // pixels of quiet zone
 
 QImage DrawForReading(TbcBarcode &bc, int angle, int px = kPx)
 {
@@ -28,7 +29,7 @@ struct ReadCase {
     bool Checksum;
     QByteArray Input;
     BarcodeFormat Format;
-    QByteArray Bytes;       // what the decoder reads
+    QByteArray Bytes;        // what the decoder reads
     const char *SymbologyId; // nullptr: not checked
     bool Extended = false;
 };
@@ -104,7 +105,8 @@ TEST(Bc1dReadBack, ReadAtSizesThatAreNoWholeMultiple)
             const QImage img = bc1d::Draw(bc, angle, int(95 * scale), 60);
             testkit::DecodeOptions o;
             o.Formats = BarcodeFormat::EAN13;
-            EXPECT_EQ(testkit::DecodeOne(testkit::WithQuietZone(img, 30), o).Bytes, QByteArray("4006381333931"))
+            EXPECT_EQ(testkit::DecodeOne(testkit::WithQuietZone(img, 30), o).Bytes,
+                      QByteArray("4006381333931"))
                 << scale << " " << angle;
         }
     }
@@ -139,7 +141,8 @@ TEST(Bc1dReadBack, ModuleSymbologiesStayReadableAtAnyRatioAndModule)
     }
 }
 
-namespace {
+namespace
+{
 
 // Reads one symbol with zxing, keeping Codabar's start and stop characters.
 QByteArray ReadCodabarWithStartStop(const QImage &image)
@@ -182,7 +185,8 @@ TEST(Bc1dReadBack, EveryTableCharacterOfCode39Code93AndCodabar)
         TbcBarcode bc;
         bc1d::Setup(bc, T::bcCodeCodabar, text, false);
         for (int angle : {0, 90, 180, 270})
-            EXPECT_EQ(ReadCodabarWithStartStop(DrawForReading(bc, angle)), text) << text.toStdString() << angle;
+            EXPECT_EQ(ReadCodabarWithStartStop(DrawForReading(bc, angle)), text)
+                << text.toStdString() << angle;
     }
     // Without written start and stop the symbol carries A and B.
     TbcBarcode bc;
@@ -238,13 +242,15 @@ TEST(Bc1dReadBack, ZbarReadsTheAddOns)
         TbcBarcode bc;
         bc1d::Setup(bc, c.Typ, c.Input, true);
         for (int angle : {0, 90, 180, 270}) {
-            const QStringList read = testkit::ZbarDecode(DrawForReading(bc, angle), {QString::fromLatin1(c.Arg)});
+            const QStringList read =
+                testkit::ZbarDecode(DrawForReading(bc, angle), {QString::fromLatin1(c.Arg)});
             EXPECT_EQ(read, QStringList{c.Expected}) << c.Input.toStdString() << " at " << angle;
         }
     }
 }
 
-namespace {
+namespace
+{
 
 // The drawing at a turn, turned back upright.
 QImage UprightDrawing(TbcBarcode &bc, int angle, int px)
@@ -262,7 +268,7 @@ std::vector<int> InModules(std::vector<int> runs, int px)
 
 } // namespace
 
-TEST(Bc1dReadBack, LibzintBarWidthsForTheSymbologiesNoDecoderReads)
+TEST(Bc1dReadBack, BarWidthsAgreeWithLibzint)
 {
     struct Case {
         T Typ;
@@ -280,15 +286,26 @@ TEST(Bc1dReadBack, LibzintBarWidthsForTheSymbologiesNoDecoderReads)
         {T::bcCodeMSI, "0123456789", 2.0, BARCODE_MSI_PLESSEY, "01234567897", true},
         {T::bcCodeMSI, "1234", 2.0, BARCODE_MSI_PLESSEY, "12344", true},
         {T::bcCodeMSI, "80523", 2.0, BARCODE_MSI_PLESSEY, "805230", true},
-        // ITF is read by zxing too; its widths agree as well.
+        // Symbologies zxing reads agree with libzint as well, Code 128 where
+        // libzint chooses the same code sets. UPC-E's parity follows the
+        // check digit of the expanded number.
         {T::bcCode_2_5_interleaved, "12345678", 3.0, BARCODE_C25INTER, "", true},
+        {T::bcCode128, "1234567890", 2.0, BARCODE_CODE128, "", true},
+        {T::bcCode128, "ABC-1234567890-abcde", 2.0, BARCODE_CODE128, "", true},
+        {T::bcCode128, "ab\tcd", 2.0, BARCODE_CODE128, "", true},
+        {T::bcCode128, "\x01\x02\x03", 2.0, BARCODE_CODE128, "", true},
+        {T::bcCodeEAN128, "0112345678901231", 2.0, BARCODE_GS1_128, "[01]12345678901231", true},
+        {T::bcCode93, "CODE 93", 2.0, BARCODE_CODE93, "", true},
+        {T::bcCodeEAN13, "590123412345", 2.0, BARCODE_EANX, "", true},
+        {T::bcCodeUPC_E0, "4252610", 2.0, BARCODE_UPCE, "0425261", true},
     };
     constexpr int px = 2;
     for (const Case &c : cases) {
         TbcBarcode bc;
-        bc1d::Setup(bc, c.Typ, c.Text, false);
+        bc1d::Setup(bc, c.Typ, c.Text, c.Typ == T::bcCodeEAN13 || c.Typ == T::bcCodeUPC_E0);
         bc.SetRatio(c.Ratio);
-        const testkit::ZintSymbol z = testkit::ZintEncode(c.ZintSymbology, c.ZintText.isEmpty() ? c.Text : c.ZintText);
+        const testkit::ZintSymbol z =
+            testkit::ZintEncode(c.ZintSymbology, c.ZintText.isEmpty() ? c.Text : c.ZintText);
         ASSERT_LT(z.Error, ZINT_ERROR) << z.ErrorText.toStdString();
         const std::vector<int> theirs = testkit::RunWidths(z.Rows.at(0));
         for (int angle : {0, 90, 180, 270}) {

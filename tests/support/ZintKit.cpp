@@ -4,7 +4,8 @@
 #include <memory>
 #include <zint.h>
 
-namespace testkit {
+namespace testkit
+{
 
 ZintSymbol ZintEncode(int symbology, const QByteArray &data, int option2)
 {
@@ -12,8 +13,8 @@ ZintSymbol ZintEncode(int symbology, const QByteArray &data, int option2)
     s->symbology = symbology;
     s->option_2 = option2;
     ZintSymbol out;
-    out.Error = ZBarcode_Encode(s.get(), reinterpret_cast<const unsigned char *>(data.constData()),
-                                int(data.size()));
+    out.Error =
+        ZBarcode_Encode(s.get(), reinterpret_cast<const unsigned char *>(data.constData()), int(data.size()));
     out.ErrorText = QString::fromUtf8(s->errtxt);
     out.Text = QByteArray(reinterpret_cast<const char *>(s->text));
     if (out.Error >= ZINT_ERROR)
@@ -46,8 +47,12 @@ std::vector<int> RunWidths(const std::vector<bool> &row)
     return runs;
 }
 
-namespace {
-bool Dark(const QImage &grey, int x, int y) { return grey.constScanLine(y)[x] < 128; }
+namespace
+{
+bool Dark(const QImage &grey, int x, int y)
+{
+    return grey.constScanLine(y)[x] < 128;
+}
 } // namespace
 
 std::vector<DrawnBar> DrawnBars(const QImage &image)

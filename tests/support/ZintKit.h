@@ -7,13 +7,14 @@
 #include <QString>
 #include <vector>
 
-namespace testkit {
+namespace testkit
+{
 
 // One symbol as libzint encodes it: rows of modules, dark = true.
 struct ZintSymbol {
-    int Error = 0;       // libzint's return code (0 = fine, below 5 a warning)
+    int Error = 0; // libzint's return code (0 = fine, below 5 a warning)
     QString ErrorText;
-    QByteArray Text;     // its human-readable text
+    QByteArray Text; // its human-readable text
     std::vector<std::vector<bool>> Rows;
 };
 
@@ -26,8 +27,8 @@ std::vector<int> RunWidths(const std::vector<bool> &row);
 // One bar of a drawn symbol: where it starts and ends along the symbol and
 // how far it reaches down from the top.
 struct DrawnBar {
-    int Left = 0, Right = 0;   // columns, right exclusive
-    int Top = 0, Bottom = 0;   // rows, bottom exclusive
+    int Left = 0, Right = 0; // columns, right exclusive
+    int Top = 0, Bottom = 0; // rows, bottom exclusive
 };
 // The bars of an upright drawing (dark pixels below the middle grey), left to
 // right; a bar is a run of columns that hold dark pixels.
