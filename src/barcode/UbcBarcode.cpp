@@ -340,6 +340,81 @@ RowClass RowClassOf(int64_t y, int64_t height)
     return y >= height - height * 2 / 5 ? rcLower : rcUpper;
 }
 
+// The symbol stretched onto the device rectangle dev (whole device pixels),
+// made only for its visible part vis. The upright picture is W units wide
+// and H tall with bars barHeight long; turn counts quarter turns
+// counter-clockwise. Every device pixel takes the picture pixel under its
+// centre, and a turned picture is the exact turn of the upright one.
+QImage StretchedPicture(const Elements &el, int W, int H, int barHeight, int turn, const QRect &dev,
+                        const QRect &vis, QRgb bar, QRgb space)
+{
+    const int x0 = dev.left(), y0 = dev.top();
+    const bool vertical = turn == 1 || turn == 3;
+    const int64_t uw = vertical ? dev.height() : dev.width(); // upright device picture
+    const int64_t uh = vertical ? dev.width() : dev.height();
+    bar |= 0xFF000000u;
+    space |= 0xFF000000u;
+    // colour[kind][row class]
+    const QRgb colour[3][3] = {
+        {space, space, kBlank}, // white
+        {bar, bar, kBlank},     // black
+        {kBlank, bar, kBlank},  // black_half
+    };
+    // Nearest picture pixel of a device pixel: the one under its centre.
+    auto kindAt = [&](int64_t u) {
+        const int64_t sx = ((2 * u + 1) * W) / (2 * uw);
+        const auto it = std::upper_bound(el.End.begin(), el.End.end(), int(sx));
+        return it == el.End.end() ? -1 : int(el.Kind[size_t(it - el.End.begin())]);
+    };
+    auto rowAt = [&](int64_t v) { return int(RowClassOf(((2 * v + 1) * H) / (2 * uh), barHeight)); };
+    auto colourOf = [&](int kind, int row) { return kind < 0 ? kBlank : colour[kind][row]; };
+
+    QImage img(vis.size(), QImage::Format_RGB32);
+    if (img.isNull())
+        return img;
+    // Device column/row -> upright column u or row v, by turn.
+    auto uOfColumn = [&](int px) { return turn == 0 ? int64_t(px - x0) : uw - 1 - (px - x0); };
+    auto vOfRow = [&](int py) { return turn == 0 ? int64_t(py - y0) : uh - 1 - (py - y0); };
+    auto uOfRow = [&](int py) { return turn == 1 ? uw - 1 - (py - y0) : int64_t(py - y0); };
+    auto vOfColumn = [&](int px) { return turn == 1 ? int64_t(px - x0) : uh - 1 - (px - x0); };
+
+    const int n = vis.width();
+    std::vector<QRgb> rows[3];
+    if (!vertical) {
+        // Every device row is one of three rows.
+        std::vector<int> kinds(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            kinds[size_t(i)] = kindAt(uOfColumn(vis.left() + i));
+        for (int py = vis.top(); py <= vis.bottom(); ++py) {
+            const int rc = rowAt(vOfRow(py));
+            std::vector<QRgb> &row = rows[rc];
+            if (row.empty()) {
+                row.resize(size_t(n));
+                for (int i = 0; i < n; ++i)
+                    row[size_t(i)] = colourOf(kinds[size_t(i)], rc);
+            }
+            std::copy(row.begin(), row.end(), reinterpret_cast<QRgb *>(img.scanLine(py - vis.top())));
+        }
+    } else {
+        // Every device row lies along one element.
+        std::vector<int> rowClasses(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            rowClasses[size_t(i)] = rowAt(vOfColumn(vis.left() + i));
+        std::vector<QRgb> none;
+        for (int py = vis.top(); py <= vis.bottom(); ++py) {
+            const int kind = kindAt(uOfRow(py));
+            std::vector<QRgb> &row = kind < 0 ? none : rows[kind];
+            if (row.empty()) {
+                row.resize(size_t(n));
+                for (int i = 0; i < n; ++i)
+                    row[size_t(i)] = colourOf(kind, rowClasses[size_t(i)]);
+            }
+            std::copy(row.begin(), row.end(), reinterpret_cast<QRgb *>(img.scanLine(py - vis.top())));
+        }
+    }
+    return img;
+}
+
 } // namespace
 
 void TbcBarcode::DoLines(const QByteArray &data, QImage &bitmap) const
@@ -513,71 +588,11 @@ void TbcBarcode::DrawBarcode(QPainter &Canvas, const QRect &ARect, bool ShowText
         if (vis.isEmpty() || int64_t(vis.width()) * vis.height() > kMaxPixels)
             return;
 
-        const int turn = int(FAngle) / 90;
-        const bool vertical = turn == 1 || turn == 3;
-        const int64_t uw = vertical ? dh : dw; // upright device picture
-        const int64_t uh = vertical ? dw : dh;
-        const Elements el = ElementsOf(*this, data);
-        const QRgb bar = FromColorRef(FColorBar) | 0xFF000000u;
-        const QRgb space = FromColorRef(FColor) | 0xFF000000u;
-        // colour[kind][row class]
-        const QRgb colour[3][3] = {
-            {space, space, kBlank}, // white
-            {bar, bar, kBlank},     // black
-            {kBlank, bar, kBlank},  // black_half
-        };
-        // Nearest picture pixel of a device pixel: the one under its centre.
-        auto kindAt = [&](int64_t u) {
-            const int64_t sx = ((2 * u + 1) * W) / (2 * uw);
-            const auto it = std::upper_bound(el.End.begin(), el.End.end(), int(sx));
-            return it == el.End.end() ? -1 : int(el.Kind[size_t(it - el.End.begin())]);
-        };
-        auto rowAt = [&](int64_t v) { return int(RowClassOf(((2 * v + 1) * H) / (2 * uh), FHeight)); };
-        auto colourOf = [&](int kind, int row) { return kind < 0 ? kBlank : colour[kind][row]; };
-
-        QImage img(vis.size(), QImage::Format_RGB32);
+        const QImage img =
+            StretchedPicture(ElementsOf(*this, data), W, H, FHeight, int(FAngle) / 90, QRect(x0, y0, dw, dh),
+                             vis, FromColorRef(FColorBar), FromColorRef(FColor));
         if (img.isNull())
             return;
-        // Device column/row -> upright column u or row v, by turn.
-        auto uOfColumn = [&](int px) { return turn == 0 ? int64_t(px - x0) : uw - 1 - (px - x0); };
-        auto vOfRow = [&](int py) { return turn == 0 ? int64_t(py - y0) : uh - 1 - (py - y0); };
-        auto uOfRow = [&](int py) { return turn == 1 ? uw - 1 - (py - y0) : int64_t(py - y0); };
-        auto vOfColumn = [&](int px) { return turn == 1 ? int64_t(px - x0) : uh - 1 - (px - x0); };
-
-        const int n = vis.width();
-        std::vector<QRgb> rows[3];
-        if (!vertical) {
-            // Every device row is one of three rows.
-            std::vector<int> kinds(static_cast<size_t>(n));
-            for (int i = 0; i < n; ++i)
-                kinds[size_t(i)] = kindAt(uOfColumn(vis.left() + i));
-            for (int py = vis.top(); py <= vis.bottom(); ++py) {
-                const int rc = rowAt(vOfRow(py));
-                std::vector<QRgb> &row = rows[rc];
-                if (row.empty()) {
-                    row.resize(size_t(n));
-                    for (int i = 0; i < n; ++i)
-                        row[size_t(i)] = colourOf(kinds[size_t(i)], rc);
-                }
-                std::copy(row.begin(), row.end(), reinterpret_cast<QRgb *>(img.scanLine(py - vis.top())));
-            }
-        } else {
-            // Every device row lies along one element.
-            std::vector<int> rowClasses(static_cast<size_t>(n));
-            for (int i = 0; i < n; ++i)
-                rowClasses[size_t(i)] = rowAt(vOfColumn(vis.left() + i));
-            std::vector<QRgb> none;
-            for (int py = vis.top(); py <= vis.bottom(); ++py) {
-                const int kind = kindAt(uOfRow(py));
-                std::vector<QRgb> &row = kind < 0 ? none : rows[kind];
-                if (row.empty()) {
-                    row.resize(size_t(n));
-                    for (int i = 0; i < n; ++i)
-                        row[size_t(i)] = colourOf(kind, rowClasses[size_t(i)]);
-                }
-                std::copy(row.begin(), row.end(), reinterpret_cast<QRgb *>(img.scanLine(py - vis.top())));
-            }
-        }
         Canvas.save();
         Canvas.resetTransform();
         Canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);

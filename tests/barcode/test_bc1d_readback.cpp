@@ -357,3 +357,33 @@ TEST(Bc1dReadBack, PostnetBarHeightsAgreeWithLibzint)
         }
     }
 }
+
+TEST(Bc1dReadBack, TurnedPainterOrHighDensityPictureStillReads)
+{
+    // A painter turned by its own transform, and a picture of two device
+    // pixels per logical pixel, take the stretched one-pixel-per-unit bitmap.
+    TbcBarcode bc;
+    bc1d::Setup(bc, T::bcCodeEAN13, "590123412345");
+    testkit::DecodeOptions o;
+    o.Formats = BarcodeFormat::EAN13;
+    {
+        QImage img(140, 340, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.translate(120, 30);
+        p.rotate(90);
+        bc.DrawBarcode(p, QRect(0, 0, 95 * 3, 100), false);
+        p.end();
+        EXPECT_EQ(testkit::DecodeOne(testkit::WithQuietZone(img, 30), o).Bytes, QByteArray("5901234123457"));
+    }
+    {
+        QImage img(2 * 95 * 2 + 80, 160, QImage::Format_RGB32);
+        img.setDevicePixelRatio(2);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        bc.DrawBarcode(p, QRect(20, 10, 95 * 2, 60), false);
+        p.end();
+        img.setDevicePixelRatio(1);
+        EXPECT_EQ(testkit::DecodeOne(testkit::WithQuietZone(img, 30), o).Bytes, QByteArray("5901234123457"));
+    }
+}
