@@ -36,6 +36,12 @@ public:
 protected:
     // The engine of the expected class; raises when none is attached.
     template <class T> T *Engine() const;
+    // Writes Value through the engine's setter and reports the change.
+    template <class T, class V> void Write(void (T::*Setter)(V), V Value)
+    {
+        (Engine<T>()->*Setter)(Value);
+        Changed();
+    }
 
     TbcBarcode2DBase *FWhose = nullptr;
 };
