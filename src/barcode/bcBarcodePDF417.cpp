@@ -429,17 +429,21 @@ std::vector<int> ErrorCorrection(const std::vector<int> &data, int level)
         level = 0;
     const std::vector<int> &c = Coefficients(level);
     const int k = int(c.size());
-    // e[0] is the highest-order term.
-    std::vector<int> e(size_t(k), 0);
+    // e[0] is the highest-order term. Each term is kept unreduced as a sum of
+    // at most k non-negative steps 929^2 - c t (below 2^32 for k <= 512) and
+    // reduced only where it leaves the register.
+    constexpr uint32_t M = 929u * 929u;
+    std::vector<uint32_t> reversed(c.rbegin(), c.rend());
+    std::vector<uint32_t> e(size_t(k) + 1, 0);
     for (int d : data) {
-        const int t = (d + e[0]) % 929;
-        for (int j = 0; j < k - 1; ++j)
-            e[size_t(j)] = (e[size_t(j) + 1] + 929 - c[size_t(k - 1 - j)] * t % 929) % 929;
-        e[size_t(k) - 1] = (929 - c[0] * t % 929) % 929;
+        const uint32_t t = (uint32_t(d) + e[0]) % 929;
+        for (int j = 0; j < k; ++j)
+            e[size_t(j)] = e[size_t(j) + 1] + (M - reversed[size_t(j)] * t);
     }
-    for (int &v : e)
-        v = (929 - v) % 929;
-    return e;
+    std::vector<int> out(static_cast<size_t>(k));
+    for (int j = 0; j < k; ++j)
+        out[size_t(j)] = int((929 - e[size_t(j)] % 929) % 929);
+    return out;
 }
 
 int Paint(const std::vector<int> &codewords, int columns, int rows, int level, QByteArray &image)
