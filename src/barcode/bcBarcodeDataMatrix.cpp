@@ -547,8 +547,12 @@ void TbcBarcodeDataMatrix::EncodeBytes(const QByteArray &bytes, bool fnc1)
     const int prefix = fnc1 ? 1 : 0;
     const SymbolAttributes &largest = KSymbols[29];
     SchemeResult best;
-    DatamatrixEncoding scheme = FEncoding;
-    if (FEncoding == DatamatrixEncoding::Auto) {
+    // An ordinal outside the enumerations (a damaged label file) means Auto.
+    const DatamatrixEncoding requested =
+        int(FEncoding) > 0 && int(FEncoding) <= int(DatamatrixEncoding::Edifact) ? FEncoding : DatamatrixEncoding::Auto;
+    const bool fixedSize = int(FSymbolSize) >= 1 && int(FSymbolSize) <= 30;
+    DatamatrixEncoding scheme = requested;
+    if (requested == DatamatrixEncoding::Auto) {
         bool found = false;
         for (DatamatrixEncoding e : {DatamatrixEncoding::Ascii, DatamatrixEncoding::Txt, DatamatrixEncoding::C40,
                                      DatamatrixEncoding::Base256, DatamatrixEncoding::X12,
@@ -563,13 +567,13 @@ void TbcBarcodeDataMatrix::EncodeBytes(const QByteArray &bytes, bool fnc1)
         }
         if (!found)
             throw Exception(KTooBig);
-    } else if (!EncodeScheme(FEncoding, bytes, largest.dataCodewords - prefix, prefix + 1, best)) {
+    } else if (!EncodeScheme(requested, bytes, largest.dataCodewords - prefix, prefix + 1, best)) {
         throw Exception(KTooBig);
     }
 
     const SymbolAttributes *size = nullptr;
-    if (FSymbolSize != DatamatrixSymbolSize::AutoSize) {
-        const int index = std::clamp(int(FSymbolSize), 1, 30) - 1;
+    if (fixedSize) {
+        const int index = int(FSymbolSize) - 1;
         size = &KSymbols[index];
         if (!EncodeScheme(scheme, bytes, size->dataCodewords - prefix, prefix + 1, best))
             throw Exception(KTooBigForSize);

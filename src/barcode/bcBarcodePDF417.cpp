@@ -515,13 +515,15 @@ void TbcBarcodePDF417::Assign(const TbcBarcode2DBase &Source)
 {
     TbcBarcode2DBase::Assign(Source);
     if (const auto *s = dynamic_cast<const TbcBarcodePDF417 *>(&Source)) {
-        SetAspectRatio(s->FAspectRatio);
-        SetColumns(s->FColumns);
-        SetRows(s->FRows);
-        SetCodePage(s->FCodePage);
-        SetCompactionMode(s->FCompactionMode);
-        SetErrorCorrection(s->FErrorCorrection);
+        FAspectRatio = s->FAspectRatio;
+        FColumns = s->FColumns;
+        FRows = s->FRows;
+        FCodePage = s->FCodePage;
+        FCompactionMode = s->FCompactionMode;
+        FErrorCorrection = s->FErrorCorrection;
     }
+    // The symbol follows the copied text and settings.
+    Encode();
 }
 
 #define PDF417_SETTER(Name, Field, Type)                                                                     \
@@ -562,7 +564,9 @@ void TbcBarcodePDF417::Encode()
             const int data = L;
             level = data <= 40 ? 2 : data <= 160 ? 3 : data <= 320 ? 4 : 5;
         } else {
-            level = int(FErrorCorrection) - 1;
+            // An ordinal outside the enumeration (a damaged label file) is
+            // taken as the nearest level.
+            level = std::clamp(int(FErrorCorrection) - 1, 0, 8);
         }
         level = std::min(level, LargestLevel(928 - L));
 

@@ -271,3 +271,13 @@ TEST(DataMatrix, AssignCopiesSettingsAndEncodes)
     EXPECT_EQ(b.ModuleColumns(), 48);
     EXPECT_EQ(Read(b).Text, "ASSIGNED");
 }
+
+TEST(DataMatrix, DamagedOrdinalsMeanAuto)
+{
+    TbcBarcodeDataMatrix e;
+    e.SetEncoding(DatamatrixEncoding(17));
+    e.SetSymbolSize(DatamatrixSymbolSize(99));
+    e.SetText("damaged");
+    EXPECT_TRUE(e.GetErrorText().isEmpty());
+    EXPECT_EQ(Read(e).Text, "damaged");
+}

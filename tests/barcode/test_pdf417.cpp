@@ -326,3 +326,34 @@ TEST(Pdf417, DefaultsAndAssign)
     EXPECT_EQ(b.CodeRows(), 5);
     EXPECT_EQ(Read(b).Text, "copied");
 }
+
+TEST(Pdf417, AutomaticLevelFollowsDataCodewords)
+{
+    // 80 capitals: the descriptor and 40 codewords of pairs, then one more.
+    const struct {
+        int letters;
+        int columns, rows;
+        int level;
+    } cases[] = {
+        {78, 3, 16, 2}, // 40 codewords with the descriptor: level 2, 8 error codewords
+        {80, 3, 19, 3}, // 41: level 3, 16 error codewords
+    };
+    TbcBarcodePDF417 e;
+    for (const auto &c : cases) {
+        e.SetColumns(c.columns);
+        e.SetRows(c.rows);
+        e.SetText(QString(c.letters, 'P'));
+        EXPECT_EQ(e.ErrorLevel(), c.level) << c.letters;
+        EXPECT_EQ(e.CodeColumns() * e.CodeRows(), c.columns * c.rows) << c.letters;
+        EXPECT_EQ(Read(e).Text, QString(c.letters, 'P'));
+    }
+}
+
+TEST(Pdf417, DamagedOrdinalsStillEncode)
+{
+    TbcBarcodePDF417 e;
+    e.SetErrorCorrection(PDF417ErrorCorrection(42));
+    e.SetCompactionMode(PDF417CompactionMode(9));
+    e.SetText("damaged");
+    EXPECT_EQ(Read(e).Text, "damaged");
+}
