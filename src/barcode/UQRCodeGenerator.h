@@ -281,11 +281,15 @@ public:
     int DataBitCount() const { return FDataBits; }
     int CharacterCount() const { return FCount; }
 
+    // Builds Matrix with the mask of the lowest penalty (the lower pattern on
+    // equal scores) and returns that pattern; scores, when given, receives
+    // the penalty of each of the eight masks.
+    static int ChooseMaskPattern(const TBitArray &Bits, const TErrorCorrectionLevel &ECLevel, int Version,
+                                 TByteMatrix &Matrix, int *scores = nullptr);
+
     bool FEncoderError = false;
 
 private:
-    static int ChooseMaskPattern(const TBitArray &Bits, const TErrorCorrectionLevel &ECLevel, int Version,
-                                 TByteMatrix &Matrix);
     std::vector<uint8_t> FFinal;
     int FHeaderBits = 0;
     int FCountBits = 0;

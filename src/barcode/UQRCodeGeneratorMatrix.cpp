@@ -5,6 +5,8 @@
 
 #include "platform/PlatformUnits.h"
 
+#include <bit>
+#include <bitset>
 #include <cstdlib>
 
 namespace {
@@ -304,8 +306,144 @@ void TMatrixUtil::BuildMatrix(const TBitArray &DataBits, const TErrorCorrectionL
 
 // ----------------------------------------------------------------------------
 
+// Mask choice on bit rows: each row and each column of the matrix is a bit
+// set (bit x of row y is the cell at column x), so that the penalty rules
+// run on whole words. Symbols up to 64 modules wide use one word.
+
+namespace {
+
+inline int Count(uint64_t v) { return std::popcount(v); }
+inline int Count(const std::bitset<192> &v) { return int(v.count()); }
+inline void SetBit(uint64_t &v, int i) { v |= uint64_t(1) << i; }
+inline void SetBit(std::bitset<192> &v, int i) { v.set(size_t(i)); }
+
+template <class Row> Row Ones(int n)
+{
+    Row r{};
+    for (int i = 0; i < n; ++i)
+        SetBit(r, i);
+    return r;
+}
+
+// Rules 1 and 3 on one line of n cells.
+template <class Row> int ScoreLine(const Row &dark, const Row &pairs)
+{
+    // Rule 1: eq[x] when cells x and x + 1 are equal; w5[x] when cells x to
+    // x + 4 are. A run of n >= 5 has n - 4 such x and scores n - 2.
+    const Row eq = ~(dark ^ (dark >> 1)) & pairs;
+    const Row w5 = eq & (eq >> 1) & (eq >> 2) & (eq >> 3);
+    const Row starts = w5 & ~(eq << 1);
+    int penalty = Count(w5) + 2 * Count(starts);
+    // Rule 3: dark, light, dark, dark, dark, light, dark starting at x, with
+    // no dark cell among the four after it or the four before it (cells
+    // outside the matrix are light).
+    const Row light = ~dark;
+    const Row pattern = dark & (light >> 1) & (dark >> 2) & (dark >> 3) & (dark >> 4) & (light >> 5) & (dark >> 6);
+    if (Count(pattern)) {
+        const Row after = ~((dark >> 7) | (dark >> 8) | (dark >> 9) | (dark >> 10));
+        const Row before = ~((dark << 1) | (dark << 2) | (dark << 3) | (dark << 4));
+        penalty += 40 * Count(pattern & (after | before));
+    }
+    return penalty;
+}
+
+template <class Row> int ScoreBits(const std::vector<Row> &rows, const std::vector<Row> &cols, int n)
+{
+    const Row pairs = Ones<Row>(n - 1);
+    int penalty = 0;
+    int dark = 0;
+    for (int i = 0; i < n; ++i) {
+        penalty += ScoreLine(rows[size_t(i)], pairs) + ScoreLine(cols[size_t(i)], pairs);
+        dark += Count(rows[size_t(i)]);
+    }
+    // Rule 2: 2 x 2 blocks of equal cells.
+    int blocks = 0;
+    for (int y = 0; y + 1 < n; ++y) {
+        const Row &a = rows[size_t(y)], &b = rows[size_t(y) + 1];
+        blocks += Count(~(a ^ (a >> 1)) & ~(b ^ (b >> 1)) & ~(a ^ b) & pairs);
+    }
+    penalty += 3 * blocks;
+    // Rule 4.
+    const double p = 100.0 * dark / (double(n) * n);
+    return penalty + int(RoundHalfEven(std::abs(p - 50.0) / 50.0));
+}
+
+// Mask conditions as bit rows: Pattern(m, r) has bit x set when the
+// condition holds at column x of a row y with y mod 12 = r; the conditions
+// repeat every 12 rows and columns, and swapping the roles of x and y gives
+// the column patterns.
+template <class Row> struct TMaskRows {
+    Row RowPattern[8][12];
+    Row ColPattern[8][12];
+    TMaskRows()
+    {
+        for (int m = 0; m < 8; ++m)
+            for (int r = 0; r < 12; ++r) {
+                RowPattern[m][r] = Row{};
+                ColPattern[m][r] = Row{};
+                for (int i = 0; i < int(sizeof(Row) * 8) && i < 192; ++i) {
+                    if (MaskBit(m, i, r))
+                        SetBit(RowPattern[m][r], i);
+                    if (MaskBit(m, r, i))
+                        SetBit(ColPattern[m][r], i);
+                }
+            }
+    }
+    static const TMaskRows &Get()
+    {
+        static const TMaskRows tables;
+        return tables;
+    }
+};
+
+template <class Row>
+int ChooseMask(const std::vector<uint8_t> &base, const std::vector<uint8_t> &isData, int n, int *scores,
+               const std::vector<std::pair<int, int>> &typeCells, const int typeBits[8])
+{
+    const size_t lines = static_cast<size_t>(n);
+    std::vector<Row> baseRows(lines), baseCols(lines), dataRows(lines), dataCols(lines);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const size_t i = size_t(y) * size_t(n) + size_t(x);
+            if (base[i] == 1) {
+                SetBit(baseRows[size_t(y)], x);
+                SetBit(baseCols[size_t(x)], y);
+            }
+            if (isData[i]) {
+                SetBit(dataRows[size_t(y)], x);
+                SetBit(dataCols[size_t(x)], y);
+            }
+        }
+    const TMaskRows<Row> &masks = TMaskRows<Row>::Get();
+    std::vector<Row> rows(lines), cols(lines);
+    int best = -1, bestScore = 0;
+    for (int m = 0; m < 8; ++m) {
+        for (int i = 0; i < n; ++i) {
+            rows[size_t(i)] = baseRows[size_t(i)] ^ (masks.RowPattern[m][i % 12] & dataRows[size_t(i)]);
+            cols[size_t(i)] = baseCols[size_t(i)] ^ (masks.ColPattern[m][i % 12] & dataCols[size_t(i)]);
+        }
+        // The format cells are light in the base; set the mask's dark ones.
+        for (size_t k = 0; k < typeCells.size(); ++k)
+            if ((typeBits[m] >> (k % 15)) & 1) {
+                const auto [x, y] = typeCells[k];
+                SetBit(rows[size_t(y)], x);
+                SetBit(cols[size_t(x)], y);
+            }
+        const int score = ScoreBits(rows, cols, n);
+        if (scores)
+            scores[m] = score;
+        if (best < 0 || score < bestScore) {
+            best = m;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
 int TEncoder::ChooseMaskPattern(const TBitArray &Bits, const TErrorCorrectionLevel &ECLevel, int Version,
-                                TByteMatrix &Matrix)
+                                TByteMatrix &Matrix, int *scores)
 {
     // The function patterns and the unmasked data are placed once; each mask
     // then only flips the data cells and writes its format bits.
@@ -313,34 +451,34 @@ int TEncoder::ChooseMaskPattern(const TBitArray &Bits, const TErrorCorrectionLev
     const int n = Matrix.GetWidth();
     Matrix.Clear(kUnset);
     TMatrixUtil::EmbedBasicPatterns(Version, Matrix);
-    util.EmbedTypeInfo(ECLevel, 0, Matrix);
+    // The format cells: bit k of the format information goes to
+    // typeCells[k] and typeCells[15 + k].
+    std::vector<std::pair<int, int>> typeCells(30);
+    for (int i = 0; i < 15; ++i) {
+        typeCells[size_t(i)] = {kTypeInfoCoordinates[i][0], kTypeInfoCoordinates[i][1]};
+        typeCells[size_t(15 + i)] = i < 8 ? std::pair{n - 1 - i, 8} : std::pair{8, n - 15 + i};
+    }
+    for (const auto &[x, y] : typeCells)
+        Matrix.SetInteger(x, y, 0);
     util.MaybeEmbedVersionInfo(Version, Matrix);
     std::vector<uint8_t> isData(Matrix.Bytes.size());
     for (size_t i = 0; i < isData.size(); ++i)
         isData[i] = Matrix.Bytes[i] == kUnset;
     util.EmbedDataBits(Bits, -1, Matrix);
-    const std::vector<uint8_t> base = Matrix.Bytes;
 
-    int best = -1;
-    int bestScore = 0;
-    std::vector<uint8_t> bestCells;
-    for (int mask = 0; mask < 8; ++mask) {
-        Matrix.Bytes = base;
-        uint8_t *m = Matrix.Bytes.data();
-        for (int y = 0; y < n; ++y)
-            for (int x = 0; x < n; ++x) {
-                const size_t i = size_t(y) * size_t(n) + size_t(x);
-                if (isData[i] && MaskBit(mask, x, y))
-                    m[i] ^= 1;
-            }
-        util.EmbedTypeInfo(ECLevel, mask, Matrix);
-        const int score = Score(m, n);
-        if (best < 0 || score < bestScore) {
-            best = mask;
-            bestScore = score;
-            bestCells = Matrix.Bytes;
+    int typeBits[8];
+    for (int m = 0; m < 8; ++m)
+        typeBits[m] = TMatrixUtil::TypeInfoBits(ECLevel, m);
+    const int best = n <= 64 ? ChooseMask<uint64_t>(Matrix.Bytes, isData, n, scores, typeCells, typeBits)
+                             : ChooseMask<std::bitset<192>>(Matrix.Bytes, isData, n, scores, typeCells, typeBits);
+
+    uint8_t *m = Matrix.Bytes.data();
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const size_t i = size_t(y) * size_t(n) + size_t(x);
+            if (isData[i] && MaskBit(best, x, y))
+                m[i] ^= 1;
         }
-    }
-    Matrix.Bytes = std::move(bestCells);
+    util.EmbedTypeInfo(ECLevel, best, Matrix);
     return best;
 }

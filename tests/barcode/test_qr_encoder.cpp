@@ -248,16 +248,25 @@ TEST(QREncoder, PenaltyRules)
 
 TEST(QREncoder, ChosenMaskHasTheLowestPenaltyAndMatchesTheReferenceBuild)
 {
+    // Versions 1 to 40 in steps, on both sides of 64 modules.
     for (const QString &text : {QStringLiteral("12345678"), QStringLiteral("HELLO WORLD"),
-                                QStringLiteral("https://example.com/a?b=c"), QString(300, 'Q')}) {
+                                QStringLiteral("https://example.com/a?b=c"), QString(300, 'Q'), QString(190, 'q'),
+                                QString(200, 'q'), QString(1000, 'z'), QString(2900, 'k')}) {
         for (int level = 0; level < 4; ++level) {
             const auto ec = TErrorCorrectionLevel::ForLevel(TQRErrorLevels(level));
             TEncoder e;
             TQRCode code;
-            e.Encode(text, TQRCodeEncoding::qrAuto, ec, code);
+            try {
+                e.Encode(text, TQRCodeEncoding::qrAuto, ec, code);
+            } catch (const Exception &) {
+                continue;  // too big at this level
+            }
             TBitArray bits;
             for (uint8_t b : e.FinalCodewords())
                 bits.AppendBits(b, 8);
+            int scores[8];
+            TByteMatrix chosen(code.FMatrixWidth, code.FMatrixWidth);
+            EXPECT_EQ(TEncoder::ChooseMaskPattern(bits, ec, code.FVersion, chosen, scores), code.FMaskPattern);
             int best = -1, bestScore = 0;
             for (int mask = 0; mask < 8; ++mask) {
                 TByteMatrix m(code.FMatrixWidth, code.FMatrixWidth);
@@ -265,15 +274,16 @@ TEST(QREncoder, ChosenMaskHasTheLowestPenaltyAndMatchesTheReferenceBuild)
                 util.BuildMatrix(bits, ec, code.FVersion, mask, m);
                 EXPECT_FALSE(util.FMatrixUtilError);
                 const int score = TMaskUtil::CalculateMaskPenalty(m);
+                EXPECT_EQ(scores[mask], score) << "version " << code.FVersion << " mask " << mask;
                 if (best < 0 || score < bestScore) {
                     best = mask;
                     bestScore = score;
                 }
                 if (mask == code.FMaskPattern) {
-                    EXPECT_EQ(m.Bytes, code.Matrix().Bytes) << text.toStdString();
+                    EXPECT_EQ(m.Bytes, code.Matrix().Bytes) << "version " << code.FVersion;
                 }
             }
-            EXPECT_EQ(code.FMaskPattern, best) << text.toStdString() << " level " << level;
+            EXPECT_EQ(code.FMaskPattern, best) << "version " << code.FVersion << " level " << level;
         }
     }
 }
