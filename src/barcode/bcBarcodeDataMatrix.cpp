@@ -256,7 +256,8 @@ uint8_t Randomise255(int value, int position)
     return uint8_t((value + r) % 256);
 }
 
-// GF(256) with x^8 + x^5 + x^3 + x^2 + 1 (ISO/IEC 16022, 5.7.1).
+// GF(256) with x^8 + x^5 + x^3 + x^2 + 1, the field of the ISO/IEC 16022
+// Reed-Solomon error correction.
 struct Gf256 {
     std::array<uint8_t, 512> exp{};
     std::array<int, 256> log{};
@@ -595,7 +596,7 @@ void TbcBarcodeDataMatrix::EncodeBytes(const QByteArray &bytes, bool fnc1)
     cw.insert(cw.end(), best.Codewords.begin(), best.Codewords.end());
     FData = cw;
     FUsedEncoding = scheme;
-    // Padding, ISO/IEC 16022 5.2.3 (253-state randomising of pad codewords).
+    // Padding: the ISO/IEC 16022 pad character with its 253-state randomising.
     if (int(cw.size()) < size->dataCodewords)
         cw.push_back(KPad);
     while (int(cw.size()) < size->dataCodewords) {

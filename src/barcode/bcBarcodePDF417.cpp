@@ -12,7 +12,7 @@ namespace {
 const QString KTextNull = QStringLiteral("Text cannot be null.");
 const QString KTextTooBig = QStringLiteral("The text is too big.");
 
-// Mode codewords, ISO/IEC 15438 Table 4 (mode latch and shift codewords).
+// Mode codewords: ISO/IEC 15438, the table of mode latch and mode shift codewords.
 constexpr int KLatchText = 900;
 constexpr int KLatchByte = 901;
 constexpr int KLatchNumeric = 902;
@@ -20,12 +20,13 @@ constexpr int KShiftByte = 913;
 constexpr int KLatchByte6 = 924;
 constexpr int KPad = 900;
 
-// Start and stop patterns, ISO/IEC 15438 Table 3 (bar-space sequences).
+// Start and stop patterns: ISO/IEC 15438, bar-space sequences of the start and
+// stop characters.
 constexpr int KStart = 81111113;  // 17 modules
 constexpr int KStop = 711311121;  // 18 modules
 
-// Text compaction sub-modes and their values, ISO/IEC 15438 Table 2
-// (text compaction character values). -1: not in the sub-mode.
+// Text compaction sub-modes and their values: ISO/IEC 15438, the table of text
+// compaction sub-modes and character values. -1: not in the sub-mode.
 enum SubMode { Alpha, Lower, Mixed, Punct };
 constexpr int KLatchLower = 27;          // Alpha, Mixed: latch Lower
 constexpr int KLatchMixedOrAlpha = 28;   // Alpha, Lower: latch Mixed; Mixed: latch Alpha
@@ -335,8 +336,8 @@ const ClusterPatterns &Patterns()
 }
 
 // Generator polynomial coefficients c_0 .. c_(k-1) of each level: the product
-// of (x - 3^i) for i = 1 .. k over GF(929), the coefficient tables of
-// ISO/IEC 15438 Annex F (Reed-Solomon error correction coefficients).
+// of (x - 3^i) for i = 1 .. k over GF(929), which are the tables of
+// Reed-Solomon error correction coefficients of ISO/IEC 15438 per level.
 const std::vector<int> &Coefficients(int level)
 {
     static const std::array<std::vector<int>, 9> table = [] {

@@ -1,6 +1,6 @@
 // Bar-space sequences of the PDF417 symbol characters.
 //
-// ISO/IEC 15438, Annex A (symbol character bar-space sequences): for each of the
+// ISO/IEC 15438, the table of symbol character bar-space sequences: for each of the
 // three clusters (0, 3 and 6) and each codeword value 0 to 928, the widths in
 // modules of bar, space, bar, space, bar, space, bar, space, written as one
 // eight-digit decimal number ("31111136" = bar 3, space 1, bar 1, space 1,

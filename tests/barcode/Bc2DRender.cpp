@@ -22,4 +22,23 @@ QImage RenderModules(const TbcBarcode2DBase &engine, int moduleWidth, int module
     return image;
 }
 
+uint32_t TextDice::Next(uint32_t n)
+{
+    FSeed = FSeed * 1103515245u + 12345u;
+    return (FSeed >> 8) % n;
+}
+
+QByteArray TextDice::Text(const QByteArray &alphabet, int maxLength, int runOdds, int maxRun)
+{
+    QByteArray bytes;
+    const int length = 1 + int(Next(uint32_t(maxLength)));
+    while (bytes.size() < length) {
+        const char c = alphabet[int(Next(uint32_t(alphabet.size())))];
+        const int run = Next(uint32_t(runOdds)) == 0 ? 1 + int(Next(uint32_t(maxRun))) : 1;
+        for (int k = 0; k < run && bytes.size() < length; ++k)
+            bytes.append(c >= '0' && c <= '9' ? char('0' + Next(10)) : c);
+    }
+    return bytes;
+}
+
 } // namespace testkit

@@ -281,3 +281,29 @@ TEST(DataMatrix, DamagedOrdinalsMeanAuto)
     EXPECT_TRUE(e.GetErrorText().isEmpty());
     EXPECT_EQ(Read(e).Text, "damaged");
 }
+
+// Random texts over the character classes of the six schemes: every one must
+// read back unchanged in every scheme, with and without FNC1.
+TEST(DataMatrix, RandomTextsReadBackInEveryScheme)
+{
+    const QByteArray alphabet = QByteArray("ABCXYZ abcxyz 0123456789 \r*>!/:@[_`{~^=+?") +
+                                QByteArray("\x01\x1D\x1F\x7F\x80\xA0\xE9\xFF", 8);
+    TextDice dice(777);
+    TbcBarcodeDataMatrix e;
+    e.SetCodePage(28591);
+    for (int round = 0; round < 84; ++round) {
+        const QByteArray bytes = dice.Text(alphabet, 90, 3, 12);
+        const DatamatrixEncoding scheme = DatamatrixEncoding(round % 7);
+        const bool fnc1 = (round / 7) % 2;
+        QString text = QString::fromLatin1(bytes);
+        if (bytes.startsWith('\x1D'))
+            text.prepend('A'); // a leading group separator would mean FNC1
+        e.SetEncoding(scheme);
+        e.SetText((fnc1 ? "&1;" : "") + text);
+        ASSERT_TRUE(e.GetErrorText().isEmpty());
+        const Decoded d = Read(e);
+        EXPECT_EQ(d.Bytes, text.toLatin1()) << "round " << round << " scheme " << int(scheme) << ": "
+                                            << text.toLatin1().toHex().constData();
+        EXPECT_EQ(d.SymbologyId, fnc1 ? "]d2" : "]d1") << round;
+    }
+}

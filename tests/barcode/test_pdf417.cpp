@@ -357,3 +357,28 @@ TEST(Pdf417, DamagedOrdinalsStillEncode)
     e.SetText("damaged");
     EXPECT_EQ(Read(e).Text, "damaged");
 }
+
+// Random texts over the character classes that steer the compaction, in
+// random sizes and levels: every one must read back unchanged.
+TEST(Pdf417, RandomTextsReadBackInEveryMode)
+{
+    const QByteArray alphabet = QByteArray("ABCXYZ abcxyz 0123456789 &\r\t,:#-.$/+%*=^;<>@[\\]_`~!\n\"|(){}'?") +
+                                QByteArray("\x00\x01\x1F\x7F\x80\xA0\xE9\xFF", 8);
+    TextDice dice(12345);
+    auto next = [&dice](uint32_t n) { return dice.Next(n); };
+    TbcBarcodePDF417 e;
+    for (int round = 0; round < 60; ++round) {
+        // Runs of one class make latches and digit runs likely.
+        const QByteArray bytes = dice.Text(alphabet, 120, 4, 16);
+        const PDF417CompactionMode mode = PDF417CompactionMode(round % 4);
+        e.SetText("x");
+        e.SetCompactionMode(mode);
+        e.SetColumns(int(next(31)));
+        e.SetRows(int(next(91)));
+        e.SetErrorCorrection(PDF417ErrorCorrection(next(10)));
+        e.SetAspectRatio(0.1 * (1 + next(40)));
+        e.SetText(FromBytes(bytes));
+        EXPECT_EQ(Read(e).Bytes, bytes) << "round " << round << " mode " << int(mode) << ": "
+                                         << bytes.toHex().constData();
+    }
+}
