@@ -243,7 +243,7 @@ public:
     // Builds the whole symbol of Version with the codeword bits and mask.
     void BuildMatrix(const TBitArray &DataBits, const TErrorCorrectionLevel &ECLevel, int Version, int MaskPattern,
                      TByteMatrix &Matrix);
-    static void EmbedBasicPatterns(int Version, TByteMatrix &Matrix);
+    void EmbedBasicPatterns(int Version, TByteMatrix &Matrix);
     void EmbedTypeInfo(const TErrorCorrectionLevel &ECLevel, int MaskPattern, TByteMatrix &Matrix);
     void MaybeEmbedVersionInfo(int Version, TByteMatrix &Matrix);
     void EmbedDataBits(const TBitArray &DataBits, int MaskPattern, TByteMatrix &Matrix);
@@ -251,6 +251,7 @@ public:
     static int TypeInfoBits(const TErrorCorrectionLevel &ECLevel, int MaskPattern);
     static int VersionInfoBits(int Version);
 
+    // A function pattern met a set cell, or data bits were left over.
     bool FMatrixUtilError = false;
 };
 

@@ -202,6 +202,8 @@ void TMatrixUtil::EmbedBasicPatterns(int Version, TByteMatrix &Matrix)
                 if (x < 0 || y < 0 || x >= size || y >= size)
                     continue;
                 const bool inside = dx >= 0 && dy >= 0 && dx < 7 && dy < 7;
+                if (Matrix.Get(x, y) != -1)
+                    FMatrixUtilError = true;
                 Matrix.SetInteger(x, y, inside ? kFinder[dy][dx] : 0);
             }
     };
@@ -209,6 +211,8 @@ void TMatrixUtil::EmbedBasicPatterns(int Version, TByteMatrix &Matrix)
     finder(size - 7, 0);
     finder(0, size - 7);
     // The dark module.
+    if (Matrix.Get(8, size - 8) != -1)
+        FMatrixUtilError = true;
     Matrix.SetInteger(8, size - 8, 1);
     // Alignment patterns on every pair of centres whose centre is still free.
     if (Version >= 2) {
@@ -450,7 +454,7 @@ int TEncoder::ChooseMaskPattern(const TBitArray &Bits, const TErrorCorrectionLev
     TMatrixUtil util;
     const int n = Matrix.GetWidth();
     Matrix.Clear(kUnset);
-    TMatrixUtil::EmbedBasicPatterns(Version, Matrix);
+    util.EmbedBasicPatterns(Version, Matrix);
     // The format cells: bit k of the format information goes to
     // typeCells[k] and typeCells[15 + k].
     std::vector<std::pair<int, int>> typeCells(30);

@@ -3,6 +3,7 @@
 
 #include "Draw2D.h"
 #include "barcode/bcBarcode2D.h"
+#include "barcode/bcBarcodeDataMatrix.h"
 #include "barcode/bcBarcodeProperties.h"
 #include "barcode/bcBarcodeQR.h"
 #include "platform/PlatformErrors.h"
@@ -261,4 +262,70 @@ TEST(Barcode2DView, MetafileExportIsAnSvgOfOneEllipsePerDarkModule)
     EXPECT_EQ(svg.viewBox(), QRect(0, 0, qr.ModuleColumns() * 50, qr.ModuleRows() * 50));
 
     EXPECT_THROW(qr.CreateMetaFile(dir.filePath("missing/dir/row.svg")), Exception);
+}
+
+TEST(Barcode2DView, DrawMapsScaleAndOffsetToTheDevice)
+{
+    auto view = QRView("Offset and scale", 0, 2);
+    const QRectF b = view->GetRealBounds();
+    QImage image(int(b.width() * 2) + 40, int(b.height() * 2) + 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        view->Draw(p, 2, 2, 15, 7);
+    }
+    EXPECT_EQ(testkit::DarkBounds(image), QRect(15, 7, int(b.width()) * 2, int(b.height()) * 2));
+    EXPECT_EQ(testkit::DecodeOne(image).Text, "Offset and scale");
+
+    // A background colour goes behind the symbol.
+    view->Color = 0x0000FF;  // red
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        view->Draw(p, 1, 1, 0, 0);
+    }
+    // Light modules are painted white over it: the separator beside the
+    // top-left finder (module column 7, 2 pixels a module).
+    EXPECT_EQ(image.pixelColor(15, 1), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(1, 1), QColor(Qt::black));
+}
+
+TEST(Barcode2DView, DataBindingSetsTheText)
+{
+    auto view = QRView("unbound");
+    view->GetData();
+    EXPECT_EQ(view->GetText(), "unbound") << "nothing bound";
+    view->SetExpression("[Serial]");
+    view->Evaluate = [](const QString &e) { return e == "[Serial]" ? QStringLiteral("SN-0001") : QString(); };
+    view->GetData();
+    EXPECT_EQ(view->GetText(), "SN-0001");
+    view->DataFieldValue = [] { return QVariant(QStringLiteral("from the field")); };
+    view->GetData();
+    EXPECT_EQ(view->GetText(), "from the field");
+}
+
+TEST(Barcode2DView, DataMatrixMetafileAndModuleSize)
+{
+    TbcBarcode2DView view;
+    view.SetBarType(bcCodeDataMatrix);
+    auto *p = static_cast<TbcDataMatrixProperties *>(view.GetBarProperties());
+    for (int v : {0, 1}) {
+        p->SetPixelSize(v);
+        EXPECT_EQ(p->GetPixelSize(), 2) << v;
+    }
+    view.SetText("123456");
+    TbcBarcode2DBase *dm = view.Barcode2DBaseObj();
+    ASSERT_EQ(dm->ModuleColumns(), 10);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("dm.svg");
+    dm->CreateMetaFile(file);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray xml = f.readAll();
+    EXPECT_TRUE(xml.contains("viewBox=\"0 0 500 500\""));
+    int dark = 0;
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j)
+            dark += dm->IsDark(i, j);
+    EXPECT_EQ(xml.count("<circle") + xml.count("<ellipse"), dark);
 }

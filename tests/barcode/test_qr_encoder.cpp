@@ -170,7 +170,8 @@ TEST(QREncoder, BlockTableMatchesTheDataModulesOfEveryVersion)
         TByteMatrix m(n, n);
         TMatrixUtil util;
         m.Clear(255);
-        TMatrixUtil::EmbedBasicPatterns(v, m);
+        util.EmbedBasicPatterns(v, m);
+        EXPECT_FALSE(util.FMatrixUtilError);
         util.EmbedTypeInfo(TErrorCorrectionLevel::ForLevel(TQRErrorLevels::ecL), 0, m);
         util.MaybeEmbedVersionInfo(v, m);
         int free = 0;
