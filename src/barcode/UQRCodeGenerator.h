@@ -266,13 +266,15 @@ public:
     // The steps, for tests.
     // Mode code (1, 2, 4, 6 or 7 for GS1) and the text filtered for it.
     static int ChooseMode(const QString &Content, TQRCodeEncoding Encoding, QString &filtered, bool &utf8);
-    // Header, count and data bits of the content at a version; the data bits
-    // alone are returned in dataBits and the count in count.
+    // Appends the data bits of the content (without header and count) to
+    // dataBits; returns the mode code in mode and the character count in count.
     void AppendDataBits(const QString &Content, TQRCodeEncoding Encoding, TBitArray &dataBits, int &mode,
                         int &count);
     static int CountBits(int mode, int version);
     // The interleaved data and error codewords of a finished data stream.
     TBitArray InterleaveWithECBytes(const TBitArray &Bits, int NumTotalBytes, int NumDataBytes, int NumRSBlocks);
+    // Terminator, byte alignment and pad codewords up to NumDataBytes; error
+    // when the bits are already longer.
     static void TerminateBits(int NumDataBytes, TBitArray &Bits, bool &error);
     // The final codewords of the last Encode.
     const std::vector<uint8_t> &FinalCodewords() const { return FFinal; }

@@ -5,7 +5,6 @@
 
 #include "platform/PlatformUnits.h"
 
-#include <bit>
 #include <bitset>
 #include <cstdlib>
 
@@ -316,7 +315,14 @@ void TMatrixUtil::BuildMatrix(const TBitArray &DataBits, const TErrorCorrectionL
 
 namespace {
 
-inline int Count(uint64_t v) { return std::popcount(v); }
+// Bits set, without relying on a population-count instruction.
+inline int Count(uint64_t v)
+{
+    v = v - ((v >> 1) & 0x5555555555555555ull);
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return int((v * 0x0101010101010101ull) >> 56);
+}
 inline int Count(const std::bitset<192> &v) { return int(v.count()); }
 inline void SetBit(uint64_t &v, int i) { v |= uint64_t(1) << i; }
 inline void SetBit(std::bitset<192> &v, int i) { v.set(size_t(i)); }
