@@ -259,7 +259,10 @@ uint8_t Randomise255(int value, int position)
 // GF(256) with x^8 + x^5 + x^3 + x^2 + 1, the field of the ISO/IEC 16022
 // Reed-Solomon error correction.
 struct Gf256 {
-    std::array<uint8_t, 512> exp{};
+    // Powers of 2, twice over; from KLogZero on all zero, so that a product
+    // with a zero factor (logarithm KLogZero) needs no test.
+    static constexpr int KLogZero = 512;
+    std::array<uint8_t, 1024> exp{};
     std::array<int, 256> log{};
     Gf256()
     {
@@ -272,6 +275,7 @@ struct Gf256 {
             if (x & 0x100)
                 x ^= 0x12D;
         }
+        log[0] = KLogZero;
     }
     uint8_t Mul(uint8_t a, uint8_t b) const
     {
@@ -452,13 +456,17 @@ std::vector<uint8_t> ErrorCorrection(const uint8_t *data, int count, int errorCo
     const std::vector<uint8_t> &g = Generator(errorCodewords);
     const Gf256 &f = Field();
     const int k = errorCodewords;
-    std::vector<uint8_t> e(size_t(k), 0); // e[0] the highest-order term
+    // Logarithms of the coefficients, highest order first.
+    int logG[68];
+    for (int j = 0; j < k; ++j)
+        logG[j] = f.log[g[size_t(k - 1 - j)]];
+    std::vector<uint8_t> e(size_t(k) + 1, 0); // e[0] the highest-order term
     for (int i = 0; i < count; ++i) {
-        const uint8_t t = data[i] ^ e[0];
-        for (int j = 0; j < k - 1; ++j)
-            e[size_t(j)] = e[size_t(j) + 1] ^ f.Mul(t, g[size_t(k - 1 - j)]);
-        e[size_t(k) - 1] = f.Mul(t, g[0]);
+        const int logT = f.log[data[i] ^ e[0]];
+        for (int j = 0; j < k; ++j)
+            e[size_t(j)] = e[size_t(j) + 1] ^ f.exp[size_t(logT + logG[j])];
     }
+    e.pop_back();
     return e;
 }
 
@@ -637,6 +645,11 @@ void TbcBarcodeDataMatrix::Draw(const SymbolAttributes &s, const std::vector<uin
     Placement(FPlace, R, C).Run();
 
     ResizeImage(s.columns, s.rows);
+    auto *image = reinterpret_cast<uint8_t *>(FImage.data());
+    const int bytesPerRow = BytesPerRow();
+    auto SetDark = [image, bytesPerRow](int row, int column) {
+        image[row * bytesPerRow + column / 8] |= uint8_t(0x80u >> (column % 8));
+    };
     for (int by = 0; by < bandsV; ++by) {
         for (int bx = 0; bx < bandsH; ++bx) {
             const int top = by * s.regionRows;
