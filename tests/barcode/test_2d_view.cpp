@@ -329,3 +329,29 @@ TEST(Barcode2DView, DataMatrixMetafileAndModuleSize)
             dark += dm->IsDark(i, j);
     EXPECT_EQ(xml.count("<circle") + xml.count("<ellipse"), dark);
 }
+
+TEST(Barcode2DView, CaptionFollowsTheTurn)
+{
+    TbcBarcodeQR qr;
+    qr.SetShowText(true);
+    qr.SetText("CAPTION");
+    const int side = qr.ModuleColumns() * qr.GetPixelSize();
+    const int band = qr.GetFooterHeight();
+    struct Case {
+        int rotation;
+        QRect caption, modules;
+    };
+    const Case cases[] = {
+        {0, QRect(0, side, side, band), QRect(0, 0, side, side)},
+        {90, QRect(side, 0, band, side), QRect(0, 0, side, side)},
+        {180, QRect(0, 0, side, band), QRect(0, band, side, side)},
+        {270, QRect(0, 0, band, side), QRect(band, 0, side, side)},
+    };
+    for (const Case &c : cases) {
+        qr.SetRotation(c.rotation);
+        const QImage image = testkit::DrawEngine(qr);
+        EXPECT_FALSE(testkit::DarkBounds(image.copy(c.caption)).isEmpty()) << c.rotation;
+        EXPECT_EQ(testkit::DarkBounds(image.copy(c.modules)), QRect(0, 0, side, side)) << c.rotation;
+        EXPECT_EQ(testkit::DecodeOne(testkit::WithQuietZone(image.copy(c.modules), 16)).Text, "CAPTION") << c.rotation;
+    }
+}
