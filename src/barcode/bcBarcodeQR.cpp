@@ -1,5 +1,7 @@
 #include "barcode/bcBarcodeQR.h"
 
+#include "platform/PlatformErrors.h"
+
 TbcBarcodeQR::TbcBarcodeQR()
 {
     FPixelWidth = 4;
@@ -22,11 +24,16 @@ void TbcBarcodeQR::Assign(const TbcBarcode2DBase &Source)
 {
     // One encoding for text, encoding and level together; a failure leaves
     // this engine untouched.
-    if (const auto *qr = dynamic_cast<const TbcBarcodeQR *>(&Source)) {
-        FQRCodeGenerator.SetAll(qr->FText, qr->GetEncoding(), qr->GetErrorLevels());
-        FQRCodeGenerator.SetQuietZone(qr->GetModuleQuietZone());
-    } else {
-        FQRCodeGenerator.SetData(Source.GetText());
+    try {
+        if (const auto *qr = dynamic_cast<const TbcBarcodeQR *>(&Source)) {
+            FQRCodeGenerator.SetAll(qr->FText, qr->GetEncoding(), qr->GetErrorLevels());
+            FQRCodeGenerator.SetQuietZone(qr->GetModuleQuietZone());
+        } else {
+            FQRCodeGenerator.SetData(Source.GetText());
+        }
+    } catch (const Exception &) {
+        CopyMatrix();  // settings taken before the failure show as pending
+        throw;
     }
     const QString errorText = FErrorText;
     TbcBarcode2DBase::Assign(Source);
