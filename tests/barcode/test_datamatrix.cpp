@@ -8,6 +8,7 @@
 #include "support/BarcodeKit.h"
 
 #include <gtest/gtest.h>
+#include <zint.h>
 
 using namespace testkit;
 
@@ -305,5 +306,39 @@ TEST(DataMatrix, RandomTextsReadBackInEveryScheme)
         EXPECT_EQ(d.Bytes, text.toLatin1()) << "round " << round << " scheme " << int(scheme) << ": "
                                             << text.toLatin1().toHex().constData();
         EXPECT_EQ(d.SymbologyId, fnc1 ? "]d2" : "]d1") << round;
+    }
+}
+
+// libzint as a pattern oracle: the same codewords give the same modules in
+// every size (placement, corner modules, interleaving, finder and timing).
+TEST(DataMatrix, ModulesMatchTheOracleInEverySize)
+{
+    // libzint's size numbers: the 24 squares, then the six rectangles.
+    const int squares[] = {10, 12, 14, 16, 18, 20, 22, 24, 26, 32, 36, 40, 44, 48, 52, 64, 72, 80, 88, 96, 104, 120, 132, 144};
+    const int rectangles[][2] = {{8, 18}, {8, 32}, {12, 26}, {12, 36}, {16, 36}, {16, 48}};
+    TbcBarcodeDataMatrix e;
+    for (int i = 1; i <= 30; ++i) {
+        const datamatrix::SymbolAttributes &s = datamatrix::KSymbols[i - 1];
+        int zintSize = 0;
+        for (int k = 0; k < 24; ++k)
+            if (s.rows == s.columns && squares[k] == s.rows)
+                zintSize = k + 1;
+        for (int k = 0; k < 6; ++k)
+            if (rectangles[k][0] == s.rows && rectangles[k][1] == s.columns)
+                zintSize = 25 + k;
+        e.SetSymbolSize(DatamatrixSymbolSize(i));
+        e.SetText("Pad");
+        zint_symbol *z = ZBarcode_Create();
+        z->symbology = BARCODE_DATAMATRIX;
+        z->option_2 = zintSize;
+        ASSERT_LT(ZBarcode_Encode(z, reinterpret_cast<const unsigned char *>("Pad"), 3), 5);
+        ASSERT_EQ(z->rows, e.ModuleRows());
+        ASSERT_EQ(z->width, e.ModuleColumns());
+        int differ = 0;
+        for (int r = 0; r < z->rows; ++r)
+            for (int c = 0; c < z->width; ++c)
+                differ += bool((z->encoded_data[r][c / 8] >> (c % 8)) & 1) != e.IsDark(r, c);
+        ZBarcode_Delete(z);
+        EXPECT_EQ(differ, 0) << s.rows << "x" << s.columns;
     }
 }
