@@ -141,6 +141,11 @@ TEST(Barcode2DView, SmallScalesLoseNoModule)
         EXPECT_TRUE(SampledEqual(tiny, full, 4)) << r;
         EXPECT_EQ(testkit::DarkBounds(tiny).size(), QSize(qr.ModuleColumns(), qr.ModuleRows())) << r;
     }
+    // One axis reduced, the other enlarged: still the turned upright picture.
+    qr.SetRotation(0);
+    const QImage upright = testkit::DrawEngine(qr, 0.5, 2);
+    qr.SetRotation(90);
+    EXPECT_TRUE(testkit::SameBlackWhite(testkit::DrawEngine(qr, 2, 0.5), testkit::TurnQuarters(upright, 3)));
     // Below one pixel a module, every dark module still leaves a dark pixel.
     qr.SetRotation(90);
     const QImage below = testkit::DrawEngine(qr, 0.2, 0.2);
