@@ -1,5 +1,7 @@
 #include "platform/PlatformFonts.h"
 
+#include "platform/PlatformUnits.h"
+
 #include <QFontMetricsF>
 #include <QHash>
 #include <mutex>
@@ -82,16 +84,26 @@ QFont LogFontToQFont(const TLogFont &lf)
         const QFontMetricsF fm(probe);
         const double cell = fm.ascent() + fm.descent();
         const double em = cell > 0 ? h * 1000.0 / cell : h;
-        f.setPixelSize(qMax(1, int(em + 0.5)));
+        f.setPixelSize(qMax(1, RoundHalfEvenInt(em)));
     }
     if (lf.lfWidth > 0) {
         // Stretch so that the average character is lfWidth pixels wide.
         const QFontMetricsF fm(f);
         const double avg = fm.averageCharWidth();
         if (avg > 0)
-            f.setStretch(qBound(1, int(lf.lfWidth * 100.0 / avg + 0.5), 4000));
+            f.setStretch(qBound(1, RoundHalfEvenInt(lf.lfWidth * 100.0 / avg), 4000));
     }
     return f;
 }
+
+QFont LogFontToQFont(const TLogFont &lf, int charExtra)
+{
+    QFont f = LogFontToQFont(lf);
+    if (charExtra != 0)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, charExtra);
+    return f;
+}
+
+double EscapementToRotation(int escapement) { return -escapement / 10.0; }
 
 } // namespace plat
