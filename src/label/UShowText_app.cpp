@@ -270,8 +270,10 @@ void ShowTextDraw(QPainter *Canvas, const QStringList &lines, const TIntRect &bo
 
 bool CanInvert(const QPainter *Canvas)
 {
+    // Only the raster engine carries raster operations out; the PDF engine
+    // claims them but ignores them.
     const QPaintEngine *engine = Canvas ? Canvas->paintEngine() : nullptr;
-    return engine && engine->hasFeature(QPaintEngine::RasterOpModes);
+    return engine && engine->type() == QPaintEngine::Raster;
 }
 
 void InvertRect(QPainter *Canvas, const TIntRect &rect)

@@ -8,7 +8,10 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include "test_text_kit.h"
+
 namespace {
+using namespace textkit;
 
 TShowTextFont Arial(int height, int lineSpace = 0, int charSpace = 0)
 {
@@ -28,33 +31,8 @@ TShowTextMeasure Measure(const QStringList &lines, const TIntRect &rect, const T
     return m;
 }
 
-// The bounding box of the pixels darker than mid-grey (right and bottom exclusive).
-TIntRect InkBox(const QImage &img)
-{
-    TIntRect r{img.width(), img.height(), 0, 0};
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (qGray(img.pixel(x, y)) < 128) {
-                r.Left = std::min<int64_t>(r.Left, x);
-                r.Top = std::min<int64_t>(r.Top, y);
-                r.Right = std::max<int64_t>(r.Right, x + 1);
-                r.Bottom = std::max<int64_t>(r.Bottom, y + 1);
-            }
-    return r;
-}
 
-bool Inside(const TIntRect &inner, const TIntRect &outer)
-{
-    return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right &&
-           inner.Bottom <= outer.Bottom;
-}
 
-QImage Blank(int w, int h, QColor c = Qt::white)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(c);
-    return img;
-}
 
 } // namespace
 
