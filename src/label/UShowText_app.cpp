@@ -4,6 +4,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -174,14 +175,13 @@ void MeasureTextInRect(int direction, const QStringList &lines, const TIntRect &
     result.HorzExtent = m.HorzExtent;
 }
 
-QList<TIntPoint> TextLineOrigins(int direction, const QStringList &lines, const TIntRect &box, int VAlign,
-                                 int HAlign, const TShowTextFont &font)
+namespace {
+// The line origins with the call's font already built (character extra included).
+QList<TIntPoint> LineOrigins(int direction, const QStringList &lines, const TIntRect &box, int VAlign, int HAlign,
+                             const TShowTextFont &font, const QFont &spaced)
 {
     QList<TIntPoint> origins;
-    if (!ValidDirection(direction))
-        return origins;
     const TDirLayout &d = kLayouts[direction];
-    const QFont spaced = ShowTextQFont(font, direction, true);
     const int alongLength = int(d.alongVertical ? box.Height() : box.Width());
     const int acrossLength = int(d.alongVertical ? box.Width() : box.Height());
     const int64_t alongEdge = EdgeOf(box, d.alongEdge);
@@ -206,6 +206,15 @@ QList<TIntPoint> TextLineOrigins(int direction, const QStringList &lines, const 
     }
     return origins;
 }
+} // namespace
+
+QList<TIntPoint> TextLineOrigins(int direction, const QStringList &lines, const TIntRect &box, int VAlign,
+                                 int HAlign, const TShowTextFont &font)
+{
+    if (!ValidDirection(direction))
+        return {};
+    return LineOrigins(direction, lines, box, VAlign, HAlign, font, ShowTextQFont(font, direction, true));
+}
 
 void DrawTextLines(int direction, QPainter *Canvas, const QStringList &lines, const TIntRect &box, int VAlign,
                    int HAlign, const TShowTextFont &font)
@@ -217,7 +226,7 @@ void DrawTextLines(int direction, QPainter *Canvas, const QStringList &lines, co
 
     TIntRect clip = box;
     if (font.Italic) {
-        const int64_t tail = font.Height / 2;
+        const int64_t tail = std::abs(font.Height) / 2;
         int64_t &edge = EdgeRef(clip, d.italicEdge);
         edge += (d.italicEdge == eLeft || d.italicEdge == eTop) ? -tail : tail;
     }
@@ -231,7 +240,7 @@ void DrawTextLines(int direction, QPainter *Canvas, const QStringList &lines, co
     const double rotation = plat::EscapementToRotation(lf.lfEscapement);
     const QTransform base = Canvas->worldTransform();
     const QBrush band = Canvas->brush();
-    const QList<TIntPoint> origins = TextLineOrigins(direction, lines, box, VAlign, HAlign, font);
+    const QList<TIntPoint> origins = LineOrigins(direction, lines, box, VAlign, HAlign, font, spaced);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
         const TTextExtent e = TextExtent(spaced, line);

@@ -183,9 +183,21 @@ TEST(TextItem, DragScalesTheFont)
     EXPECT_EQ(t->FontWidth(), 3 * mm);
     EXPECT_EQ(t->CharSpace(), 3000);
     EXPECT_EQ(t->LineSpace(), 6000);
-    // then the box fits the content at the new size: 60 dots high, one line
+    // then the box fits the content at the new size
+    const TIntRect fitted = Edges(*t);
+    t->ChangeSizeByFontSize();
+    EXPECT_EQ(Edges(*t), fitted);
     EXPECT_EQ(t->Height(), 6 * mm);
-    EXPECT_NE(t->Width(), 30 * mm);
+
+    // At the face's own width: 6 mm is a cell of 60 dots, 54 to the em, so
+    // "ABCD" is 150 dots long, and 3 dots after each character make 162.
+    auto w = d.Make("ABCD");
+    w->SetCharSpace(2000);
+    SetBox(*w, 10 * mm, 10 * mm, 30 * mm, 15 * mm);
+    w->StartSizing(30 * mm, 12 * mm);
+    w->SizingRight(40 * mm, 12 * mm);
+    w->StopSizing();
+    EXPECT_EQ(Edges(*w), (TIntRect{10 * mm, 10 * mm, 10 * mm + 162000, 16 * mm}));
 
     // without AutoWidth the font stays, and so does the dragged box's width
     auto u = d.Make("ABCD");
