@@ -89,37 +89,34 @@ void BM_LabelOfTenTexts(benchmark::State &state)
 }
 BENCHMARK(BM_LabelOfTenTexts)->Unit(benchmark::kMicrosecond);
 
-// The floor: the same lines with fonts built once, no measuring, no
-// wrapping, no cell bands, drawn in device pixels.
-void BM_PeerPlainDrawText(benchmark::State &state)
+// A peer's line: a font built once, its place, turn and line step.
+struct TPeerLine {
+    QFont font;
+    QPointF at;
+    double angle;
+    QStringList lines;
+    double step;
+};
+
+// Draws the peers' lines with plain QPainter calls, no measuring, no
+// wrapping, no cell bands, under a painter scaled by scale.
+void RunPeer(benchmark::State &state, const std::vector<TPeerLine> &lines, double scaleX, double scaleY)
 {
     QImage img = LabelImage();
-    struct TLine {
-        QFont font;
-        QPointF at;
-        double angle;
-        QStringList lines;
-    };
-    std::vector<TLine> lines;
-    for (const TSample &s : kSamples) {
-        QFont f(plat::SubstituteFontFamily(QString::fromUtf8(s.face)));
-        f.setPixelSize(std::max(1, int(LengthToMm(s.height) * kDotsPerMm / 1.15)));
-        lines.push_back({f, QPointF(LengthToMm(s.left) * kDotsPerMm, LengthToMm(s.top) * kDotsPerMm),
-                         -90.0 * s.dir, SplitTextLines(QString::fromUtf8(s.text))});
-    }
     for (auto _ : state) {
         img.fill(Qt::white);
         QPainter p(&img);
         p.setPen(Qt::black);
-        for (const TLine &l : lines) {
+        p.scale(scaleX, scaleY);
+        for (const TPeerLine &l : lines) {
             p.save();
             p.translate(l.at);
             p.rotate(l.angle);
             p.setFont(l.font);
-            double y = l.font.pixelSize();
+            double y = l.step;
             for (const QString &s : l.lines) {
                 p.drawText(QPointF(0, y), s);
-                y += l.font.pixelSize() * 1.15;
+                y += l.step;
             }
             p.restore();
         }
@@ -129,49 +126,34 @@ void BM_PeerPlainDrawText(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
     state.SetLabel("labels");
 }
+
+// The floor: fonts sized in device pixels.
+void BM_PeerPlainDrawText(benchmark::State &state)
+{
+    std::vector<TPeerLine> lines;
+    for (const TSample &s : kSamples) {
+        QFont f(plat::SubstituteFontFamily(QString::fromUtf8(s.face)));
+        const double cell = LengthToMm(s.height) * kDotsPerMm;
+        f.setPixelSize(std::max(1, RoundHalfEvenInt(cell / 1.15)));
+        lines.push_back({f, QPointF(LengthToMm(s.left) * kDotsPerMm, LengthToMm(s.top) * kDotsPerMm),
+                         -90.0 * s.dir, SplitTextLines(QString::fromUtf8(s.text)), cell});
+    }
+    RunPeer(state, lines, 1, 1);
+}
 BENCHMARK(BM_PeerPlainDrawText)->Unit(benchmark::kMicrosecond);
 
-// The way not taken: fonts sized in millimetres drawn through a painter
-// scaled to dots.
+// Fonts sized in millimetres drawn through a painter scaled to dots.
 void BM_PeerMillimetreTransform(benchmark::State &state)
 {
-    QImage img = LabelImage();
-    struct TLine {
-        QFont font;
-        QPointF at;
-        double angle;
-        QStringList lines;
-        double height;
-    };
-    std::vector<TLine> lines;
+    std::vector<TPeerLine> lines;
     for (const TSample &s : kSamples) {
         QFont f(plat::SubstituteFontFamily(QString::fromUtf8(s.face)));
         f.setPointSizeF(LengthToMm(s.height) / 1.15);
         lines.push_back({f, QPointF(LengthToMm(s.left), LengthToMm(s.top)), -90.0 * s.dir,
                          SplitTextLines(QString::fromUtf8(s.text)), LengthToMm(s.height)});
     }
-    for (auto _ : state) {
-        img.fill(Qt::white);
-        QPainter p(&img);
-        p.setPen(Qt::black);
-        p.scale(kDotsPerMm * 72 / img.logicalDpiX(), kDotsPerMm * 72 / img.logicalDpiY());
-        for (const TLine &l : lines) {
-            p.save();
-            p.translate(l.at);
-            p.rotate(l.angle);
-            p.setFont(l.font);
-            double y = l.height;
-            for (const QString &s : l.lines) {
-                p.drawText(QPointF(0, y), s);
-                y += l.height;
-            }
-            p.restore();
-        }
-        p.end();
-        benchmark::DoNotOptimize(img.constBits());
-    }
-    state.SetItemsProcessed(state.iterations());
-    state.SetLabel("labels");
+    const QImage probe = LabelImage();
+    RunPeer(state, lines, kDotsPerMm * 72 / probe.logicalDpiX(), kDotsPerMm * 72 / probe.logicalDpiY());
 }
 BENCHMARK(BM_PeerMillimetreTransform)->Unit(benchmark::kMicrosecond);
 
