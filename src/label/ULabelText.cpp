@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -17,6 +18,9 @@ constexpr Length kNewLeft = 10 * kLengthPerMm;
 constexpr Length kNewTop = 10 * kLengthPerMm;
 // An item without a document measures at the resolution of a new label.
 constexpr int kDefaultDPI = 300;
+// Font sizes and spacings beyond this many dots (over a kilometre at 300 dpi)
+// come only from damaged files; they are held at it.
+constexpr double kMaxSizeDots = 1 << 24;
 // Each step of shrinking to fit keeps this share of every size.
 constexpr double kShrinkFactor = 0.95;
 
@@ -26,11 +30,14 @@ bool IsDirection(int v) { return v >= 0 && v <= 3; }
 // whole number does not lose a dot.
 int TruncDots(Length v, double dotsPerMm)
 {
-    const double x = LengthToMm(v) * dotsPerMm;
+    const double x = std::clamp(LengthToMm(v) * dotsPerMm, -kMaxSizeDots, kMaxSizeDots);
     return int(std::trunc(x + (x >= 0 ? 1e-9 : -1e-9)));
 }
 
-int RoundDots(Length v, double dotsPerMm) { return int(LengthToDots(v, dotsPerMm)); }
+int RoundDots(Length v, double dotsPerMm)
+{
+    return int(std::clamp<int64_t>(LengthToDots(v, dotsPerMm), -kMaxSizeDots, kMaxSizeDots));
+}
 
 // One step of shrinking a font size that must stay a font size: its magnitude
 // never drops below one dot, and 0 (the face's own width) stays 0.
@@ -119,7 +126,7 @@ TLabelText::TLayout TLabelText::LayoutInRect(const TIntRect &rect, double dotsPe
 
 void TLabelText::DrawInRect(QPainter *Canvas, const TIntRect &rect, double dotsPerMm, int direction)
 {
-    if (!Canvas || !IsDirection(direction))
+    if (!Canvas || !IsDirection(direction) || !(dotsPerMm > 0))
         return;
     const TLayout l = LayoutInRect(rect, dotsPerMm, direction);
     const TIntRect &box = l.Measure.Box;
@@ -130,19 +137,28 @@ void TLabelText::DrawInRect(QPainter *Canvas, const TIntRect &rect, double dotsP
         return;
     }
     // A surface that cannot invert (PDF, printer) gets the box drawn and
-    // inverted on a raster of its own dots, on white paper.
-    if (box.Width() <= 0 || box.Height() <= 0)
+    // inverted on a raster of its own dots, on white paper; only the part of
+    // the box on the surface is rastered.
+    const QPaintDevice *device = Canvas->device();
+    if (!device)
         return;
-    QImage raster(int(box.Width()), int(box.Height()), QImage::Format_RGB32);
+    const QRectF onDevice = Canvas->worldTransform().inverted().mapRect(QRectF(0, 0, device->width(), device->height()));
+    const TIntRect visible{std::max<int64_t>(box.Left, int64_t(std::floor(onDevice.left()))),
+                           std::max<int64_t>(box.Top, int64_t(std::floor(onDevice.top()))),
+                           std::min<int64_t>(box.Right, int64_t(std::ceil(onDevice.right()))),
+                           std::min<int64_t>(box.Bottom, int64_t(std::ceil(onDevice.bottom())))};
+    if (visible.Width() <= 0 || visible.Height() <= 0)
+        return;
+    QImage raster(int(visible.Width()), int(visible.Height()), QImage::Format_RGB32);
     raster.fill(Qt::white);
     {
         QPainter p(&raster);
         p.setPen(Canvas->pen());
-        p.translate(double(-box.Left), double(-box.Top));
+        p.translate(double(-visible.Left), double(-visible.Top));
         ShowTextDraw(&p, l.Measure.Lines, box, FVAlign, FHAlign, l.Font, direction);
-        InvertRect(&p, box);
+        InvertRect(&p, visible);
     }
-    Canvas->drawImage(QPoint(int(box.Left), int(box.Top)), raster);
+    Canvas->drawImage(QPointF(double(visible.Left), double(visible.Top)), raster);
 }
 
 void TLabelText::DrawSelf(QPainter *Canvas, Length xOff, Length yOff, double, bool)

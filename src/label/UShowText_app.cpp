@@ -4,6 +4,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace {
@@ -56,8 +57,20 @@ int64_t &EdgeRef(TIntRect &r, TEdge e)
 }
 
 
+// The painter rectangle of a rectangle of dots (whole dots, no overflow).
+QRectF RectF(const TIntRect &r)
+{
+    return QRectF(double(r.Left), double(r.Top), double(r.Width()), double(r.Height()));
+}
+
+// A size in dots as an int; sizes past its range saturate.
+int ClampInt(int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
+
 // n lines of height h with gap s between them; no lines take no room.
-int StackExtent(int n, int h, int s) { return n <= 0 ? 0 : n * (h + s) - s; }
+int StackExtent(qsizetype n, int h, int s)
+{
+    return n <= 0 ? 0 : ClampInt(int64_t(n) * (int64_t(h) + s) - s);
+}
 
 // Restores the painter's state at the end of a scope, also when drawing fails.
 class TPainterStateGuard {
@@ -140,7 +153,7 @@ TMeasureLinesResult MeasureTextLines(int direction, const QStringList &lines, in
     if (AutoWidth)
         sizeAlong = longest;
     const int lineHeight = TextExtent(spaced, QStringLiteral("A")).cy;
-    const int stack = StackExtent(int(resultLines.size() - first), lineHeight, font.LineSpace);
+    const int stack = StackExtent(resultLines.size() - first, lineHeight, font.LineSpace);
     const int sizeAcross = AutoHeight ? stack : acrossAvailable;
 
     if (d.alongVertical) {
@@ -163,7 +176,7 @@ void MeasureTextInRect(int direction, const QStringList &lines, const TIntRect &
     if (!ValidDirection(direction))
         return;
     const TDirLayout &d = kLayouts[direction];
-    const TMeasureLinesResult m = MeasureTextLines(direction, lines, int(rect.Width()), int(rect.Height()), font,
+    const TMeasureLinesResult m = MeasureTextLines(direction, lines, ClampInt(rect.Width()), ClampInt(rect.Height()), font,
                                                    AutoWidth, AutoHeight, WordWrap, result.Lines);
     TIntRect box;
     box.Left = d.anchorRight ? rect.Right - m.BoxWidth : rect.Left;
@@ -182,8 +195,8 @@ QList<TIntPoint> LineOrigins(int direction, const QStringList &lines, const TInt
 {
     QList<TIntPoint> origins;
     const TDirLayout &d = kLayouts[direction];
-    const int alongLength = int(d.alongVertical ? box.Height() : box.Width());
-    const int acrossLength = int(d.alongVertical ? box.Width() : box.Height());
+    const int alongLength = ClampInt(d.alongVertical ? box.Height() : box.Width());
+    const int acrossLength = ClampInt(d.alongVertical ? box.Width() : box.Height());
     const int64_t alongEdge = EdgeOf(box, d.alongEdge);
     const int64_t acrossEdge = EdgeOf(box, d.acrossEdge);
     const int n = int(lines.size());
@@ -230,8 +243,7 @@ void DrawTextLines(int direction, QPainter *Canvas, const QStringList &lines, co
         int64_t &edge = EdgeRef(clip, d.italicEdge);
         edge += (d.italicEdge == eLeft || d.italicEdge == eTop) ? -tail : tail;
     }
-    Canvas->setClipRect(QRect(int(clip.Left), int(clip.Top), int(clip.Width()), int(clip.Height())),
-                        Qt::IntersectClip);
+    Canvas->setClipRect(RectF(clip), Qt::IntersectClip);
 
     const TLogFont lf = ShowTextLogFont(font, direction);
     const QFont spaced = plat::LogFontToQFont(lf, font.CharSpace);
@@ -291,5 +303,5 @@ void InvertRect(QPainter *Canvas, const TIntRect &rect)
         return;
     TPainterStateGuard guard(Canvas);
     Canvas->setCompositionMode(QPainter::RasterOp_NotDestination);
-    Canvas->fillRect(QRect(int(rect.Left), int(rect.Top), int(rect.Width()), int(rect.Height())), Qt::black);
+    Canvas->fillRect(RectF(rect), Qt::black);
 }

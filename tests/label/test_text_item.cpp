@@ -604,3 +604,36 @@ TEST(TextItem, InvertedTextOnASurfaceThatCannotInvert)
     EXPECT_GT(qGray(img.pixel(97, 97)), 200);
     EXPECT_GT(qGray(img.pixel(151, 143)), 200);
 }
+
+TEST(TextItem, DamagedValuesDoNotBreakDrawing)
+{
+    // Sizes and places far beyond any label, as only a damaged file holds them.
+    const char *xml = "<TLabelText><Left>-90000000000</Left><Top>5</Top><Width>90000000000000</Width>"
+                      "<Height>-3</Height><FontName>Arial</FontName><FontHeight>900000000</FontHeight>"
+                      "<FontWidth>-70000000000</FontWidth><CharSpace>-900000000000</CharSpace>"
+                      "<LineSpace>900000000000</LineSpace><AutoSmall>1</AutoSmall><HAlign>1</HAlign>"
+                      "<VAlign>1</VAlign><CharFace>1</CharFace><IsConvert>1</IsConvert><Text>A</Text>"
+                      "<Text>B</Text><Text>C</Text></TLabelText>";
+    for (bool autoSize : {false, true}) {
+        TextDoc d;
+        auto t = d.Make("x");
+        LoadItem(*t, xml);
+        t->SetAutoWidth(autoSize);
+        t->SetAutoHeight(autoSize);
+        QImage img = Blank(200, 200);
+        {
+            QPainter p(&img);
+            t->DrawSelf(&p, 0, 0, 1, false);
+            for (int angle = 0; angle < 4; ++angle)
+                t->Print_com(&p, 0, 0, 10, 10, angle);
+            t->Print_com(&p, 0, 0, 0, 0, 0);
+        }
+        t->ChangeSizeByFontSize();
+        t->SetCharFace(9);
+        t->ChangeSizeByFontSize();
+        QImage other = Blank(50, 50);
+        QPainter p(&other);
+        t->DrawSelf(&p, 0, 0, 1, false);
+        SUCCEED();
+    }
+}
