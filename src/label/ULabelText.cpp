@@ -142,7 +142,8 @@ void TLabelText::DrawInRect(QPainter *Canvas, const TIntRect &rect, double dotsP
     const QPaintDevice *device = Canvas->device();
     if (!device)
         return;
-    const QRectF onDevice = Canvas->worldTransform().inverted().mapRect(QRectF(0, 0, device->width(), device->height()));
+    const QRectF onDevice =
+        Canvas->worldTransform().inverted().mapRect(QRectF(0, 0, device->width(), device->height()));
     const TIntRect visible{std::max<int64_t>(box.Left, int64_t(std::floor(onDevice.left()))),
                            std::max<int64_t>(box.Top, int64_t(std::floor(onDevice.top()))),
                            std::min<int64_t>(box.Right, int64_t(std::ceil(onDevice.right()))),

@@ -138,14 +138,12 @@ TMeasureLinesResult MeasureTextLines(int direction, const QStringList &lines, in
     const int acrossAvailable = d.alongVertical ? width : height;
     const qsizetype first = resultLines.size();
     int sizeAlong = wrapLength;
-    if (AutoWidth) {
-        resultLines << lines;
-    } else if (WordWrap) {
-        // the wrap measures the bare font and adds the character extra itself
+    // WordWrap has no effect while the box follows the longest line. The wrap
+    // measures the bare font and adds the character extra itself.
+    if (!AutoWidth && WordWrap)
         WrapLinesToWidth(lines, wrapLength, ShowTextQFont(font, direction, false), font.CharSpace, resultLines);
-    } else {
+    else
         resultLines << lines;
-    }
 
     int longest = 0;
     for (qsizetype i = first; i < resultLines.size(); ++i)
@@ -176,8 +174,8 @@ void MeasureTextInRect(int direction, const QStringList &lines, const TIntRect &
     if (!ValidDirection(direction))
         return;
     const TDirLayout &d = kLayouts[direction];
-    const TMeasureLinesResult m = MeasureTextLines(direction, lines, ClampInt(rect.Width()), ClampInt(rect.Height()), font,
-                                                   AutoWidth, AutoHeight, WordWrap, result.Lines);
+    const TMeasureLinesResult m = MeasureTextLines(direction, lines, ClampInt(rect.Width()), ClampInt(rect.Height()),
+                                                   font, AutoWidth, AutoHeight, WordWrap, result.Lines);
     TIntRect box;
     box.Left = d.anchorRight ? rect.Right - m.BoxWidth : rect.Left;
     box.Right = box.Left + m.BoxWidth;
