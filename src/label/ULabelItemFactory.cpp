@@ -1,6 +1,7 @@
 #include "label/ULabelItemFactory.h"
 
 #include "label/ULabelItem.h"
+#include "label/ULabelText.h"
 
 #include <cstring>
 #include <utility>
@@ -17,7 +18,7 @@ struct TItemClass {
     TFactory make;
 };
 TItemClass kItemClasses[] = {
-    {"TLabelLine", nullptr},  {"TLabelRect", nullptr}, {"TLabelText", nullptr},
+    {"TLabelLine", nullptr},  {"TLabelRect", nullptr}, {"TLabelText", Make<TLabelText>},
     {"TLabelBar1D", nullptr}, {"TLabelBar2D", nullptr}, {"TLabelPic", nullptr},
     {"TLabelConvert", nullptr}, {"TLabelGrid", nullptr}, {"TLabelPdf", nullptr},
 };
