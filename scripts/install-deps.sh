@@ -15,6 +15,9 @@ PACKAGES=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libzxing-dev zbar-tools libzint-dev
+  # servers and drivers of the external SQL source tests: MariaDB on loopback,
+  # FreeTDS registered with unixODBC for the SQL Server connection
+  mariadb-server mariadb-client unixodbc tdsodbc
   # fonts the labels and tests rely on
   fonts-liberation fonts-noto-cjk fonts-dejavu-core
 )
