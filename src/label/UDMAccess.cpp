@@ -99,9 +99,13 @@ QString TConnParams::ToDisplayString() const
 
 QString OdbcBraceQuote(const QString &value)
 {
-    QString s = value;
-    s.replace(QLatin1Char('}'), QStringLiteral("}}"));
-    return QLatin1Char('{') + s + QLatin1Char('}');
+    // FreeTDS ends a braced value at the first "}" that a ";" follows and
+    // keeps every other "}" as it is (it does not undo a doubled "}}"), so
+    // the value goes between braces unchanged; "};" inside it cannot be
+    // written at all.
+    if (value.contains(QStringLiteral("};")))
+        throw EDatabaseError(QStringLiteral("A connection value may not contain \"};\""));
+    return QLatin1Char('{') + value + QLatin1Char('}');
 }
 
 namespace {
@@ -147,7 +151,10 @@ QString MssqlConnectString(const TConnParams &params)
     cs += QStringLiteral(";DATABASE=") + OdbcBraceQuote(params.Value(QStringLiteral("Database")))
         + QStringLiteral(";UID=") + OdbcBraceQuote(params.Value(QStringLiteral("User_Name")))
         + QStringLiteral(";PWD=") + OdbcBraceQuote(params.Value(QStringLiteral("Password")))
-        + QStringLiteral(";ClientCharset={UTF-8};TDS_Version={7.4}");
+        + QStringLiteral(";ClientCharset={UTF-8};TDS_Version=");
+    const QString tdsVersion = params.Value(QStringLiteral("TDS_Version"));
+    // Every value ends with "};": FreeTDS would keep a "}" at the very end of the text.
+    cs += OdbcBraceQuote(tdsVersion.isEmpty() ? QStringLiteral("7.4") : tdsVersion) + QLatin1Char(';');
     return cs;
 }
 

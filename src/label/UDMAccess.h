@@ -58,9 +58,11 @@ private:
 };
 
 // The ODBC connection string of a SQL Server reached through FreeTDS; every
-// value is brace-quoted ("}" doubled) so ";", "=" and "}" cannot end it early.
+// value is brace-quoted so ";", "=", "{" and "}" inside it cannot end it or
+// add attributes. TDS_Version (default 7.4) may be given in the params.
 QString MssqlConnectString(const TConnParams &params);
-// Brace-quotes one value of an ODBC connection string.
+// Brace-quotes one value of a FreeTDS connection string; a value holding "};"
+// (which FreeTDS cannot read back) raises EDatabaseError.
 QString OdbcBraceQuote(const QString &value);
 
 // A database connection whose settings are shared while each thread that uses

@@ -3,61 +3,13 @@
 #include "label/ULabelRecords.h"
 #include "platform/Platform.h"
 #include "support/TestKit.h"
+#include "test_stores_kit.h"
 
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QUuid>
 #include <gtest/gtest.h>
 
 namespace {
 
-// An independent connection to the same file, to check what was written.
-class RawDb {
-public:
-    explicit RawDb(const QString &file) : FName(QUuid::createUuid().toString())
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FName);
-        db.setDatabaseName(file);
-        EXPECT_TRUE(db.open());
-    }
-    ~RawDb()
-    {
-        QSqlDatabase::database(FName, false).close();
-        QSqlDatabase::removeDatabase(FName);
-    }
-    QSqlDatabase Db() const { return QSqlDatabase::database(FName, false); }
-    void Exec(const QString &sql) const
-    {
-        QSqlQuery q(Db());
-        ASSERT_TRUE(q.exec(sql)) << sql.toStdString();
-    }
-    // All rows of a query, each as a list of values.
-    QList<QVariantList> Rows(const QString &sql) const
-    {
-        QList<QVariantList> rows;
-        QSqlQuery q(Db());
-        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
-        while (q.next()) {
-            QVariantList row;
-            for (int i = 0; i < q.record().count(); ++i)
-                row << q.value(i);
-            rows << row;
-        }
-        return rows;
-    }
-    QStringList Tables() const
-    {
-        QStringList names;
-        for (const auto &r : Rows(QStringLiteral("select name from sqlite_master where type='table' order by name")))
-            names << r[0].toString();
-        return names;
-    }
-
-private:
-    QString FName;
-};
 
 std::vector<std::unique_ptr<TLabelSaveItem>> Items(const QList<std::pair<QString, QString>> &fieldValues)
 {
@@ -84,7 +36,7 @@ TEST(DmMaster, OpensDataDb3InTheDataFolderAndCreatesTheRecordTableInColumnOrder)
     dm.CreateTable(QStringLiteral("rec"));
     EXPECT_TRUE(dm.IsTableExist(QStringLiteral("rec")));
 
-    RawDb raw(dm.FileName());
+    RawSqlite raw(dm.FileName());
     QStringList cols, types;
     QList<int> notNull, pk;
     for (const auto &r : raw.Rows(QStringLiteral("pragma table_info(rec)"))) {
@@ -139,7 +91,7 @@ TEST(DmMaster, SaveDataStoresTheFieldsWithTheirFormatsAndNullElsewhere)
     // No save fields: only the four values of the print itself.
     dm.SaveData(QStringLiteral("rec"), {}, QDateTime(QDate(2024, 12, 1), QTime()), -2, 0);
 
-    RawDb raw(dm.FileName());
+    RawSqlite raw(dm.FileName());
     const auto rows = raw.Rows(QStringLiteral(
         "select ID, SN_200, FIELD_50_01, FIELD_200_03, FIELD_500_02, USER_NAME, LABEL_SN, typeof(LABEL_SN), "
         "LABEL_DATE, PRINT_TIME, TRIGGER_CNT, typeof(TRIGGER_CNT), FIELD_50_02, FIELD_500_01 from rec order by ID"));
@@ -189,7 +141,7 @@ TEST(DmMaster, SaveDataRefusesUnknownFieldsAndOutOfRangeTriggerCounts)
     }
     EXPECT_THROW(dm.SaveData(QStringLiteral("rec"), {}, kNow, 40000, 1), EDatabaseError);
     EXPECT_THROW(dm.SaveData(QStringLiteral("missing"), {}, kNow, 1, 1), EDatabaseError);
-    RawDb raw(dm.FileName());
+    RawSqlite raw(dm.FileName());
     EXPECT_EQ(raw.Rows(QStringLiteral("select count(*) from rec"))[0][0].toInt(), 0);
 }
 
@@ -214,7 +166,7 @@ TEST(DmMaster, DuplicateSn200RaisesAndKeepsTheFirstRow)
     dm.SaveData(QStringLiteral("rec"), {}, kNow, 3, 9);
     dm.SaveData(QStringLiteral("rec"), {}, kNow, 4, 10);
 
-    RawDb raw(dm.FileName());
+    RawSqlite raw(dm.FileName());
     const auto rows = raw.Rows(QStringLiteral("select SN_200, FIELD_50_01, LABEL_SN from rec order by ID"));
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0][0].toString(), QStringLiteral("SN-7"));
@@ -240,7 +192,7 @@ TEST(DmMaster, HostileTableNamesMakeExactlyOneTableOfThatName)
         SCOPED_TRACE(name.toStdString());
         testkit::ScopedDataFolder folder;
         TdmMaster dm;
-        RawDb raw(dm.FileName());
+        RawSqlite raw(dm.FileName());
         raw.Exec(QStringLiteral("create table other (v text)"));
         raw.Exec(QStringLiteral("insert into other values ('keep')"));
 
