@@ -170,14 +170,12 @@ TDbConnection::~TDbConnection()
         names = FOpened.keys();
         FOpened.clear();
     }
-    for (const QString &name : names) {
-        {
-            QSqlDatabase db = QSqlDatabase::database(name, false);
-            if (db.isOpen())
-                db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
+    // This thread's connection is closed here; a thread that did not release
+    // its own connection has ended by now, and its driver goes with the name.
+    ReleaseThread();
+    for (const QString &name : names)
+        if (QSqlDatabase::contains(name))
+            QSqlDatabase::removeDatabase(name);
 }
 
 QString TDbConnection::ThreadConnectionName() const
@@ -261,9 +259,11 @@ void TDbConnection::Open()
                 }
             }
         }
-        // The driver keeps the password; clear it from the connection's
-        // description so nothing later prints it.
+        // The open connection no longer needs the password: clear it (and the
+        // ODBC connection string that holds it) so nothing can print it later.
         db.setPassword(QString());
+        if (driver == QLatin1String("QODBC"))
+            db.setDatabaseName(QString());
     }
     if (!error.isEmpty()) {
         const QString pw = Params.Value(QStringLiteral("Password"));
@@ -312,7 +312,10 @@ void SetSqliteParams(TDbConnection &conn, const QString &fileName)
     conn.Params.Add(QStringLiteral("DriverID=SQLite"));
     conn.Params.SetValue(QStringLiteral("Database"), fileName);
     // Normal locking: other connections may read and write the file too.
-    conn.InitStatements = {QStringLiteral("PRAGMA locking_mode = NORMAL"), QStringLiteral("PRAGMA encoding = 'UTF-8'")};
+    // Other connections (other threads, other programs) wait for a lock
+    // instead of failing at once.
+    conn.InitStatements = {QStringLiteral("PRAGMA locking_mode = NORMAL"), QStringLiteral("PRAGMA encoding = 'UTF-8'"),
+                           QStringLiteral("PRAGMA busy_timeout = 5000")};
 }
 
 // ---- TSqlCommand ------------------------------------------------------------------

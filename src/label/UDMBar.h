@@ -95,7 +95,9 @@ public:
     void ShowOpen(const QString &grid_name);
     // Deletes the column settings of that grid.
     void GridShowDef(const QString &grid_name);
-    // Batch generation: inserts one row holding value v1 in field fdName of table tbName.
+    // Batch generation: inserts one row holding value v1 in field fdName of
+    // table tbName (both quoted identifiers). It writes the file only: after
+    // a batch into "tb1", qrData_A.Refresh() shows the new rows.
     void GenData(const QString &tbName, const QString &fdName, const QString &v1);
     // Whether "ShareData" chose the shared table (false also when the choice was not made).
     bool ShareData() const { return FShareData; }
