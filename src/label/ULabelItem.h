@@ -66,6 +66,20 @@ public:
     virtual void Save2Node(pugi::xml_node node) const;
     virtual void Load4Node(const pugi::xml_node &node);
 
+    // Editing hooks the document calls on every item class; the classes with
+    // a rule of their own override them.
+    // A symbol that stays square (two-dimensional barcodes): equal widths and
+    // heights also set the other side.
+    virtual bool IsSquareSymbol() const { return false; }
+    // Whether the panels' width or height may be set (a text sized to its
+    // content refuses).
+    virtual bool AcceptsWidth() const { return true; }
+    virtual bool AcceptsHeight() const { return true; }
+    // After the panels set the width (true) or the height (false).
+    virtual void SizeSetByPanel(bool /*width*/) {}
+    // After the font was scaled with the box (text items resize).
+    virtual void FontSizeChanged() {}
+
     // Moving and sizing by the pointer's travel since the gesture began.
     void DoingMoving(Length X, Length Y);
     void Offset(Length offsetX, Length offsetY);

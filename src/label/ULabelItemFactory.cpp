@@ -3,6 +3,7 @@
 #include "label/ULabelItem.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 using TFactory = std::unique_ptr<TLabelItem> (*)(TLabelPrint *);
@@ -22,11 +23,12 @@ TItemClass kItemClasses[] = {
 };
 } // namespace
 
-void SetLabelItemFactory(const char *className, TFactory factory)
+TFactory SetLabelItemFactory(const char *className, TFactory factory)
 {
     for (auto &row : kItemClasses)
         if (std::strcmp(row.name, className) == 0)
-            row.make = factory;
+            return std::exchange(row.make, factory);
+    return nullptr;
 }
 
 std::unique_ptr<TLabelItem> CreateLabelItem(const char *className, TLabelPrint *owner)

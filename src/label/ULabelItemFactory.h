@@ -11,6 +11,7 @@ class TLabelPrint;
 // document as owner; nullptr for a name that is no item class.
 std::unique_ptr<TLabelItem> CreateLabelItem(const char *className, TLabelPrint *owner);
 
-// Sets the factory of one of the item classes (each item unit registers its
-// own; tests may stand in their own class).
-void SetLabelItemFactory(const char *className, std::unique_ptr<TLabelItem> (*factory)(TLabelPrint *));
+using TLabelItemFactory = std::unique_ptr<TLabelItem> (*)(TLabelPrint *);
+// Sets the factory of one of the item classes and returns the one it had
+// (tests stand in a class of their own for a while).
+TLabelItemFactory SetLabelItemFactory(const char *className, TLabelItemFactory factory);

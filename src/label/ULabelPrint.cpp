@@ -9,13 +9,20 @@ TLabelPrint::TLabelPrint()
     : FLabelSql(std::make_unique<TLabelSql>()), FLabelTxtData(std::make_unique<TLabelTxtData>()),
       FLabelScanSet(std::make_unique<TLabelScanSet>()), FLabelSearchSet(std::make_unique<TLabelSearchSet>()),
       FLabelBatchGenNoRepeat(std::make_unique<TLabelBatchGenNoRepeat>()),
-      FLabelScanStrategy(std::make_unique<TLabelScanStrategy>())
+      FLabelScanStrategy(std::make_unique<TLabelScanStrategy>()), FOwnTable(std::make_unique<TDataTable>()),
+      FMemTable(FOwnTable.get())
 {
     SaveCurState();
     IsModified = false;
 }
 
 TLabelPrint::~TLabelPrint() = default;
+
+void TLabelPrint::SetDataTables(TDataTable *memTable, TDataCursor *inUse)
+{
+    FMemTable = memTable ? memTable : FOwnTable.get();
+    FDataCursor = inUse;
+}
 
 // ---- items and records -------------------------------------------------------
 
@@ -198,8 +205,11 @@ void TLabelPrint::LevelBottom()
 
 void TLabelPrint::SelectNo()
 {
+    if (FItems.empty())
+        return;
     for (auto &p : FItems)
         p->SetSelected(false);
+    CurPrintItem = nullptr;
 }
 
 // ---- queries -------------------------------------------------------------------

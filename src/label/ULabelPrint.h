@@ -2,6 +2,7 @@
 // The label document: page layout, items, records, the settings the data
 // window keeps in the label, and the run-time state of editing and printing.
 
+#include "label/UDataTable.h"
 #include "label/ULabelItem.h"
 #include "label/ULabelRecords.h"
 
@@ -10,6 +11,24 @@
 #include <functional>
 #include <memory>
 #include <vector>
+
+#include <Qt>
+
+// The sizing marks and edges of the current item.
+enum TSizingDirection {
+    sdNull,
+    sdLeft,
+    sdTop,
+    sdRight,
+    sdBottom,
+    sdLeftTop,
+    sdLeftBottom,
+    sdRightTop,
+    sdRightBottom
+};
+
+// Font heights in millimetres of the font-size list, by index.
+extern const double kFontSizeTable[18];
 
 template <class T> using TOwnList = std::vector<std::unique_ptr<T>>;
 
@@ -39,6 +58,72 @@ public:
     void LevelTop();
     void LevelBottom();
     void SelectNo();
+
+    // ---- editing: selection ----
+    void SelectObj(Length X, Length Y);
+    void SelectObj(const TFloatRect &aRectF);
+    void SelectObj_ctrl(const TFloatRect &aRectF);
+    void SelectObj_shift(const TFloatRect &aRectF);
+    void SelectAll();
+    void SelectNext();
+    void SelectLast();
+    void DoSelectingObj(Length X, Length Y);
+    void DoSelectingObj_append(Length X, Length Y);
+
+    // ---- editing: alignment, spacing, size ----
+    void AlignLeft();
+    void AlignRight();
+    void AlignTop();
+    void AlignBottom();
+    void AlignCenterH();
+    void AlignCenterV();
+    void AlignCenterH_Label();
+    void AlignCenterV_Label();
+    void SetSpaceH(Length cSpace);
+    void SetSpaceV(Length cSpace);
+    void SameWidth();
+    void SameHeight();
+
+    // ---- editing: moving and sizing the selection ----
+    void StartMoving(Length X, Length Y);
+    void DoingMoving(Length X, Length Y);
+    void StopMoving(Length X, Length Y);
+    void StartSizing(Length X, Length Y);
+    void SizingLeft(Length X, Length Y);
+    void SizingTop(Length X, Length Y);
+    void SizingRight(Length X, Length Y);
+    void SizingBottom(Length X, Length Y);
+    void SizingLeftTop(Length X, Length Y);
+    void SizingLeftBottom(Length X, Length Y);
+    void SizingRightTop(Length X, Length Y);
+    void SizingRightBottom(Length X, Length Y);
+    void SizingRight_d(Length X, Length Y);
+    void SizingBottom_d(Length X, Length Y);
+    void SizingRightFont_d(Length X, Length Y);
+    void SizingBottomFont_d(Length X, Length Y);
+    void StopSizing();
+    void DelSelectedItem();
+
+    // ---- editing: property setters of the selected items ----
+    void SetSelectedItemLeft(Length cLeft);
+    void SetSelectedItemTop(Length cTop);
+    void SetSelectedItemWidth(Length cWidth);
+    void SetSelectedItemHeight(Length cHeight);
+    void SetSelectedItemIsLock(bool IsLock);
+    void SetSelectedItemIsConvert(bool IsConvert);
+
+    // ---- clipboard: "LablePrintItems" text as UTF-16LE code units ----
+    QByteArray CopySelectedToClipboardData() const;
+    void PasteFromClipboardData(const QByteArray &data);
+
+    // ---- drawing and hit tests ----
+    void DrawSelf(QPainter *Canvas, double zoom, double xOff, double yOff);
+    void DrawSelectRect(QPainter *Canvas, double zoom, double xOff, double yOff) const;
+    void DrawSelf2Bit(QPainter *Canvas, double zoom);
+    void IsInSmallRect(Length X, Length Y, bool &bInSmallRect, TSizingDirection &nDirection,
+                       Qt::CursorShape &Cursor) const;
+    void IsInSelectedItem(Length X, Length Y, bool &bInSelectedItem) const;
+    void IsInNotSelectedItem(Length X, Length Y, bool &bInNotSelectedItem) const;
 
     // ---- queries ----
     TLabelItem *GetFirstSlectedItem() const;
@@ -79,6 +164,15 @@ public:
     void UnDo();
     void ReDo();
     void ClearUnDoList();
+
+    // ---- data table ----
+    // The label's in-memory table ("Table1" of the file); a document owns one
+    // of its own until it is pointed at the designer's.
+    TDataTable &MemTable() { return *FMemTable; }
+    // The table the data window and printing walk: the in-memory table, or the
+    // shared table when the data is shared.
+    TDataCursor &DataCursor() { return FDataCursor ? *FDataCursor : *FMemTable; }
+    void SetDataTables(TDataTable *memTable, TDataCursor *inUse);
 
     // ---- properties ----
     int PaperIndex() const { return FPaperIndex; }
@@ -180,6 +274,10 @@ private:
     // function that applies them, so a bad table fails before anything changes.
     void SaveTableToXml(pugi::xml_node table1) const;
     std::function<void()> PrepareTableFromXml(const pugi::xml_node &table1);
+    // Runs op on every selected, unlocked item unless the label is locked.
+    template <class F> void ForMovable(F op);
+    // Runs op on every selected, unlocked item (the property setters).
+    template <class F> void ForSelectedUnlocked(F op);
     // Moves an item between the item list and the removed items.
     std::unique_ptr<TLabelItem> TakeItem(TOwnList<TLabelItem> &list, const TLabelItem *item);
     // The positions document, applied by name (from outside) or, for undo
@@ -232,6 +330,10 @@ private:
     TOwnList<TLabelExp> FExpItems;
     bool FAllowResetSN = false;
     TOwnList<TLabelCheck> FCheckItems;
+
+    std::unique_ptr<TDataTable> FOwnTable;
+    TDataTable *FMemTable = nullptr;
+    TDataCursor *FDataCursor = nullptr;
 
     // The items each undo snapshot in listContent was taken of, in the order
     // of its "Items" children.

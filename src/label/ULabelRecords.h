@@ -10,6 +10,48 @@
 #include <pugixml.hpp>
 #include <vector>
 
+// ---- choices the record editors offer --------------------------------------
+
+// Counter styles 0..4: "十进制(0-9)" ... "自定义".
+const QStringList &SNStyleCaptions();
+// The alphabet of counter styles 0..3; the empty text for any other style
+// (the custom style takes the counter's CharsUsed).
+QString SNStyleAlphabet(int style);
+// Orders two serial texts by their digits in the alphabet, leading zero
+// digits aside, exactly at any length (no 64-bit limit, no collation): -1, 0
+// or 1. An alphabet of fewer than two characters, or a character outside it,
+// raises the illegal-character error.
+int CompareSNDigits(const QString &a, const QString &b, const QString &alphabet);
+// End actions 0 "停止打印", 1 "重置为开始值".
+const QStringList &SNActionEndCaptions();
+// SQL drivers 0 "MS SQL Server", 1 "FireBird", 2 "MySQL".
+const QStringList &SqlDriverNames();
+// Start row 0 "从第一笔记录开始打印", 1 "从当前记录开始打印".
+const QStringList &BeginPosCaptions();
+// Row step: index 0 is the step 1 "打印一笔向下移动一行", index 1 the step 0 "不移动".
+const QStringList &RecStepCaptions();
+// Text-file delimiters 0..3: "逗号[ , ]", "TAB", "分号[ ; ]", "竖线[ | ]".
+const QStringList &TxtDelimiterCaptions();
+// Split of a scanned code: 0 "按分隔符拆分", 1 "按长度拆分".
+const QStringList &DivideStyleCaptions();
+// Separators 0 "逗号(,)", 1 "TAB(0x09)", 2 "分号(;)".
+const QStringList &DivideSeparatorCaptions();
+// "COM1" .. "COM24".
+const QStringList &ComPortNames();
+// "115200", "57600", "38400", "19200", "9600".
+const QStringList &ComBaudRates();
+
+// ---- check characters of the expressions and checks ------------------------
+
+// Weights 3, 1, 3, ... from the last character; characters other than "0".."9"
+// count 0. "0" for the empty text.
+QString Mod10CheckDigit(const QString &s);
+// Over "0123456789ABCDEFGHJKLMNPQRSTUVWXYZ"; "error" when a character is not in it.
+QString Mod34CheckChar(const QString &s);
+// The length as decimal text below 18 characters; else a letter from the
+// digits of the first 18 characters.
+QString KeskCheckChar(const QString &s);
+
 class TLabelPara {
 public:
     TLabelPara(const QString &aName = QString(), const QString &aValue = QString(), int aIdx = 0)
@@ -27,16 +69,31 @@ public:
     explicit TLabelSN(const QString &aName = QString()) : Name(aName) {}
     void Save2Node(pugi::xml_node node) const;
     void Load4Node(const pugi::xml_node &node);
-    void SaveCur() { ValueCur_o = ValueCur; }
-    void LoadCur() { ValueCur = ValueCur_o; }
+    void SaveCur();
+    void LoadCur();
+    // Whether the counter has passed ValueLast and its end action stops printing.
     bool IsEnd();
+    // Advances ValueCur by nCnt steps, once more when LastJump4 is set and the
+    // value ends in "4"; with ActionEnd 1 the text ValueLast goes back to
+    // ValueFirst. A down counter stops at zero.
     void NextValue(int nCnt);
-    bool CheckSNValue(const QString &sCur);
-    // The alphabet of the counter's style (CharsUsed for the custom style).
+    // Whether sCur is a value this counter may take: only characters of its
+    // alphabet, within its bounds in digit order, at most SNLen characters.
+    bool CheckSNValue(const QString &sCur) const;
+    // The alphabet of the counter's style: the style's own for 0..3, CharsUsed
+    // for 4, empty for any other style.
     QString Alphabet() const;
 
 private:
+    // Sets CharsUsed for styles 0..3 and returns the alphabet counting uses;
+    // one of fewer than two characters raises the illegal-character error.
+    QString CountingAlphabet();
+
     QString ValueCur_o;
+    // A down step that would have gone below zero stopped at zero: the counter
+    // has passed any last value, "0" included.
+    bool FPastZero = false;
+    bool FPastZero_o = false;
 
 public:
     QString Name;
@@ -85,9 +142,10 @@ public:
     int RepeatCnt = 1;
 };
 
-// The default password of a new SQL data source (a setting, not a constant of
-// the code; see TLabelSql).
+// The password a new SQL data source starts with, and the one a label file
+// without a "Password" element reads. Empty unless the settings give one.
 QString DefaultSqlPassword();
+void SetDefaultSqlPassword(const QString &password);
 
 class TLabelSql {
 public:
@@ -115,6 +173,8 @@ public:
     void Load4Node(const pugi::xml_node &node);
     void SavePos() { OldPos = CurPos; }
     void LoadPos() { CurPos = OldPos; }
+    // ',' for 0 and for any index outside 1..3, TAB for 1, ';' for 2, '|' for 3.
+    QChar DelimiterChar() const;
 
     QString FileName;
     int Delimeter = 0;
@@ -174,7 +234,7 @@ class TLabelCheck {
 public:
     void Save2Node(pugi::xml_node node) const;
     void Load4Node(const pugi::xml_node &node);
-    bool DoCheck(QString &sErr);
+    bool DoCheck(QString &sErr) const;
 
     QString Name;
     QString CheckAction;

@@ -1,0 +1,302 @@
+#include "label/UHelperPrint.h"
+
+#include "platform/Platform.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPageSetupDialog>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <cups/cups.h>
+
+const QString kPdfPrinterName = QStringLiteral("PDF");
+
+namespace {
+std::mutex gPdfLock;
+QString gPdfFolder;
+int gPdfDpi = 300;
+
+// The CUPS destinations, freed with the object.
+struct TCupsDests {
+    cups_dest_t *dests = nullptr;
+    int count = 0;
+    TCupsDests() { count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests); }
+    ~TCupsDests() { cupsFreeDests(count, dests); }
+    TCupsDests(const TCupsDests &) = delete;
+    TCupsDests &operator=(const TCupsDests &) = delete;
+};
+
+QString SafeFileName(QString s)
+{
+    for (QChar &c : s)
+        if (c == '/' || c == '\\' || c == ':' || c.unicode() < 32)
+            c = '_';
+    return s.isEmpty() ? QStringLiteral("Task") : s;
+}
+} // namespace
+
+TPrinter::TPrinter() { SelectDefault(); }
+
+TPrinter::~TPrinter()
+{
+    if (FPainter)
+        Abort();
+}
+
+void TPrinter::SetPdfOptions(const QString &folder, int dpi)
+{
+    std::lock_guard lock(gPdfLock);
+    gPdfFolder = folder;
+    gPdfDpi = dpi > 0 ? dpi : 300;
+}
+
+QString TPrinter::PdfFolder()
+{
+    std::lock_guard lock(gPdfLock);
+    return gPdfFolder.isEmpty() ? plat::DataPath(QStringLiteral("PDF")) : gPdfFolder;
+}
+
+int TPrinter::PdfDpi()
+{
+    std::lock_guard lock(gPdfLock);
+    return gPdfDpi;
+}
+
+void TPrinter::Refresh()
+{
+    FQueues.clear();
+    FDescriptions.clear();
+    TCupsDests d;
+    for (int i = 0; i < d.count; ++i) {
+        if (d.dests[i].instance)
+            continue;
+        FQueues << QString::fromUtf8(d.dests[i].name);
+        FDescriptions << QString::fromUtf8(cupsGetOption("printer-info", d.dests[i].num_options, d.dests[i].options));
+    }
+}
+
+QStringList TPrinter::Printers()
+{
+    Refresh();
+    return FQueues + QStringList{kPdfPrinterName};
+}
+
+QString TPrinter::DefaultPrinter()
+{
+    TCupsDests d;
+    for (int i = 0; i < d.count; ++i)
+        if (d.dests[i].is_default && !d.dests[i].instance)
+            return QString::fromUtf8(d.dests[i].name);
+    return kPdfPrinterName;
+}
+
+bool TPrinter::SelectPrinter(const QString &name)
+{
+    if (name.compare(kPdfPrinterName, Qt::CaseInsensitive) == 0) {
+        FName = kPdfPrinterName;
+        FDevMode = TDevMode();
+        return true;
+    }
+    Refresh();
+    for (qsizetype i = 0; i < FQueues.size(); ++i)
+        if (FQueues[i].compare(name, Qt::CaseInsensitive) == 0 ||
+            (!FDescriptions[i].isEmpty() && FDescriptions[i].compare(name, Qt::CaseInsensitive) == 0)) {
+            FName = FQueues[i];
+            FDevMode = TDevMode();
+            return true;
+        }
+    return false;
+}
+
+void TPrinter::SelectDefault()
+{
+    if (!SelectPrinter(DefaultPrinter()))
+        SelectPrinter(kPdfPrinterName);
+}
+
+bool TPrinter::IsPdf() const { return FName == kPdfPrinterName; }
+
+int TPrinter::DpiX() const
+{
+    if (IsPdf())
+        return PdfDpi();
+    QPrinter p(QPrinter::HighResolution);
+    p.setPrinterName(FName);
+    return p.resolution() > 0 ? p.resolution() : 300;
+}
+
+int TPrinter::DpiY() const { return DpiX(); }
+
+int TPrinter::MaxCopies(const QString &name)
+{
+    if (name.compare(kPdfPrinterName, Qt::CaseInsensitive) == 0)
+        return 1;
+    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.toUtf8().constData(), nullptr);
+    if (!dest)
+        return 1;
+    int result = 1;
+    if (cups_dinfo_t *info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+        if (ipp_attribute_t *attr = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "copies")) {
+            int upper = 1;
+            ippGetRange(attr, 0, &upper);
+            result = upper > 0 ? upper : 1;
+        }
+        cupsFreeDestInfo(info);
+    }
+    cupsFreeDests(1, dest);
+    return result;
+}
+
+void TPrinter::ApplyDevMode(QPagedPaintDevice *device) const
+{
+    if (FDevMode.dmPaperWidth > 0 && FDevMode.dmPaperLength > 0) {
+        const QSizeF size(FDevMode.dmPaperWidth / 10.0, FDevMode.dmPaperLength / 10.0);
+        device->setPageSize(QPageSize(size, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
+    }
+    device->setPageOrientation(FDevMode.dmOrientation == TDevMode::DMORIENT_LANDSCAPE ? QPageLayout::Landscape
+                                                                                      : QPageLayout::Portrait);
+    device->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+void TPrinter::BeginDoc()
+{
+    if (FPainter)
+        throw Exception(QStringLiteral("Printing in progress"));
+    FAborted = false;
+    if (IsPdf()) {
+        const QString folder = PdfFolder();
+        QDir().mkpath(folder);
+        const QString base = QDir(folder).filePath(SafeFileName(FTitle));
+        QString file = base + QStringLiteral(".pdf");
+        for (int n = 1; QFileInfo::exists(file); ++n)
+            file = base + QStringLiteral("_%1.pdf").arg(n);
+        auto writer = std::make_unique<QPdfWriter>(file);
+        writer->setResolution(PdfDpi());
+        writer->setTitle(FTitle);
+        writer->setCreator(plat::ProgramName());
+        ApplyDevMode(writer.get());
+        FPdfFile = file;
+        FDevice = std::move(writer);
+    } else {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setPrinterName(FName);
+        printer->setFullPage(true);
+        ApplyDevMode(printer.get());
+        printer->setCopyCount(FDevMode.dmCopies);
+        printer->setDocName(FTitle);
+        FPdfFile.clear();
+        FDevice = std::move(printer);
+    }
+    FPainter = std::make_unique<QPainter>();
+    if (!FPainter->begin(FDevice.get())) {
+        FPainter.reset();
+        FDevice.reset();
+        throw Exception(QStringLiteral("Cannot start printing on \"%1\"").arg(FName));
+    }
+}
+
+void TPrinter::NewPage()
+{
+    if (FDevice)
+        FDevice->newPage();
+}
+
+void TPrinter::EndDoc()
+{
+    if (!FPainter)
+        return;
+    FPainter->end();
+    FPainter.reset();
+    FDevice.reset();
+    if (!FPdfFile.isEmpty())
+        FLastPdf = FPdfFile;
+}
+
+void TPrinter::Abort()
+{
+    FAborted = true;
+    if (auto *printer = dynamic_cast<QPrinter *>(FDevice.get()))
+        printer->abort();
+    if (FPainter)
+        FPainter->end();
+    FPainter.reset();
+    FDevice.reset();
+    if (!FPdfFile.isEmpty())
+        QFile::remove(FPdfFile);
+}
+
+int TPrinter::LockCanvas()
+{
+    FCanvasLock.lock();
+    return ++FLockCount;
+}
+
+int TPrinter::UnlockCanvas()
+{
+    const int n = --FLockCount;
+    FCanvasLock.unlock();
+    return n;
+}
+
+TPrinter &Printer()
+{
+    static TPrinter printer;
+    return printer;
+}
+
+int PrinterDpiX() { return Printer().DpiX(); }
+int PrinterDpiY() { return Printer().DpiY(); }
+double MmToPrinterX(double mm) { return mm * PrinterDpiX() / 25.4; }
+double MmToPrinterY(double mm) { return mm * PrinterDpiY() / 25.4; }
+QString GetCurPrinterName() { return Printer().PrinterName(); }
+
+void SetPrinterUserPaper(int width, int length, int orientation)
+{
+    TDevMode *dm = Printer().DevMode();
+    if (!dm)
+        return;
+    dm->dmFields |= TDevMode::DM_ORIENTATION | TDevMode::DM_PAPERSIZE | TDevMode::DM_PAPERLENGTH |
+                    TDevMode::DM_PAPERWIDTH;
+    dm->dmPaperSize = TDevMode::DMPAPER_USER;
+    dm->dmPaperWidth = width;
+    dm->dmPaperLength = length;
+    dm->dmOrientation = orientation;
+    dm->dmDefaultSource = TDevMode::DMBIN_MANUAL;
+}
+
+int GetPrinterMaxCopies(const QString &name) { return Printer().MaxCopies(name); }
+
+std::unique_ptr<TDevMode> CopyDevMode(const TDevMode *devMode)
+{
+    return devMode ? std::make_unique<TDevMode>(*devMode) : nullptr;
+}
+
+bool EditPrinterDefaults(QWidget *parent)
+{
+    const QString name = GetCurPrinterName();
+    if (Printer().IsPdf())
+        return false;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(name);
+    if (!printer.isValid())
+        throw Exception(QStringLiteral("无法打开打印机: ") + name);
+    QPageSetupDialog dlg(&printer, parent);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    // The confirmed page becomes the queue's default options for this user.
+    cups_dest_t *dests = nullptr;
+    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    cups_dest_t *dest = cupsGetDest(name.toUtf8().constData(), nullptr, count, dests);
+    bool stored = false;
+    if (dest) {
+        const QSizeF mm = printer.pageLayout().pageSize().size(QPageSize::Millimeter);
+        const QByteArray media = QStringLiteral("Custom.%1x%2mm").arg(mm.width()).arg(mm.height()).toUtf8();
+        dest->num_options = cupsAddOption("media", media.constData(), dest->num_options, &dest->options);
+        const char *orient = printer.pageLayout().orientation() == QPageLayout::Landscape ? "4" : "3";
+        dest->num_options = cupsAddOption("orientation-requested", orient, dest->num_options, &dest->options);
+        stored = cupsSetDests2(CUPS_HTTP_DEFAULT, count, dests) == 0;
+    }
+    cupsFreeDests(count, dests);
+    return stored;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// A plain item class for document tests: a filled box drawn at the label's
+// resolution, standing in for one of the item classes (element name and name
+// prefix of that class) while the test runs.
+
+#include "label/ULabelItem.h"
+#include "label/ULabelItemFactory.h"
+#include "label/ULabelPrint.h"
+
+namespace testkit {
+
+class TBoxItem : public TLabelItem {
+public:
+    using TLabelItem::TLabelItem;
+    const char *ClassName() const override { return "TLabelRect"; }
+    void DrawSelf(QPainter *Canvas, Length xOff, Length yOff, double zoom, bool IsDrawSelected) override;
+    std::unique_ptr<TLabelItem> Copy() const override;
+};
+
+// Puts TBoxItem in the place of "TLabelRect" in the item class table for the
+// lifetime of the object.
+class ScopedBoxItems {
+public:
+    ScopedBoxItems();
+    ~ScopedBoxItems();
+
+private:
+    TLabelItemFactory FOld;
+};
+
+// Adds a box of the given size to the document (named and placed by it).
+TLabelItem *AddBox(TLabelPrint &doc, double wMm, double hMm);
+
+} // namespace testkit
