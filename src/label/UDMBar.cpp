@@ -1,5 +1,8 @@
 #include "label/UDMBar.h"
 
+#include "label/UGLang.h"
+#include "label/UGSet.h"
+#include "label/UHelperPub.h"
 #include "platform/PlatformPaths.h"
 
 #include <QMutex>
@@ -29,8 +32,32 @@ TdmBarSettings DmBarSettings()
         QMutexLocker lock(&gSettingsLock);
         provider = gSettingsProvider;
     }
-    return provider ? provider() : TdmBarSettings();
+    if (provider)
+        return provider();
+    TdmBarSettings settings;
+    if (const TGSET *gset = GSet())
+        settings.ShareData = gset->ShareData;
+    return settings;
 }
+
+namespace {
+// The loaded language file of TGLang as the data module reads it.
+class TGLangSource : public TLangSource {
+public:
+    explicit TGLangSource(const TGLang &lang) : FLang(lang) {}
+    bool HasSection(const QString &section) const override
+    {
+        return bool(FLang.FindNode(section.toUtf8().constData()));
+    }
+    QString Text(const QString &section, const QString &key, const QString &def) const override
+    {
+        return vecGetSonValue(FLang.FindNode(section.toUtf8().constData()), key.toUtf8().constData(), def);
+    }
+
+private:
+    const TGLang &FLang;
+};
+} // namespace
 
 void SetSqlConnParams(TConnParams &params, int driverID, const QString &server, const QString &database,
                       const QString &userName, const QString &password)
@@ -121,7 +148,8 @@ void TSharedTable::SetFieldValues(const QList<std::pair<QString, QVariant>> &val
     for (int i = 0; i < values.size(); ++i)
         cmd.SetParam(QStringLiteral("v%1").arg(i), values[i].second);
     cmd.SetParam(QStringLiteral("row_id"), FRowIds[size_t(FCur)]);
-    cmd.Execute(FConn.Database());
+    if (cmd.Execute(FConn.Database()) != 1)
+        throw EDatabaseError(QLatin1String(kErrRecordChanged) + QStringLiteral(" Update command updated [0] instead of [1] record."));
     for (const auto &[name, value] : values)
         FRows[size_t(FCur)][size_t(FieldIndex(name))] = value;
 }
@@ -162,7 +190,8 @@ void TSharedTable::Delete()
     TSqlCommand cmd;
     cmd.SetText(QStringLiteral("delete from ") + QuoteIdent(FTableName) + QStringLiteral(" where rowid = :row_id"));
     cmd.SetParam(QStringLiteral("row_id"), FRowIds[size_t(FCur)]);
-    cmd.Execute(FConn.Database());
+    if (cmd.Execute(FConn.Database()) != 1)
+        throw EDatabaseError(QLatin1String(kErrRecordChanged) + QStringLiteral(" Delete command deleted [0] instead of [1] record."));
     FRows.erase(FRows.begin() + FCur);
     FRowIds.erase(FRowIds.begin() + FCur);
     if (FRows.empty()) {
@@ -186,6 +215,53 @@ void TSharedTable::EmptyTable()
     Scrolled();
 }
 
+// ---- TSharedCursor -------------------------------------------------------------------
+
+TSharedCursor::TSharedCursor(TSharedTable &table) : FTable(table), FFields(LabelDataFields())
+{
+    FTable.OnAfterScroll = [this] { DoAfterScroll(); };
+}
+
+void TSharedCursor::SetDisplayLabel(const QString &fieldName, const QString &label)
+{
+    const int i = FieldIndex(fieldName);
+    if (i >= 0)
+        FFields[size_t(i)].DisplayLabel = label;
+}
+
+TDataValue TSharedCursor::ValueAt(int row, int field) const
+{
+    const int col = FTable.FieldIndex(Field(field).Name);
+    if (col < 0)
+        throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(Field(field).Name));
+    const QVariant v = FTable.Value(row, col);
+    if (v.isNull() || !v.isValid())
+        return TDataValue();
+    if (Field(field).Type == TDataFieldType::Integer) {
+        bool ok = false;
+        const int32_t n = v.toInt(&ok);
+        return ok ? TDataValue(n) : TDataValue(SqlValueToText(v));
+    }
+    return TDataValue(SqlValueToText(v));
+}
+
+TDataValue TSharedCursor::Value(int field) const
+{
+    if (Current() < 0)
+        return TDataValue();
+    return ValueAt(Current(), field);
+}
+
+int TSharedCursor::FindRow(int field, const TDataValue &value) const
+{
+    for (int r = 0; r < Count(); ++r) {
+        const TDataValue v = ValueAt(r, field);
+        if (value.IsNull() ? v.IsNull() : (!v.IsNull() && v.AsString() == value.AsString()))
+            return r;
+    }
+    return -1;
+}
+
 // ---- TdmBar -------------------------------------------------------------------------
 
 namespace {
@@ -197,10 +273,9 @@ QString InstanceName(const char *what, const void *self)
 
 QStringList TdmBar::DataFieldNames()
 {
-    QStringList names{QStringLiteral("id")};
-    for (int i = 1; i <= 20; ++i)
-        names << QStringLiteral("field%1").arg(i);
-    names << QStringLiteral("print_cnt") << QStringLiteral("print_time");
+    QStringList names;
+    for (const TDataFieldDef &f : LabelDataFields())
+        names << f.Name;
     return names;
 }
 
@@ -244,10 +319,12 @@ TdmBar::TdmBar() : TdmBar(plat::DataPath(QStringLiteral("vosk.db3"))) {}
 TdmBar::TdmBar(const QString &voskFile)
     : connLite(InstanceName("connLite", this)),
       qrData_A(connLite, QStringLiteral("tb1"), DataFieldNames()),
+      qrData_ACursor(qrData_A),
       conn(InstanceName("conn", this)),
       FFileName(voskFile)
 {
     SetDefaultLabels();
+    qrData.SetAfterScroll([this] { qrDataAfterScroll(); });
     const TdmBarSettings settings = DmBarSettings();
     conn.Params.Add(QStringLiteral("DriverID=FB"));
     conn.Params.Add(QStringLiteral("CharacterSet=UTF8"));
@@ -271,6 +348,12 @@ void TdmBar::DataModuleCreate()
     }
     qrData_A.Open();
     ChooseTable(DmBarSettings().ShareData);
+}
+
+void TdmBar::qrDataAfterScroll()
+{
+    if (OnRefreshLabel)
+        OnRefreshLabel();
 }
 
 void TdmBar::ChooseTable(bool shareData)
@@ -313,13 +396,14 @@ int TdmBar::ExecWrite() { return cmdWrite.Execute(conn.Database()); }
 
 // ---- display labels -----------------------------------------------------------------
 
+void TdmBar::SetDataLabel(const QString &field, const QString &label)
+{
+    qrData.SetDisplayLabel(field, label);
+    qrData_ACursor.SetDisplayLabel(field, label);
+}
+
 void TdmBar::SetDefaultLabels()
 {
-    FDataLabels.insert(QStringLiteral("id"), QStringLiteral("序号"));
-    for (int i = 1; i <= 20; ++i)
-        FDataLabels.insert(QStringLiteral("field%1").arg(i), QStringLiteral("字段%1").arg(i));
-    FDataLabels.insert(QStringLiteral("print_cnt"), QStringLiteral("打印次数"));
-    FDataLabels.insert(QStringLiteral("print_time"), QStringLiteral("打印时间"));
     for (const QString &f : ShowFieldNames())
         FShowLabels.insert(f, f);
     FShowLabels.insert(QStringLiteral("COL_NAME"), QStringLiteral("列名"));
@@ -330,18 +414,26 @@ void TdmBar::SetDefaultLabels()
     FShowLabels.insert(QStringLiteral("SHOW_WIDTH"), QStringLiteral("显示宽度"));
 }
 
+void TdmBar::UpdateMsg()
+{
+    if (const TGLang *lang = TGLang::Instance()) {
+        const TGLangSource source(*lang);
+        UpdateMsg(&source);
+    }
+}
+
 void TdmBar::UpdateMsg(const TLangSource *lang)
 {
     const QString section = QStringLiteral("DmBar");
     if (!lang || !lang->HasSection(section))
         return;
     auto text = [&](const char *key, const QString &def) { return lang->Text(section, QLatin1String(key), def); };
-    FDataLabels.insert(QStringLiteral("id"), text("ID", QStringLiteral("序号")));
-    FDataLabels.insert(QStringLiteral("print_cnt"), text("PrintCnt", QStringLiteral("打印次数")));
-    FDataLabels.insert(QStringLiteral("print_time"), text("PrintTime", QStringLiteral("打印时间")));
+    SetDataLabel(QStringLiteral("id"), text("ID", QStringLiteral("序号")));
+    SetDataLabel(QStringLiteral("print_cnt"), text("PrintCnt", QStringLiteral("打印次数")));
+    SetDataLabel(QStringLiteral("print_time"), text("PrintTime", QStringLiteral("打印时间")));
     const QString field = text("Field", QStringLiteral("字段"));
     for (int i = 1; i <= 20; ++i)
-        FDataLabels.insert(QStringLiteral("field%1").arg(i), field + QString::number(i));
+        SetDataLabel(QStringLiteral("field%1").arg(i), field + QString::number(i));
     FShowLabels.insert(QStringLiteral("COL_NAME2"), text("COL_NAME2", QStringLiteral("列名")));
     FShowLabels.insert(QStringLiteral("COL_CAPTION"), text("COL_CAPTION", QStringLiteral("标题")));
     FShowLabels.insert(QStringLiteral("IS_VISIBLE"), text("IS_VISIBLE", QStringLiteral("显示")));
@@ -350,7 +442,11 @@ void TdmBar::UpdateMsg(const TLangSource *lang)
         OnDisplayLabelsChanged();
 }
 
-QString TdmBar::DisplayLabel(const QString &field) const { return FDataLabels.value(field.toLower(), field); }
+QString TdmBar::DisplayLabel(const QString &field) const
+{
+    const int i = qrData.FieldIndex(field);
+    return i < 0 ? field : qrData.Field(i).DisplayLabel;
+}
 
 QString TdmBar::ShowDisplayLabel(const QString &field) const { return FShowLabels.value(field.toUpper(), field); }
 

@@ -6,6 +6,7 @@
 // The in-memory data table of the label is a unit of its own.
 
 #include "label/UDMAccess.h"
+#include "label/UDataTable.h"
 
 #include <QHash>
 #include <QString>
@@ -22,7 +23,7 @@ struct TdmBarSettings {
     QString SqlPresetPassword = QStringLiteral("plumtrove");
 };
 // The program settings hand their values through this hook; without one the
-// defaults above hold.
+// defaults above hold, with ShareData read from TGSET when it exists.
 void SetDmBarSettingsProvider(std::function<TdmBarSettings()> provider);
 TdmBarSettings DmBarSettings();
 
@@ -55,7 +56,9 @@ public:
     void Refresh();
     const QString &TableName() const { return FTableName; }
 
-    // Writes fields of the current row (one statement) and keeps the cache in step.
+    // Writes fields of the current row (one statement) and keeps the cache in
+    // step. A row that another connection deleted meanwhile raises the
+    // "[DApt]-400." error the exception handler knows.
     void SetFieldValues(const QList<std::pair<QString, QVariant>> &values);
     void SetFieldValue(const QString &name, const QVariant &value) { SetFieldValues({{name, value}}); }
     // Appends a row with the values given (other fields NULL); it becomes the current row.
@@ -74,6 +77,35 @@ private:
     std::vector<qint64> FRowIds;
 };
 
+// The shared table as the row cursor the data window, the placeholders and
+// the print engine walk (the fields of the label's data table, matched to the
+// table's columns by name).
+class TSharedCursor final : public TDataCursor {
+public:
+    explicit TSharedCursor(TSharedTable &table);
+
+    int FieldCount() const override { return int(FFields.size()); }
+    const TDataFieldDef &Field(int index) const override { return FFields.at(size_t(index)); }
+    void SetDisplayLabel(const QString &fieldName, const QString &label);
+    int Count() const override { return FTable.RecordCount(); }
+    int Current() const override { return FTable.RecNo() - 1; }
+    bool Eof() const override { return FTable.Eof(); }
+    void First() override { FTable.First(); }
+    void Next() override { FTable.Next(); }
+    void MoveTo(int row) override { FTable.SetRecNo(row + 1); }
+    TDataValue Value(int field) const override;
+    TSharedTable &Table() { return FTable; }
+
+protected:
+    int FindRow(int field, const TDataValue &value) const override;
+
+private:
+    TDataValue ValueAt(int row, int field) const;
+
+    TSharedTable &FTable;
+    std::vector<TDataFieldDef> FFields;
+};
+
 class TdmBar {
 public:
     // DataModuleCreate: opens "vosk.db3" in the data folder, creates its
@@ -86,10 +118,22 @@ public:
     TdmBar(const TdmBar &) = delete;
     TdmBar &operator=(const TdmBar &) = delete;
 
+    // ---- the data table ----
+    // The label's in-memory data table.
+    TDataTable qrData;
+    // The table in use: the shared table's cursor when "ShareData" chose it,
+    // else qrData.
+    TDataCursor *qrS() { return FShareData && FTableChosen ? static_cast<TDataCursor *>(&qrData_ACursor) : &qrData; }
+    // Called whenever the current row of qrData changes (the main window
+    // refreshes the label's values and redraws).
+    std::function<void()> OnRefreshLabel;
+    void qrDataAfterScroll();
+
     // ---- "vosk.db3" ----
     TDbConnection connLite;
-    // "select * from tb1": the shared data table.
+    // "select * from tb1": the shared data table, and it as a row cursor.
     TSharedTable qrData_A;
+    TSharedCursor qrData_ACursor;
     // The grid column settings of one grid, in display order.
     TSqlDataSet qrShow;
     void ShowOpen(const QString &grid_name);
@@ -118,8 +162,10 @@ public:
     int ExecWrite();
 
     // ---- display labels ----
-    // Reads the language section "DmBar" (nothing happens without one).
+    // Reads the language section "DmBar" (nothing happens without one): of
+    // the language texts given, or of TGLang's loaded file.
     void UpdateMsg(const TLangSource *lang);
+    void UpdateMsg();
     // Display labels of the data-table fields and of the grid column settings.
     QString DisplayLabel(const QString &field) const;
     QString ShowDisplayLabel(const QString &field) const;
@@ -136,11 +182,11 @@ public:
 private:
     void DataModuleCreate();
     void SetDefaultLabels();
+    void SetDataLabel(const QString &field, const QString &label);
 
     QString FFileName;
     bool FShareData = false;
     bool FTableChosen = false;
-    QHash<QString, QString> FDataLabels; // keys in lower case
     QHash<QString, QString> FShowLabels; // keys in upper case
 };
 

@@ -1,10 +1,13 @@
 // The data module: "vosk.db3" with the shared table and the grid column
 // settings, display labels, batch rows, the settings hook.
 #include "label/UDMBar.h"
+#include "label/UGLang.h"
+#include "label/UGSet.h"
 #include "platform/Platform.h"
 #include "support/TestKit.h"
 #include "test_stores_kit.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -252,4 +255,106 @@ TEST(DmBar, TheExternalConnectionStartsFromTheSettingsAndNeverShowsThePassword)
     EXPECT_EQ(dm.conn.Params.Value(QStringLiteral("User_Name")), QStringLiteral("LABELS"));
     EXPECT_EQ(dm.conn.Params.Value(QStringLiteral("Password")), QStringLiteral("s3cr;t}"));
     EXPECT_FALSE(dm.conn.Params.ToDisplayString().contains(QStringLiteral("s3cr")));
+}
+
+TEST(DmBar, UpdateMsgReadsTheLoadedLanguageFile)
+{
+    testkit::ScopedDataFolder folder;
+    TdmBar dm;
+    dm.UpdateMsg(); // no language object: nothing changes
+    EXPECT_EQ(dm.DisplayLabel(QStringLiteral("field3")), QStringLiteral("字段3"));
+    TGLang lang;
+    ASSERT_TRUE(lang.LoadFile(QDir::cleanPath(QStringLiteral(TEST_DATA_DIR "/../../resources/Language/english.txt"))));
+    dm.UpdateMsg();
+    EXPECT_EQ(dm.DisplayLabel(QStringLiteral("id")), QStringLiteral("No."));
+    EXPECT_EQ(dm.DisplayLabel(QStringLiteral("field3")), QStringLiteral("Field3"));
+    EXPECT_EQ(dm.DisplayLabel(QStringLiteral("print_cnt")), QStringLiteral("Print count"));
+    EXPECT_EQ(dm.ShowDisplayLabel(QStringLiteral("SHOW_WIDTH")), QStringLiteral("Display width"));
+}
+
+TEST(DmBar, ShareDataComesFromTheSettingsWhenNoHookIsSet)
+{
+    testkit::ScopedDataFolder folder;
+    TGSET gset(folder.Path() + QStringLiteral("Setting.ini"));
+    gset.ShareData = true;
+    TdmBar dm;
+    EXPECT_TRUE(dm.ShareData());
+    EXPECT_EQ(dm.conn.Params.Value(QStringLiteral("User_Name")), QStringLiteral("sysdba"));
+}
+
+TEST(DmBar, ARowDeletedElsewhereIsNotSilentlyLost)
+{
+    testkit::ScopedDataFolder folder;
+    TdmBar dm;
+    dm.qrData_A.Append({{QStringLiteral("field1"), QStringLiteral("a")}});
+    RawSqlite(plat::DataPath(QStringLiteral("vosk.db3"))).Exec(QStringLiteral("delete from tb1"));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            if (attempt == 0)
+                dm.qrData_A.SetFieldValue(QStringLiteral("print_cnt"), 1);
+            else
+                dm.qrData_A.Delete();
+            ADD_FAILURE() << attempt;
+        } catch (const EDatabaseError &e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String(kErrRecordChanged))) << e.what();
+        }
+    }
+}
+
+TEST(DmBar, TheTableInUseIsTheSharedCursorUnderShareData)
+{
+    testkit::ScopedDataFolder folder;
+    {
+        RawSqlite raw(plat::DataPath(QStringLiteral("vosk.db3")));
+        raw.Exec(TdmBar::CreateTb1Sql());
+        raw.Exec(QStringLiteral("insert into tb1 (id, field2, print_cnt, print_time) values "
+                                "(1, '一', null, null), (2, 'Two', 3, '2024-01-01 10:00:00'), (3, '', 0, null)"));
+    }
+    ScopedSettings settings({true, QStringLiteral("sysdba"), QStringLiteral("plumtrove")});
+    TdmBar dm;
+    int refreshes = 0;
+    dm.OnRefreshLabel = [&] { ++refreshes; };
+    TDataCursor *cursor = dm.qrS();
+    ASSERT_EQ(cursor, &dm.qrData_ACursor);
+    int scrolls = 0;
+    cursor->SetAfterScroll([&] { ++scrolls; });
+    EXPECT_EQ(cursor->Count(), 3);
+    EXPECT_EQ(cursor->FieldCount(), 23);
+    cursor->First();
+    EXPECT_EQ(cursor->FieldByName(QStringLiteral("FIELD2")).AsString(), QStringLiteral("一"));
+    EXPECT_TRUE(cursor->FieldByName(QStringLiteral("print_cnt")).IsNull());
+    EXPECT_TRUE(cursor->FieldByName(QStringLiteral("id")).IsInteger());
+    cursor->Next();
+    EXPECT_EQ(cursor->FieldByName(QStringLiteral("print_cnt")), TDataValue(3));
+    cursor->Next();
+    EXPECT_FALSE(cursor->FieldByName(QStringLiteral("field2")).IsNull());
+    cursor->Next();
+    EXPECT_TRUE(cursor->Eof());
+    EXPECT_TRUE(cursor->Locate(QStringLiteral("print_time"), TDataValue()));
+    EXPECT_EQ(cursor->RecNo(), 1);
+    EXPECT_TRUE(cursor->Locate(QStringLiteral("field2"), TDataValue(QStringLiteral("Two"))));
+    EXPECT_EQ(cursor->RecNo(), 2);
+    EXPECT_FALSE(cursor->Locate(QStringLiteral("field2"), TDataValue(QStringLiteral("two"))));
+    EXPECT_THROW(cursor->FieldByName(QStringLiteral("field21")), EDatabaseError);
+    EXPECT_GE(scrolls, 3);
+    EXPECT_EQ(refreshes, 0);
+
+    // Without ShareData the in-memory table is in use, and moving its current
+    // row asks the main window to refresh the label.
+    dm.ChooseTable(false);
+    ASSERT_EQ(dm.qrS(), &dm.qrData);
+    dm.qrData.Append();
+    dm.qrData.Append();
+    const int before = refreshes;
+    dm.qrData.First();
+    dm.qrData.Next();
+    EXPECT_GT(refreshes, before);
+
+    FakeLang lang;
+    lang.Sections[QStringLiteral("DmBar")][QStringLiteral("PrintCnt")] = QStringLiteral("Count");
+    dm.UpdateMsg(&lang);
+    const int cnt = dm.qrData.FieldIndex(QStringLiteral("print_cnt"));
+    EXPECT_EQ(dm.qrData.Field(cnt).DisplayLabel, QStringLiteral("Count"));
+    EXPECT_EQ(dm.qrData_ACursor.Field(dm.qrData_ACursor.FieldIndex(QStringLiteral("print_cnt"))).DisplayLabel,
+              QStringLiteral("Count"));
 }
