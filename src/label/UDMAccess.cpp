@@ -3,16 +3,14 @@
 #include "label/UHelperPub.h"
 
 #include <QDate>
-#include <algorithm>
 #include <QDateTime>
 #include <QMutexLocker>
-#include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QThread>
 #include <QTime>
+#include <algorithm>
+#include <atomic>
 
 QString QuoteIdent(const QString &name)
 {
@@ -178,10 +176,20 @@ TDbConnection::~TDbConnection()
             QSqlDatabase::removeDatabase(name);
 }
 
+namespace {
+// A number of the calling thread that no later thread gets again (system
+// thread ids are reused once a thread ends).
+quint64 ThreadSerial()
+{
+    static std::atomic<quint64> counter{0};
+    thread_local const quint64 serial = ++counter;
+    return serial;
+}
+} // namespace
+
 QString TDbConnection::ThreadConnectionName() const
 {
-    return FBaseName + QStringLiteral("@thread-")
-        + QString::number(quintptr(QThread::currentThreadId()), 16);
+    return FBaseName + QStringLiteral("@thread-") + QString::number(ThreadSerial());
 }
 
 QString TDbConnection::QtDriverName() const
@@ -249,6 +257,8 @@ void TDbConnection::Open()
         Configure(db);
         if (!db.open()) {
             error = db.lastError().text().trimmed();
+            if (error.isEmpty())
+                error = QStringLiteral("Cannot connect to the database");
         } else {
             for (const QString &stmt : InitStatements) {
                 QSqlQuery q(db);
