@@ -79,7 +79,8 @@ private:
 
 // The shared table as the row cursor the data window, the placeholders and
 // the print engine walk (the fields of the label's data table, matched to the
-// table's columns by name).
+// table's columns by name). It takes over the table's OnAfterScroll: listeners
+// use SetAfterScroll.
 class TSharedCursor final : public TDataCursor {
 public:
     explicit TSharedCursor(TSharedTable &table);
