@@ -8,8 +8,9 @@
 
 bool CanvasCanInvert(QPainter *Canvas)
 {
+    // vector engines (PDF, printers) accept the mode and ignore it
     const QPaintEngine *engine = Canvas ? Canvas->paintEngine() : nullptr;
-    return engine && engine->hasFeature(QPaintEngine::RasterOpModes);
+    return engine && engine->type() == QPaintEngine::Raster && engine->hasFeature(QPaintEngine::RasterOpModes);
 }
 
 bool InvertBoxOnCanvas(QPainter *Canvas, const TIntRect &box)

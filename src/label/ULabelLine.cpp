@@ -242,10 +242,8 @@ TLabelLine::TLabelLine(TLabelPrint *_Owner) : TLabelShapeBase(_Owner)
 
 void TLabelLine::DrawAt(QPainter *Canvas, TIntPoint p0, TIntPoint p1, int w) const
 {
-    // device points name pixel centres
-    DrawLineStroke(Canvas, QPointF(double(p0.X) + 0.5, double(p0.Y) + 0.5),
-                   QPointF(double(p1.X) + 0.5, double(p1.Y) + 0.5), w, FPenStyle, LineCapOfCode(FCapStart),
-                   LineCapOfCode(FCapEnd), DashCapOfCode(fCapDash));
+    DrawLineStroke(Canvas, QPointF(double(p0.X), double(p0.Y)), QPointF(double(p1.X), double(p1.Y)), w, FPenStyle,
+                   LineCapOfCode(FCapStart), LineCapOfCode(FCapEnd), DashCapOfCode(fCapDash));
 }
 
 void TLabelLine::DrawSelf(QPainter *Canvas, Length xOff, Length yOff, double, bool)

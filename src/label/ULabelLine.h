@@ -24,8 +24,9 @@ enum class TLineCap {
 TLineCap LineCapOfCode(int code);
 TLineCap DashCapOfCode(int code);
 
-// Draws a line of width w (dots) from p0 to p1, both device points at pixel
-// centres, in black: dash style 0 solid, 1 dash, 2 dot, 3 dash-dot,
+// Draws a line of width w (dots) from p0 to p1 in black; a pixel is covered
+// when its centre lies in the stroke, so a line from x 10 to 20 covers the
+// pixels 10 to 19: dash style 0 solid, 1 dash, 2 dot, 3 dash-dot,
 // 4 dash-dot-dot (lengths in pen widths), caps as above. A line of no length
 // draws nothing.
 void DrawLineStroke(QPainter *Canvas, QPointF p0, QPointF p1, int w, int penStyle, TLineCap capStart,
