@@ -286,8 +286,7 @@ TEST(Grid, CopyRebuildsTheListsOnTheShiftedBox)
 TEST(Grid, LinesStandAtSumsOfRoundedSizes)
 {
     TLabelPrint doc;
-    doc.SetPaperWidth(60 * mm);
-    doc.SetPaperHeight(40 * mm);
+    SetPage(doc);
     TLabelGrid g(&doc);
     g.SetLeft(2 * mm);
     g.SetTop(1 * mm);
@@ -327,8 +326,7 @@ TEST(Grid, BordersDrawOnlyWhereSet)
 TEST(Grid, TablesPrintTurnedWithTheLabel)
 {
     TLabelPrint doc;
-    doc.SetPaperWidth(60 * mm);
-    doc.SetPaperHeight(40 * mm);
+    SetPage(doc);
     TLabelGrid g(&doc);
     g.SetLeft(10 * mm);
     g.SetTop(5 * mm);
@@ -358,8 +356,7 @@ TEST(Grid, TablesPrintTurnedWithTheLabel)
 TEST(Grid, ZeroSizeAndAbsurdTablesDrawSafely)
 {
     TLabelPrint doc;
-    doc.SetPaperWidth(60 * mm);
-    doc.SetPaperHeight(40 * mm);
+    SetPage(doc);
     TLabelGrid flat(&doc);
     flat.SetRowHeights("0,0,0");
     flat.SetColumnWidths("0");

@@ -16,14 +16,6 @@ namespace {
 // 10 printer dots per millimetre on a 60 x 40 mm page.
 constexpr double kDx = 10.0;
 
-void SetPage(TLabelPrint &doc)
-{
-    doc.SetPaperWidth(60 * mm);
-    doc.SetPaperHeight(40 * mm);
-    doc.SetWidth(60 * mm);
-    doc.SetHeight(40 * mm);
-}
-
 // A white page in printer dots, turned for the rotation.
 Raster Page(int rot) { return rot % 2 ? Raster(400, 600) : Raster(600, 400); }
 

@@ -4,6 +4,7 @@
 
 #include "label/UHelperPub.h"
 #include "label/ULabelItem.h"
+#include "label/ULabelPrint.h"
 
 #include <QImage>
 #include <QPainter>
@@ -20,6 +21,15 @@ namespace shapetest {
 constexpr Length mm = kLengthPerMm;
 
 inline Length Mm(double v) { return RoundHalfEven(v * kLengthPerMm); }
+
+// A 60 x 40 mm label on a page of its size.
+inline void SetPage(TLabelPrint &doc)
+{
+    doc.SetPaperWidth(60 * mm);
+    doc.SetPaperHeight(40 * mm);
+    doc.SetWidth(60 * mm);
+    doc.SetHeight(40 * mm);
+}
 
 class Raster {
 public:
