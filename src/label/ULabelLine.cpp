@@ -184,14 +184,18 @@ void DrawLineStroke(QPainter *Canvas, QPointF p0, QPointF p1, int w, int penStyl
 
     const std::vector<double> &pattern =
         penStyle >= 0 && penStyle < int(std::size(kDashPatterns)) ? kDashPatterns[penStyle] : kDashPatterns[0];
+    // a dash cut where it leaves the visible area gets no cap there
     auto dash = [&](double s, double e) {
-        if (e <= s || e < lo || s > hi)
+        const double cs = std::max(s, lo), ce = std::min(e, hi);
+        if (ce <= cs)
             return;
         const bool first = s <= a, last = e >= b;
-        pieces.Dash(s, e, first ? TLineCap::Flat : capDash, last ? TLineCap::Flat : capDash);
-        if (first)
+        const TLineCap capS = cs > s || first ? TLineCap::Flat : capDash;
+        const TLineCap capE = ce < e || last ? TLineCap::Flat : capDash;
+        pieces.Dash(cs, ce, capS, capE);
+        if (first && cs == s)
             pieces.LineEnd(a, -1, startEnd);
-        if (last)
+        if (last && ce == e)
             pieces.LineEnd(b, 1, endEnd);
     };
     if (pattern.empty()) {

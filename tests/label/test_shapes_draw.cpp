@@ -249,6 +249,18 @@ TEST(ShapesDraw, ZeroLengthAndAbsurdLinesDrawSafely)
     const auto runs = f.RowRuns(100);
     ASSERT_GT(runs.size(), 40u);
     EXPECT_EQ(runs[5].second, 9);
+
+    // solid, and shapes of the same size
+    far->SetPenStyle(0);
+    Raster s = Page(0);
+    s.Paint([&](QPainter *p) { PrintAt(*far, p, 0); });
+    EXPECT_EQ(s.RowRuns(100), (Runs{{0, 600}}));
+    for (int shape : {rsRectangle, rsRoundRect, rsEllipse}) {
+        auto huge = Shape(&doc, -1e11, 10, 1e11, 1e11, shape, false);
+        Raster h = Page(0);
+        h.Paint([&](QPainter *p) { PrintAt(*huge, p, 0); });
+        EXPECT_TRUE(h.Black(300, 100) || shape == rsEllipse) << shape; // the top side crosses the page
+    }
 }
 
 TEST(ShapesDraw, ShapesLandOnTheirBoxAtEveryRotation)
