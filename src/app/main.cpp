@@ -1,12 +1,75 @@
 // Start-up: the process-wide objects in their order, then the main window.
+#include "label/UDMBar.h"
+#include "label/UDMMaster.h"
+#include "label/UGLang.h"
+#include "label/UGSet.h"
+#include "label/ULog.h"
 #include "platform/Platform.h"
 
 #include <QApplication>
+#include <memory>
+
+namespace {
+
+// Event handlers run inside plat::Guard; whatever still escapes one is caught
+// here, so no exception crosses the event loop.
+class TApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            plat::HandleCurrentException();
+            return false;
+        }
+    }
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    TApplication app(argc, argv);
     QApplication::setApplicationName(plat::ProgramName());
     plat::DataFolder();
-    return 0;
+
+    // The clipboard format stays registered until the process ends.
+    static TGVar var;
+    auto log = std::make_unique<TLog>();
+    std::unique_ptr<TGSET> gset;
+    std::unique_ptr<TGPaper> paper;
+    std::unique_ptr<TGLang> lang;
+    try {
+        gset = std::make_unique<TGSET>(plat::DataPath(QStringLiteral("Setting.ini")));
+        paper = std::make_unique<TGPaper>(plat::DataPath(QStringLiteral("Paper.ini")));
+        lang = std::make_unique<TGLang>();
+    } catch (const Exception &e) {
+        log->WriteString(QString::fromLatin1(e.ClassName()), e.Message());
+        plat::MessageBox(e.Message(), QString(), plat::mbOK, plat::miError);
+        return 1;
+    }
+    gset->InstallExceptionHandler();
+
+    // The data table's module exists before the main window, because loading a
+    // label fills its table; the printed-record store follows the main window.
+    auto bar = std::make_unique<TdmBar>();
+    dmBar = bar.get();
+    auto master = std::make_unique<TdmMaster>();
+    dmMaster = master.get();
+
+    const int result = 0; // the main window and the message loop follow here
+
+    dmMaster = nullptr;
+    master.reset();
+    dmBar = nullptr;
+    bar.reset();
+
+    gset.reset();
+    paper.reset();
+    lang.reset();
+    log.reset();
+    return result;
 }

@@ -1,29 +1,23 @@
 #include "label/ULabelConvert.h"
 
 #include "label/ULabelPrint.h"
+#include "label/UShowText_app.h"
 
-#include <QPaintEngine>
 #include <QPainter>
 #include <algorithm>
-
-bool CanvasCanInvert(QPainter *Canvas)
-{
-    // vector engines (PDF, printers) accept the mode and ignore it
-    const QPaintEngine *engine = Canvas ? Canvas->paintEngine() : nullptr;
-    return engine && engine->type() == QPaintEngine::Raster && engine->hasFeature(QPaintEngine::RasterOpModes);
-}
+#include <cmath>
 
 bool InvertBoxOnCanvas(QPainter *Canvas, const TIntRect &box)
 {
-    if (!CanvasCanInvert(Canvas))
+    if (!CanInvert(Canvas))
         return false;
-    const double l = double(std::min(box.Left, box.Right)), t = double(std::min(box.Top, box.Bottom));
-    const double r = double(std::max(box.Left, box.Right)), b = double(std::max(box.Top, box.Bottom));
-    Canvas->save();
-    Canvas->setRenderHint(QPainter::Antialiasing, false);
-    Canvas->setCompositionMode(QPainter::RasterOp_NotDestination);
-    Canvas->fillRect(QRectF(l, t, r - l, b - t).intersected(VisibleArea(Canvas).adjusted(-1, -1, 1, 1)), Qt::black);
-    Canvas->restore();
+    const QRectF seen = VisibleArea(Canvas).adjusted(-1, -1, 1, 1);
+    const TIntRect clipped{std::max<int64_t>(std::min(box.Left, box.Right), int64_t(std::floor(seen.left()))),
+                           std::max<int64_t>(std::min(box.Top, box.Bottom), int64_t(std::floor(seen.top()))),
+                           std::min<int64_t>(std::max(box.Left, box.Right), int64_t(std::ceil(seen.right()))),
+                           std::min<int64_t>(std::max(box.Top, box.Bottom), int64_t(std::ceil(seen.bottom())))};
+    if (clipped.Width() > 0 && clipped.Height() > 0)
+        InvertRect(Canvas, clipped);
     return true;
 }
 

@@ -8,10 +8,9 @@
 
 class TLabelPrint;
 
-// Whether the canvas can invert what it holds.
-bool CanvasCanInvert(QPainter *Canvas);
 // Inverts every pixel of the device box (edges exclusive on the right and at
-// the bottom); false, leaving the canvas as it was, when the canvas cannot invert.
+// the bottom) that lies on the canvas; false, leaving the canvas as it was,
+// when the canvas cannot invert (CanInvert of the text engine).
 bool InvertBoxOnCanvas(QPainter *Canvas, const TIntRect &box);
 // Whether the label holds an item that inverts (an inverted block, or an item
 // printed inverted), so that it must be printed through a raster image.

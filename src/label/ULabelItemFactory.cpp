@@ -5,6 +5,7 @@
 #include "label/ULabelItem.h"
 #include "label/ULabelLine.h"
 #include "label/ULabelRect.h"
+#include "label/ULabelText.h"
 
 #include <cstring>
 #include <utility>
@@ -21,7 +22,7 @@ struct TItemClass {
     TFactory make;
 };
 TItemClass kItemClasses[] = {
-    {"TLabelLine", Make<TLabelLine>},  {"TLabelRect", Make<TLabelRect>}, {"TLabelText", nullptr},
+    {"TLabelLine", Make<TLabelLine>},  {"TLabelRect", Make<TLabelRect>}, {"TLabelText", Make<TLabelText>},
     {"TLabelBar1D", nullptr}, {"TLabelBar2D", nullptr}, {"TLabelPic", nullptr},
     {"TLabelConvert", Make<TLabelConvert>}, {"TLabelGrid", Make<TLabelGrid>}, {"TLabelPdf", nullptr},
 };

@@ -111,6 +111,24 @@ public:
     void SetSelectedItemHeight(Length cHeight);
     void SetSelectedItemIsLock(bool IsLock);
     void SetSelectedItemIsConvert(bool IsConvert);
+    // text items (and the human-readable line of one-dimensional barcodes)
+    void SetSelectedItemFontName(const QString &FontName);
+    void SetSelectedItemFontSize(int FontSizeIndex);
+    void SetSelectedItemFontHeight(Length FontHeight);
+    void SetSelectedItemFontWidth(Length FontWidth);
+    void SetSelectedItemCharSpace(Length CharSpace);
+    void SetSelectedItemHAlign(int HAlign);
+    void SetSelectedItemFontWeight(bool FontWeight);
+    void SetSelectedItemLineSpace(Length LineSpace);
+    void SetSelectedItemCharFace(int CharFace);
+    void SetSelectedItemVAlign(int VAlign);
+    void SetSelectedItemItalic(bool Italic);
+    void SetSelectedItemUnderLine(bool UnderLine);
+    void SetSelectedItemWordWrap(bool WordWrap);
+    void SetSelectedItemAutoWidth(bool bAutoWidth);
+    void SetSelectedItemAutoHeight(bool bAutoHeight);
+    void SetSelectedItemAutoSmall(bool bAutoSmall);
+    void SameFont();
 
     // ---- editing: setters of the line, shape and ruled-table items ----
     void SetSelectedItemLineWidth(Length LineWidth);

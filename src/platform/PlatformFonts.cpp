@@ -1,12 +1,18 @@
 #include "platform/PlatformFonts.h"
 
+#include "platform/PlatformUnits.h"
+
 #include <QFontMetricsF>
 #include <QHash>
+#include <algorithm>
 #include <mutex>
 
 namespace plat {
 namespace {
 std::mutex gLock;
+// The largest em size a font is built with, in pixels; greater heights come
+// only from damaged files.
+constexpr int kMaxPixelSize = 16384;
 
 QHash<QString, QString> &Table()
 {
@@ -75,23 +81,33 @@ QFont LogFontToQFont(const TLogFont &lf)
     // Windows sizes: negative = em height, positive = cell height.
     const int h = lf.lfHeight == 0 ? -12 : lf.lfHeight;
     if (h < 0) {
-        f.setPixelSize(qMax(1, -h));
+        f.setPixelSize(int(std::clamp<int64_t>(-int64_t(h), 1, kMaxPixelSize)));
     } else {
         QFont probe = f;
         probe.setPixelSize(1000);
         const QFontMetricsF fm(probe);
         const double cell = fm.ascent() + fm.descent();
         const double em = cell > 0 ? h * 1000.0 / cell : h;
-        f.setPixelSize(qMax(1, int(em + 0.5)));
+        f.setPixelSize(qBound(1, RoundHalfEvenInt(em), kMaxPixelSize));
     }
     if (lf.lfWidth > 0) {
         // Stretch so that the average character is lfWidth pixels wide.
         const QFontMetricsF fm(f);
         const double avg = fm.averageCharWidth();
         if (avg > 0)
-            f.setStretch(qBound(1, int(lf.lfWidth * 100.0 / avg + 0.5), 4000));
+            f.setStretch(qBound(1, RoundHalfEvenInt(lf.lfWidth * 100.0 / avg), 4000));
     }
     return f;
 }
+
+QFont LogFontToQFont(const TLogFont &lf, int charExtra)
+{
+    QFont f = LogFontToQFont(lf);
+    if (charExtra != 0)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, charExtra);
+    return f;
+}
+
+double EscapementToRotation(int escapement) { return -escapement / 10.0; }
 
 } // namespace plat

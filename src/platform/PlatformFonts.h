@@ -38,5 +38,11 @@ void SetFontSubstitution(const QString &windowsFace, const QString &family);
 // The QFont of a Windows font description, sized in device pixels. The
 // escapement is not applied: the caller turns the painter.
 QFont LogFontToQFont(const TLogFont &lf);
+// The same with a character extra: charExtra pixels after every character,
+// the last one included, as the text extent of Windows counts them.
+QFont LogFontToQFont(const TLogFont &lf, int charExtra);
+// The painter rotation (degrees, clockwise on a y-down surface) that turns
+// text by an escapement (tenths of a degree, counter-clockwise).
+double EscapementToRotation(int escapement);
 
 } // namespace plat

@@ -69,8 +69,11 @@ QString FindResource(const QString &relative)
 
 void WriteFileAtomic(const QString &fileName, const QByteArray &content)
 {
+    // Unbuffered, so that a short write (a full disk) shows in the count
+    // write() returns: through the buffer a failed flush still lets a cut-off
+    // temporary file be committed in place of the good one.
     QSaveFile f(fileName);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, f.errorString()));
     if (f.write(content) != content.size() || !f.commit())
         throw EFOpenError(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, f.errorString()));

@@ -430,7 +430,6 @@ TEST(ShapesDraw, VectorTargetsCannotInvert)
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter pdf(&buffer);
     QPainter p(&pdf);
-    EXPECT_FALSE(CanvasCanInvert(&p));
     EXPECT_FALSE(InvertBoxOnCanvas(&p, {0, 0, 100, 100}));
     p.end();
 

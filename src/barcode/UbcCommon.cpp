@@ -1,1 +1,0 @@
-// Encoders and symbol drawing of the barcode symbologies live here.

@@ -1,0 +1,305 @@
+#include "label/UShowText_app.h"
+
+#include <QFontMetricsF>
+#include <QPaintEngine>
+#include <QPainter>
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+enum TEdge { eLeft, eTop, eRight, eBottom };
+
+// How each direction lays its lines out on the surface. A line is placed
+// along its reading direction from alongEdge (moving by alongSign), the block
+// of lines across from acrossEdge (moving by acrossSign). The measured box is
+// anchored at the corner where reading of the first line starts.
+struct TDirLayout {
+    bool alongVertical; // the reading direction runs up or down the surface
+    TEdge alongEdge;
+    int alongSign;
+    TEdge acrossEdge;
+    int acrossSign;
+    TEdge italicEdge; // the side where lines end, widened for italic tails
+    bool anchorRight;
+    bool anchorBottom;
+};
+
+const TDirLayout kLayouts[4] = {
+    {false, eLeft, +1, eTop, +1, eRight, false, false},    // 0 upright, lines advance downwards
+    {true, eBottom, -1, eLeft, +1, eTop, false, true},     // 1 reading upwards, lines advance to the right
+    {false, eRight, -1, eBottom, -1, eLeft, true, true},   // 2 upside down, lines advance upwards
+    {true, eTop, +1, eRight, -1, eBottom, true, false},    // 3 reading downwards, lines advance to the left
+};
+
+bool ValidDirection(int direction) { return direction >= 0 && direction <= 3; }
+
+int64_t EdgeOf(const TIntRect &r, TEdge e)
+{
+    switch (e) {
+    case eLeft: return r.Left;
+    case eTop: return r.Top;
+    case eRight: return r.Right;
+    case eBottom: return r.Bottom;
+    }
+    return 0;
+}
+
+int64_t &EdgeRef(TIntRect &r, TEdge e)
+{
+    switch (e) {
+    case eLeft: return r.Left;
+    case eTop: return r.Top;
+    case eRight: return r.Right;
+    default: return r.Bottom;
+    }
+}
+
+
+// The painter rectangle of a rectangle of dots (whole dots, no overflow).
+QRectF RectF(const TIntRect &r)
+{
+    return QRectF(double(r.Left), double(r.Top), double(r.Width()), double(r.Height()));
+}
+
+// A size in dots as an int; sizes past its range saturate.
+int ClampInt(int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
+
+// n lines of height h with gap s between them; no lines take no room.
+int StackExtent(qsizetype n, int h, int s)
+{
+    return n <= 0 ? 0 : ClampInt(int64_t(n) * (int64_t(h) + s) - s);
+}
+
+// Restores the painter's state at the end of a scope, also when drawing fails.
+class TPainterStateGuard {
+public:
+    explicit TPainterStateGuard(QPainter *p) : FPainter(p) { FPainter->save(); }
+    ~TPainterStateGuard() { FPainter->restore(); }
+    TPainterStateGuard(const TPainterStateGuard &) = delete;
+    TPainterStateGuard &operator=(const TPainterStateGuard &) = delete;
+
+private:
+    QPainter *FPainter;
+};
+
+} // namespace
+
+QStringList SplitTextLines(const QString &content)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = content.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = content.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines << content.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < n && content.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines << content.mid(start);
+    return lines;
+}
+
+TLogFont ShowTextLogFont(const TShowTextFont &font, int direction)
+{
+    TLogFont lf;
+    MakeRotatedLogFont(lf, font.FaceName, font.Width, font.Height, font.Weight, direction, font.Italic,
+                       font.UnderLine, font.StrikeOut);
+    return lf;
+}
+
+QFont ShowTextQFont(const TShowTextFont &font, int direction, bool withCharExtra)
+{
+    return plat::LogFontToQFont(ShowTextLogFont(font, direction), withCharExtra ? font.CharSpace : 0);
+}
+
+TTextExtent TextExtent(const QFont &font, const QString &line)
+{
+    const QFontMetricsF fm(font);
+    return {RoundHalfEvenInt(fm.horizontalAdvance(line)), RoundHalfEvenInt(fm.ascent() + fm.descent())};
+}
+
+TMeasureLinesResult MeasureTextLines(int direction, const QStringList &lines, int width, int height,
+                                     const TShowTextFont &font, bool AutoWidth, bool AutoHeight, bool WordWrap,
+                                     QStringList &resultLines)
+{
+    TMeasureLinesResult r;
+    if (!ValidDirection(direction))
+        return r;
+    const TDirLayout &d = kLayouts[direction];
+    const QFont spaced = ShowTextQFont(font, direction, true);
+
+    const int wrapLength = d.alongVertical ? height : width;
+    const int acrossAvailable = d.alongVertical ? width : height;
+    const qsizetype first = resultLines.size();
+    int sizeAlong = wrapLength;
+    // WordWrap has no effect while the box follows the longest line. The wrap
+    // measures the bare font and adds the character extra itself.
+    if (!AutoWidth && WordWrap)
+        WrapLinesToWidth(lines, wrapLength, ShowTextQFont(font, direction, false), font.CharSpace, resultLines);
+    else
+        resultLines << lines;
+
+    int longest = 0;
+    for (qsizetype i = first; i < resultLines.size(); ++i)
+        longest = std::max(longest, TextExtent(spaced, resultLines.at(i)).cx);
+    if (AutoWidth)
+        sizeAlong = longest;
+    const int lineHeight = TextExtent(spaced, QStringLiteral("A")).cy;
+    const int stack = StackExtent(resultLines.size() - first, lineHeight, font.LineSpace);
+    const int sizeAcross = AutoHeight ? stack : acrossAvailable;
+
+    if (d.alongVertical) {
+        r.VertExtent = longest;
+        r.HorzExtent = stack;
+        r.BoxHeight = sizeAlong;
+        r.BoxWidth = sizeAcross;
+    } else {
+        r.VertExtent = stack;
+        r.HorzExtent = longest;
+        r.BoxWidth = sizeAlong;
+        r.BoxHeight = sizeAcross;
+    }
+    return r;
+}
+
+void MeasureTextInRect(int direction, const QStringList &lines, const TIntRect &rect, const TShowTextFont &font,
+                       bool AutoWidth, bool AutoHeight, bool WordWrap, TShowTextMeasure &result)
+{
+    if (!ValidDirection(direction))
+        return;
+    const TDirLayout &d = kLayouts[direction];
+    const TMeasureLinesResult m = MeasureTextLines(direction, lines, ClampInt(rect.Width()), ClampInt(rect.Height()),
+                                                   font, AutoWidth, AutoHeight, WordWrap, result.Lines);
+    TIntRect box;
+    box.Left = d.anchorRight ? rect.Right - m.BoxWidth : rect.Left;
+    box.Right = box.Left + m.BoxWidth;
+    box.Top = d.anchorBottom ? rect.Bottom - m.BoxHeight : rect.Top;
+    box.Bottom = box.Top + m.BoxHeight;
+    result.Box = box;
+    result.VertExtent = m.VertExtent;
+    result.HorzExtent = m.HorzExtent;
+}
+
+namespace {
+// The line origins with the call's font already built (character extra included).
+QList<TIntPoint> LineOrigins(int direction, const QStringList &lines, const TIntRect &box, int VAlign, int HAlign,
+                             const TShowTextFont &font, const QFont &spaced)
+{
+    QList<TIntPoint> origins;
+    const TDirLayout &d = kLayouts[direction];
+    const int alongLength = ClampInt(d.alongVertical ? box.Height() : box.Width());
+    const int acrossLength = ClampInt(d.alongVertical ? box.Width() : box.Height());
+    const int64_t alongEdge = EdgeOf(box, d.alongEdge);
+    const int64_t acrossEdge = EdgeOf(box, d.acrossEdge);
+    const int n = int(lines.size());
+    for (int i = 0; i < n; ++i) {
+        const TTextExtent e = TextExtent(spaced, lines.at(i));
+        const double step = double(e.cy) + font.LineSpace;
+        double a = 0;
+        if (HAlign == 1)
+            a = (alongLength - e.cx) / 2.0;
+        else if (HAlign == 2)
+            a = alongLength - e.cx;
+        double c = i * step;
+        if (VAlign == 1)
+            c = (acrossLength - n * step) / 2.0 + i * step;
+        else if (VAlign == 2)
+            c = acrossLength - step * (n - i);
+        const int64_t along = RoundHalfEven(double(alongEdge) + d.alongSign * a);
+        const int64_t across = acrossEdge + d.acrossSign * RoundHalfEven(c);
+        origins << (d.alongVertical ? TIntPoint{across, along} : TIntPoint{along, across});
+    }
+    return origins;
+}
+} // namespace
+
+QList<TIntPoint> TextLineOrigins(int direction, const QStringList &lines, const TIntRect &box, int VAlign,
+                                 int HAlign, const TShowTextFont &font)
+{
+    if (!ValidDirection(direction))
+        return {};
+    return LineOrigins(direction, lines, box, VAlign, HAlign, font, ShowTextQFont(font, direction, true));
+}
+
+void DrawTextLines(int direction, QPainter *Canvas, const QStringList &lines, const TIntRect &box, int VAlign,
+                   int HAlign, const TShowTextFont &font)
+{
+    if (!ValidDirection(direction) || !Canvas || lines.isEmpty())
+        return;
+    const TDirLayout &d = kLayouts[direction];
+    TPainterStateGuard guard(Canvas);
+
+    TIntRect clip = box;
+    if (font.Italic) {
+        const int64_t tail = std::abs(font.Height) / 2;
+        int64_t &edge = EdgeRef(clip, d.italicEdge);
+        edge += (d.italicEdge == eLeft || d.italicEdge == eTop) ? -tail : tail;
+    }
+    Canvas->setClipRect(RectF(clip), Qt::IntersectClip);
+
+    const TLogFont lf = ShowTextLogFont(font, direction);
+    const QFont spaced = plat::LogFontToQFont(lf, font.CharSpace);
+    Canvas->setFont(spaced);
+    const double ascent = QFontMetricsF(spaced).ascent();
+    const double rotation = plat::EscapementToRotation(lf.lfEscapement);
+    const QTransform base = Canvas->worldTransform();
+    const QBrush band = Canvas->brush();
+    const QList<TIntPoint> origins = LineOrigins(direction, lines, box, VAlign, HAlign, font, spaced);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        const TTextExtent e = TextExtent(spaced, line);
+        QTransform t;
+        t.translate(double(origins.at(i).X), double(origins.at(i).Y));
+        t.rotate(rotation);
+        Canvas->setWorldTransform(t * base);
+        Canvas->fillRect(QRectF(0, 0, e.cx, e.cy), band);
+        Canvas->drawText(QPointF(0, ascent), line);
+    }
+}
+
+void DrawTextInRect(int direction, QPainter *Canvas, const QStringList &lines, const TIntRect &box, int VAlign,
+                    int HAlign, const TShowTextFont &font)
+{
+    DrawTextLines(direction, Canvas, lines, box, VAlign, HAlign, font);
+}
+
+void ShowTextMeasure(const QStringList &lines, const TIntRect &rect, const TShowTextFont &font, int direction,
+                     bool AutoWidth, bool AutoHeight, bool WordWrap, TShowTextMeasure &result)
+{
+    if (!ValidDirection(direction))
+        return;
+    MeasureTextInRect(direction, lines, rect, font, AutoWidth, AutoHeight, WordWrap, result);
+}
+
+void ShowTextDraw(QPainter *Canvas, const QStringList &lines, const TIntRect &box, int VAlign, int HAlign,
+                  const TShowTextFont &font, int direction)
+{
+    if (!ValidDirection(direction) || !Canvas)
+        return;
+    TPainterStateGuard guard(Canvas);
+    Canvas->setBrush(Qt::white);
+    DrawTextInRect(direction, Canvas, lines, box, VAlign, HAlign, font);
+}
+
+bool CanInvert(const QPainter *Canvas)
+{
+    // Only the raster engine carries raster operations out; the PDF engine
+    // claims them but ignores them.
+    const QPaintEngine *engine = Canvas ? Canvas->paintEngine() : nullptr;
+    return engine && engine->type() == QPaintEngine::Raster;
+}
+
+void InvertRect(QPainter *Canvas, const TIntRect &rect)
+{
+    if (!CanInvert(Canvas))
+        return;
+    TPainterStateGuard guard(Canvas);
+    Canvas->setCompositionMode(QPainter::RasterOp_NotDestination);
+    Canvas->fillRect(RectF(rect), Qt::black);
+}

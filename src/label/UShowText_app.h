@@ -1,0 +1,107 @@
+#pragma once
+// The text engine: measures and draws a block of text lines in one of four
+// directions, in the device pixels (dots) of the surface it draws on.
+//
+// Direction 0 is upright text whose lines advance downwards, 1 is turned a
+// quarter turn against the clock (reading upwards, lines advance to the
+// right), 2 is upside down (lines advance upwards) and 3 is turned a quarter
+// turn with the clock (reading downwards, lines advance to the left).
+//
+// "Along" is the reading direction of a line, "across" the direction in which
+// successive lines advance; both speak of the text's own frame.
+
+#include "label/ULabelItem.h"
+
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QPainter;
+
+// The font and spacing of one call, all in dots.
+struct TShowTextFont {
+    QString FaceName;
+    int Width = 0;  // average character width; 0 = the face's own for the height
+    int Height = 0; // Windows cell height
+    int Weight = 400;
+    bool Italic = false;
+    bool UnderLine = false;
+    bool StrikeOut = false;
+    int LineSpace = 0; // gap between two successive lines
+    int CharSpace = 0; // extra space after every character
+};
+
+// The result of measuring: the lines to draw (wrapped when asked) and the box
+// they take, with the text's vertical and horizontal extent on the surface.
+struct TShowTextMeasure {
+    QStringList Lines;
+    TIntRect Box;
+    int VertExtent = 0;
+    int HorzExtent = 0;
+};
+
+// Cuts a content at every CR LF pair, lone CR and lone LF. A break at the very
+// end gives no empty last line; an empty content gives no lines.
+QStringList SplitTextLines(const QString &content);
+
+// The Windows font description of a call, turned for the direction.
+TLogFont ShowTextLogFont(const TShowTextFont &font, int direction);
+// The font of a call (with escapement by direction, character extra when
+// withCharExtra) as it measures and draws.
+QFont ShowTextQFont(const TShowTextFont &font, int direction, bool withCharExtra);
+
+// The extent of one line with a font built by ShowTextQFont (character extra
+// included), rounded to whole dots: the advance along the reading direction
+// and the cell height (ascent + descent).
+struct TTextExtent {
+    int cx = 0, cy = 0;
+};
+TTextExtent TextExtent(const QFont &font, const QString &line);
+
+// ---- the layout routines of the four directions ----------------------------
+
+struct TMeasureLinesResult {
+    int VertExtent = 0, HorzExtent = 0;
+    int BoxWidth = 0, BoxHeight = 0;
+};
+// Measures lines against an available width and height; appends the lines to
+// draw to resultLines.
+TMeasureLinesResult MeasureTextLines(int direction, const QStringList &lines, int width, int height,
+                                     const TShowTextFont &font, bool AutoWidth, bool AutoHeight, bool WordWrap,
+                                     QStringList &resultLines);
+// Measures in a rectangle and anchors the box at the corner where reading of
+// the first line starts.
+void MeasureTextInRect(int direction, const QStringList &lines, const TIntRect &rect, const TShowTextFont &font,
+                       bool AutoWidth, bool AutoHeight, bool WordWrap, TShowTextMeasure &result);
+// The reference point of each line (the top-left corner of its character
+// cell in the text's own frame), in dots.
+QList<TIntPoint> TextLineOrigins(int direction, const QStringList &lines, const TIntRect &box, int VAlign,
+                                 int HAlign, const TShowTextFont &font);
+void DrawTextLines(int direction, QPainter *Canvas, const QStringList &lines, const TIntRect &box, int VAlign,
+                   int HAlign, const TShowTextFont &font);
+void DrawTextInRect(int direction, QPainter *Canvas, const QStringList &lines, const TIntRect &box, int VAlign,
+                    int HAlign, const TShowTextFont &font);
+
+// ---- the dispatchers ---------------------------------------------------------
+
+// Measures lines in the rectangle. The result lines are appended to
+// result.Lines (empty it before a repeated call). A direction other than 0 to
+// 3 leaves the result as it was.
+void ShowTextMeasure(const QStringList &lines, const TIntRect &rect, const TShowTextFont &font, int direction,
+                     bool AutoWidth, bool AutoHeight, bool WordWrap, TShowTextMeasure &result);
+
+// Draws the lines in the box, each line's character cells filled white behind
+// glyphs of the painter's pen colour. HAlign places each line along its
+// reading direction (0 start, 1 centre, 2 end), VAlign the block of lines
+// across (0 head, 1 centre, 2 foot); other values count as 0. The painter's
+// state is restored afterwards.
+void ShowTextDraw(QPainter *Canvas, const QStringList &lines, const TIntRect &box, int VAlign, int HAlign,
+                  const TShowTextFont &font, int direction);
+
+// Whether the painter's surface can invert what is on it (raster surfaces
+// can; PDF and printer engines cannot).
+bool CanInvert(const QPainter *Canvas);
+// Inverts the pixels under a rectangle of dots (right and bottom exclusive).
+// Does nothing on a surface that cannot invert.
+void InvertRect(QPainter *Canvas, const TIntRect &rect);
