@@ -206,17 +206,15 @@ void DrawLineStroke(QPainter *Canvas, QPointF p0, QPointF p1, int w, int penStyl
         for (double v : pattern)
             period += v * w;
         // the pattern starts at the line's start; begin at the first period seen
-        const double first = std::floor((lo - a) / period);
+        const double firstSeen = std::floor((lo - a) / period);
         // counted by index: far from the origin a running sum could stop moving
-        for (double i = first; i < first + kMaxPeriods; ++i) {
-            const double pos = a + i * period;
-            if (pos >= hi)
+        for (double n = firstSeen; n < firstSeen + kMaxPeriods; ++n) {
+            double s = a + n * period;
+            if (s >= hi)
                 break;
-            double s = pos;
-            for (size_t i = 0; i + 1 < pattern.size(); i += 2) {
-                const double e = std::min(s + pattern[i] * w, b);
-                dash(s, e);
-                s += (pattern[i] + pattern[i + 1]) * w;
+            for (size_t j = 0; j + 1 < pattern.size(); j += 2) {
+                dash(s, std::min(s + pattern[j] * w, b));
+                s += (pattern[j] + pattern[j + 1]) * w;
             }
         }
     }
