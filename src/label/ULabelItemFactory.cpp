@@ -1,6 +1,10 @@
 #include "label/ULabelItemFactory.h"
 
+#include "label/ULabelConvert.h"
+#include "label/ULabelGrid.h"
 #include "label/ULabelItem.h"
+#include "label/ULabelLine.h"
+#include "label/ULabelRect.h"
 #include "label/ULabelText.h"
 
 #include <cstring>
@@ -18,9 +22,9 @@ struct TItemClass {
     TFactory make;
 };
 TItemClass kItemClasses[] = {
-    {"TLabelLine", nullptr},  {"TLabelRect", nullptr}, {"TLabelText", Make<TLabelText>},
+    {"TLabelLine", Make<TLabelLine>},  {"TLabelRect", Make<TLabelRect>}, {"TLabelText", Make<TLabelText>},
     {"TLabelBar1D", nullptr}, {"TLabelBar2D", nullptr}, {"TLabelPic", nullptr},
-    {"TLabelConvert", nullptr}, {"TLabelGrid", nullptr}, {"TLabelPdf", nullptr},
+    {"TLabelConvert", Make<TLabelConvert>}, {"TLabelGrid", Make<TLabelGrid>}, {"TLabelPdf", nullptr},
 };
 } // namespace
 

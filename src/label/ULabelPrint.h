@@ -130,6 +130,28 @@ public:
     void SetSelectedItemAutoSmall(bool bAutoSmall);
     void SameFont();
 
+    // ---- editing: setters of the line, shape and ruled-table items ----
+    void SetSelectedItemLineWidth(Length LineWidth);
+    void SetSelectedItemPenStyle(int PenStyle);
+    void SetSelectedItemCapStart(int CapStart);
+    void SetSelectedItemCapEnd(int CapEnd);
+    void SetSelectedItemCapDash(int CapDash);
+    void SetSelectedItemRectShape(int RectShape);
+    void SetSelectedItemRadius(Length Radius);
+    void SetSelectedItemIsFill(bool IsFill);
+    void SetSelectedItemLineWidthBorder(Length LineWidthBorder);
+    void SetSelectedItemLineWidthInner(Length LineWidthInner);
+    void SetSelectedItemRowCnt(int RowCnt);
+    void SetSelectedItemColumnCnt(int ColumnCnt);
+    void SetSelectedItemRowHeights(const QString &RowHeights);
+    void SetSelectedItemColumnWidths(const QString &ColumnWidths);
+    void SetSelectedItemEqualRows();
+    void SetSelectedItemEqualCols();
+    void SetSelectedItemHasTopLine(bool HasTopLine);
+    void SetSelectedItemHasLeftLine(bool HasLeftLine);
+    void SetSelectedItemHasRightLine(bool HasRightLine);
+    void SetSelectedItemHasBottomLine(bool HasBottomLine);
+
     // ---- clipboard: "LablePrintItems" text as UTF-16LE code units ----
     QByteArray CopySelectedToClipboardData() const;
     void PasteFromClipboardData(const QByteArray &data);
