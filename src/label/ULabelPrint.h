@@ -379,6 +379,8 @@ private:
     static QStringList CollectInner(const QString &sTxt, QChar mark);
     // The templates the use tests examine, in their order.
     QStringList UsedTemplates() const;
+    // The counters those templates use, in list order.
+    std::vector<TLabelSN *> UsedSNs() const;
     QString SysVarValue(const QString &name, bool IsGS1);
 
     TSqlRowSource *FSqlSource = nullptr;

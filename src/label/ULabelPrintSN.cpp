@@ -108,11 +108,7 @@ void TLabelPrint::ResetAllSNCur()
 void TLabelPrint::NextSN(bool &IsEnd, int nCnt)
 {
     IsEnd = false;
-    const QStringList templates = UsedTemplates();
-    std::vector<TLabelSN *> used;
-    for (auto &sn : FSNs)
-        if (AnyContains(templates, SNNeedle(sn->Name)))
-            used.push_back(sn.get());
+    const std::vector<TLabelSN *> used = UsedSNs();
     // a counter already past its end stops everything before anything moves
     for (TLabelSN *sn : used)
         if (sn->IsEnd()) {
@@ -129,9 +125,7 @@ void TLabelPrint::NextSN(bool &IsEnd, int nCnt)
 bool TLabelPrint::IsSNOver()
 {
     bool over = false;
-    for (auto &sn : FSNs) {
-        if (!IsUseSN(sn->Name))
-            continue;
+    for (TLabelSN *sn : UsedSNs()) {
         // by the digits of the counter's alphabet, not by any collation
         const int cmp = CompareSNDigits(sn->ValueCur, sn->ValueLast, CountingAlphabet(*sn));
         const bool beyond = sn->ValueStep < 1 ? cmp < 0 : cmp > 0;
@@ -151,10 +145,8 @@ uint64_t TLabelPrint::SNGetLeftMin()
     // none is used
     bool any = false;
     uint64_t m = 0;
-    for (auto &sn : FSNs) {
-        if (!IsUseSN(sn->Name))
-            continue;
-        uint64_t c = sn->ActionEnd == 1
+    for (const TLabelSN *sn : UsedSNs()) {
+        const uint64_t c = sn->ActionEnd == 1
                          ? uint64_t(std::numeric_limits<int64_t>::max())
                          : SNLeftCount(sn->ValueCur, CountingAlphabet(*sn), sn->SNLen, sn->ValueStep, sn->LastJump4);
         if (!any || c < m)
@@ -204,10 +196,16 @@ bool TLabelPrint::IsUseTxtData() const
 
 bool TLabelPrint::IsUseSN(const QString &SNName) const { return AnyContains(UsedTemplates(), SNNeedle(SNName)); }
 
-bool TLabelPrint::IsUseSNAny() const
+bool TLabelPrint::IsUseSNAny() const { return !UsedSNs().empty(); }
+
+std::vector<TLabelSN *> TLabelPrint::UsedSNs() const
 {
-    const QStringList t = UsedTemplates();
-    return std::any_of(FSNs.begin(), FSNs.end(), [&](const auto &sn) { return AnyContains(t, SNNeedle(sn->Name)); });
+    const QStringList templates = UsedTemplates();
+    std::vector<TLabelSN *> used;
+    for (const auto &sn : FSNs)
+        if (AnyContains(templates, SNNeedle(sn->Name)))
+            used.push_back(sn.get());
+    return used;
 }
 
 bool TLabelPrint::IsParaExist(const QString &ParaName) const { return FindNamed(FParas, ParaName) != nullptr; }
