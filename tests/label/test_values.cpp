@@ -6,6 +6,7 @@
 #include "support/TestKit.h"
 
 #include <QHash>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -460,5 +461,47 @@ TEST(SqlFields, ConnectionParametersByDriver)
         EXPECT_EQ(TLabelPrint::SqlConnParams(s),
                   r.head + QStringList({"Server=127.0.0.1", "Database=NorthWind", "User_Name=sa", "Password=pw"}))
             << r.driver;
+    }
+}
+
+TEST(PlaceholderScan, FindsWhatTheLazyPatternFinds)
+{
+    // random texts of openings, closings and line breaks, checked against the
+    // regular expressions of the placeholder syntax ("." taking no line break)
+    struct Kind {
+        bool (TLabelPrint::*isUse)(const QString &) const;
+        const char *pattern;
+    } kinds[] = {
+        {&TLabelPrint::IsUseControlChar, R"(\[#\{[^\r\n]+?\}#\])"},
+        {&TLabelPrint::IsUseDateChar, R"(\[#@[^\r\n]+?@#\])"},
+        {&TLabelPrint::IsUseParaChar, R"(\[#%[^\r\n]+?%#\])"},
+        {&TLabelPrint::IsUseSNChar, R"(\[#&[^\r\n]+?&#\])"},
+        {&TLabelPrint::IsUseTableFieldChar, R"(\[#\([^\r\n]+?\)#\])"},
+        {&TLabelPrint::IsUseSqlFieldChar, R"(\[#\$[^\r\n]+?\$#\])"},
+        {&TLabelPrint::IsUseSysVarChar, R"(\[#<[^\r\n]+?>#\])"},
+        {&TLabelPrint::IsUseTxtFieldChar, R"(\[#T[^\r\n]+?T#\])"},
+        {&TLabelPrint::IsUseAiChar, R"(\[#A[^\r\n]+?A#\])"},
+    };
+    const QStringList pieces = {"[#A", "A#]", "[#{", "}#]", "[#@", "@#]", "[#%", "%#]", "[#&", "&#]", "[#(", ")#]",
+                                "[#$", "$#]", "[#<", ">#]", "[#T", "T#]", "[#", "#]", "[", "]", "#", "A", "x",
+                                "\r", "\n"};
+    QRandomGenerator random(20250305);
+    TLabelPrint doc;
+    const QRegularExpression ai(kinds[8].pattern);
+    for (int n = 0; n < 3000; ++n) {
+        QString text;
+        const int len = random.bounded(16);
+        for (int i = 0; i < len; ++i)
+            text += pieces.at(random.bounded(int(pieces.size())));
+        for (const Kind &k : kinds)
+            ASSERT_EQ((doc.*k.isUse)(text), QRegularExpression(k.pattern).match(text).hasMatch())
+                << k.pattern << " in " << text.toStdString();
+        // the identifier marks go, and each inner text found is replaced in turn
+        QString expected = text;
+        for (auto it = ai.globalMatch(text); it.hasNext();) {
+            const QString inner = it.next().captured(0).mid(3).chopped(3);
+            expected.replace("[#A" + inner + "A#]", inner);
+        }
+        ASSERT_EQ(doc.ReplaceAiChar(text), expected) << text.toStdString();
     }
 }
