@@ -35,6 +35,11 @@ protected:
         Para("HasP1", "[#%P1%#]");
         Para("Digits", "400638133393");
         Para("Loop", "[#?L?#]");
+        Para("HasCtl", "[#{65}#]");
+        Para("HasField", "[#(field1)#]");
+        Para("HasVar", "[#<PageIdx>#]");
+        Para("HasCol", "[#T0T#]");
+        Para("HasAI", "[#A01A#]");
 
         auto sn = std::make_unique<TLabelSN>("SN1");
         sn->Prefix = "A-";
@@ -56,6 +61,7 @@ protected:
         const int row = t.Append();
         t.SetValue(row, "field1", "ABCDEF");
         t.SetValue(row, "id", 7);
+        t.SetValue(row, "field2", "[#%P1%#]");
 
         doc.listTxtData = {"a,b,c", "d,,f|g"};
         doc.LabelTxtData().CurPos = 1;
@@ -224,7 +230,7 @@ TEST_F(Values, DataTableFields)
         {"five parts", "[#(field1,B,1,2,3)#]", "ABCDEF"},
         {"empty name", "<[#(,1)#]>", "<>"},
         {"integer field", "[#(id)#]", "7"},
-        {"null field", "<[#(field2)#]>", "<>"},
+        {"null field", "<[#(field3)#]>", "<>"},
     });
 }
 
@@ -291,6 +297,13 @@ TEST_F(Values, GS1IdentifiersAndOrder)
         {"a counter brought by a parameter stays alone", "[#%HasSN%#]", "[#&SN1&#]"},
         {"and is resolved beside a counter placeholder", "[#%HasSN%#]/[#&SN1&#]", "A-00012-Z/A-00012-Z"},
         {"an expression brought by a value is resolved", "[#%HasExp%#]", "1"},
+        {"a control character brought by a parameter stays", "[#%HasCtl%#][#{66}#]", "[#{65}#]B"},
+        {"a field brought by a parameter stays alone", "[#%HasField%#]", "[#(field1)#]"},
+        {"and is resolved beside a field placeholder", "[#%HasField%#][#(id)#]", "ABCDEF7"},
+        {"a system variable beside one", "[#%HasVar%#][#<DataCnt>#]", "11"},
+        {"a text-file column beside one", "[#%HasCol%#]-[#T2T#]", "d-f|g"},
+        {"an identifier beside one", "[#%HasAI%#][#A17A#]", "0117"},
+        {"a parameter brought by a field stays", "[#(field2)#][#%P1%#]", "[#%P1%#]ABCDE"},
         {"same kind brought in, equal inner text later", "[#%HasP1%#][#%P1%#]", "ABCDEABCDE"},
         {"same kind brought in, nothing later", "[#%P1%#][#%HasP1%#]", "ABCDE[#%P1%#]"},
         {"line break splits a placeholder", "[#%P1\n%#]", "[#%P1\n%#]"},
