@@ -1,6 +1,8 @@
 #include "label/ULabelItemFactory.h"
 
 #include "label/ULabelItem.h"
+#include "label/ULabelPdf.h"
+#include "label/ULabelPic.h"
 
 #include <cstring>
 #include <utility>
@@ -18,8 +20,8 @@ struct TItemClass {
 };
 TItemClass kItemClasses[] = {
     {"TLabelLine", nullptr},  {"TLabelRect", nullptr}, {"TLabelText", nullptr},
-    {"TLabelBar1D", nullptr}, {"TLabelBar2D", nullptr}, {"TLabelPic", nullptr},
-    {"TLabelConvert", nullptr}, {"TLabelGrid", nullptr}, {"TLabelPdf", nullptr},
+    {"TLabelBar1D", nullptr}, {"TLabelBar2D", nullptr}, {"TLabelPic", Make<TLabelPic>},
+    {"TLabelConvert", nullptr}, {"TLabelGrid", nullptr}, {"TLabelPdf", Make<TLabelPdf>},
 };
 } // namespace
 
