@@ -156,7 +156,10 @@ void TLabelPicItem::Print_com(QPainter *Canvas, Length xOff, Length yOff, double
     const Length paperW = FOwner ? FOwner->PaperWidth() : 0;
     const Length paperH = FOwner ? FOwner->PaperHeight() : 0;
     RotateRectInLabel(r, LengthToDots(paperW, dx), LengthToDots(paperH, dx), Angle);
-    FollowPath(FBitsP, MmToPrinterX(1), AddQuarterTurns(FAngle, NormalAngle(Angle)), true, true);
+    // the printer's resolution as the print bitmap was made for it at the
+    // start of the print (asking the printer for every label is slow)
+    const double dpm = FBitsP.DotsPerMm > 0 ? FBitsP.DotsPerMm : MmToPrinterX(1);
+    FollowPath(FBitsP, dpm, AddQuarterTurns(FAngle, NormalAngle(Angle)), true, true);
     DrawBitmap(Canvas, r, FBitsP.Image);
 }
 

@@ -168,23 +168,8 @@ TEST(LabelPdfItem, EmbeddedPageDrawnAndPrintedAtEveryTurn)
             t.doc.UpdatePicBitsP();
             auto &item = static_cast<TLabelPdf &>(*t.doc.Items().back());
             item.OffsetTo(2 * mm, 3 * mm);
-            const int w = int(RoundHalfEven(30 * dx)), h = int(RoundHalfEven(20 * dx));
-            QImage page = rotation % 2 ? Canvas(h, w) : Canvas(w, h);
-            {
-                QPainter painter(&page);
-                if (rotation == 0)
-                    item.PrintSelf(&painter, 0, 0, dx, dx);
-                else if (rotation == 1)
-                    item.PrintSelf90(&painter, 0, 0, dx, dx);
-                else if (rotation == 2)
-                    item.PrintSelf180(&painter, 0, 0, dx, dx);
-                else
-                    item.PrintSelf270(&painter, 0, 0, dx, dx);
-            }
-            TFloatRect r = item.ItemRect();
-            RotateRectFInLabel(r, rotation, 30, 20);
-            const QRect at(QPoint(int(RoundHalfEven(r.Left * dx)), int(RoundHalfEven(r.Top * dx))),
-                           QPoint(int(RoundHalfEven(r.Right * dx)) - 1, int(RoundHalfEven(r.Bottom * dx)) - 1));
+            const QImage page = Print(item, rotation, dx);
+            const QRect at = PrintRect(item, rotation, dx);
             EXPECT_TRUE(QuartersNear(Sample(page, at), TurnedQuarters((angle + rotation) % 4)))
                 << "angle " << angle << " rotation " << rotation << ": " << Describe(Sample(page, at));
             t.doc.DelItem(&item);

@@ -201,4 +201,35 @@ inline void LoadItem(TLabelItem &item, const QByteArray &xml)
     item.Load4Node(doc.document_element());
 }
 
+// Prints the item at the page's origin the way the print engine does for a
+// label turned by rotation.
+inline void PrintTurned(QPainter *canvas, TLabelPicItem &item, int rotation, double dx)
+{
+    switch (rotation) {
+    case 0: item.PrintSelf(canvas, 0, 0, dx, dx); break;
+    case 1: item.PrintSelf90(canvas, 0, 0, dx, dx); break;
+    case 2: item.PrintSelf180(canvas, 0, 0, dx, dx); break;
+    default: item.PrintSelf270(canvas, 0, 0, dx, dx); break;
+    }
+}
+
+// Prints the item on a page of the PicDoc paper (30 x 20 mm) turned by rotation, as the print engine calls it.
+inline QImage Print(TLabelPicItem &item, int rotation, double dx, QRgb fill = kWhite)
+{
+    const int w = int(RoundHalfEven(30 * dx)), h = int(RoundHalfEven(20 * dx));
+    QImage page = rotation % 2 ? Canvas(h, w, fill) : Canvas(w, h, fill);
+    QPainter painter(&page);
+    PrintTurned(&painter, item, rotation, dx);
+    return page;
+}
+
+// Where the item lands on a page of the PicDoc paper (30 x 20 mm) turned by rotation, in dots.
+inline QRect PrintRect(const TLabelPicItem &item, int rotation, double dx)
+{
+    TFloatRect r = item.ItemRect();
+    RotateRectFInLabel(r, rotation, 30, 20);
+    return QRect(QPoint(int(RoundHalfEven(r.Left * dx)), int(RoundHalfEven(r.Top * dx))),
+                 QPoint(int(RoundHalfEven(r.Right * dx)) - 1, int(RoundHalfEven(r.Bottom * dx)) - 1));
+}
+
 } // namespace pickit

@@ -5,6 +5,7 @@
 #include "label/UHelperPrint.h"
 #include "label/ULog.h"
 
+#include <QPdfDocument>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -37,28 +38,13 @@ QRect DesignRect(const TLabelPicItem &item)
     return QRect(QPoint(int(r.Left * 10), int(r.Top * 10)), QPoint(int(r.Right * 10) - 1, int(r.Bottom * 10) - 1));
 }
 
-// Prints the item on the page turned by rotation, as the print engine calls it.
-QImage Print(TLabelPicItem &item, int rotation, double dx, QRgb fill = kWhite)
+// A page of a PDF file on white paper.
+QImage RenderPage(QPdfDocument &pdf, int page, QSize size)
 {
-    const int w = int(RoundHalfEven(30 * dx)), h = int(RoundHalfEven(20 * dx));
-    QImage page = rotation % 2 ? Canvas(h, w, fill) : Canvas(w, h, fill);
-    QPainter painter(&page);
-    switch (rotation) {
-    case 0: item.PrintSelf(&painter, 0, 0, dx, dx); break;
-    case 1: item.PrintSelf90(&painter, 0, 0, dx, dx); break;
-    case 2: item.PrintSelf180(&painter, 0, 0, dx, dx); break;
-    default: item.PrintSelf270(&painter, 0, 0, dx, dx); break;
-    }
-    return page;
-}
-
-// Where the item lands on the page turned by rotation, in dots.
-QRect PrintRect(const TLabelPicItem &item, int rotation, double dx)
-{
-    TFloatRect r = item.ItemRect();
-    RotateRectFInLabel(r, rotation, 30, 20);
-    return QRect(QPoint(int(RoundHalfEven(r.Left * dx)), int(RoundHalfEven(r.Top * dx))),
-                 QPoint(int(RoundHalfEven(r.Right * dx)) - 1, int(RoundHalfEven(r.Bottom * dx)) - 1));
+    QImage img = Canvas(size.width(), size.height());
+    QPainter painter(&img);
+    painter.drawImage(QPoint(0, 0), pdf.render(page, size));
+    return img;
 }
 
 // Sizes equal but for a dot of rounding.
@@ -258,4 +244,96 @@ TEST(LabelPicRender, DesignAndPrintKeepTheirOwnPictures)
     // an empty template shows the content last loaded
     p.SetPathPara(QString());
     EXPECT_EQ(Centre(Design(p), DesignRect(p)), kBlue);
+}
+
+TEST(LabelPicRender, PathChangingOnATurnedLabel)
+{
+    // a label turned a quarter prints a picture of angle 1 turned a half, also
+    // when its path changes during the print
+    PicDoc t;
+    const QString a = t.Put("A.png", Encode(CornerImage(40, 20), "PNG"));
+    const QString b = t.Put("B.png", Encode(CornerImage(60, 30), "PNG"));
+    const double dx = MmToPrinterX(1);
+    TLabelPic p(&t.doc);
+    Place(p, 1);
+    p.SetPathPara(a);
+    t.doc.SetRotateAngle(1);
+    p.UpdateBitsP(1);
+    for (const QString &path : {a, b, a}) {
+        p.SetPathPara(path);
+        const QImage page = Print(p, 1, dx);
+        EXPECT_TRUE(QuartersNear(Sample(page, PrintRect(p, 1, dx)), TurnedQuarters(2)))
+            << path.toStdString() << ": " << Describe(Sample(page, PrintRect(p, 1, dx)));
+        EXPECT_EQ(p.bitsP().Turn, 2);
+    }
+}
+
+TEST(LabelPicRender, PrintedThroughThePdfPrinter)
+{
+    PicDoc t;
+    TPrinter &printer = Printer();
+    // the "PDF" printer at 10 dots a millimetre for this test only
+    struct Restore {
+        TDevMode mode = *Printer().DevMode();
+        ~Restore()
+        {
+            *Printer().DevMode() = mode;
+            TPrinter::SetPdfOptions(QString(), 300);
+        }
+    } restore;
+    TPrinter::SetPdfOptions(t.dir.filePath("out"), 254);
+    ASSERT_TRUE(printer.SelectPrinter("PDF"));
+    printer.DevMode()->dmPaperWidth = 300;
+    printer.DevMode()->dmPaperLength = 300; // room for the label upright and turned
+    const double dx = MmToPrinterX(1);
+
+    // one page per data row: A, B, missing, A
+    const QString a = t.Put("A.png", SolidPng(kRed));
+    const QString b = t.Put("B.png", SolidPng(kBlue));
+    const QString rows[] = {a, b, t.dir.filePath("none.png"), a};
+    const QRgb want[] = {kRed, kBlue, kWhite, kRed};
+    TLabelPic p(&t.doc);
+    Place(p, 0);
+    p.SetPathPara(rows[0]);
+    p.UpdateBitsP(0);
+    printer.SetTitle("rows");
+    printer.BeginDoc();
+    for (int row = 0; row < 4; ++row) {
+        if (row > 0)
+            printer.NewPage();
+        p.SetPathPara(rows[row]);
+        p.PrintSelf(printer.Canvas(), 0, 0, dx, dx);
+    }
+    printer.EndDoc();
+
+    QPdfDocument pdf;
+    ASSERT_EQ(pdf.load(printer.LastPdfFile()), QPdfDocument::Error::None);
+    ASSERT_EQ(pdf.pageCount(), 4);
+    for (int row = 0; row < 4; ++row) {
+        const QImage page = RenderPage(pdf, row, QSize(300, 300)); // 10 dots a millimetre
+        EXPECT_TRUE(Near(page.pixel(60, 50), want[row], 10)) << "row " << row;
+    }
+
+    // an embedded PDF page on a label printed at every rotation
+    TLabelPdf d(&t.doc);
+    d.LoadImageFromFile(t.Put("c.pdf", CornerPdf()));
+    Place(d, 0);
+    printer.SetTitle("turns");
+    printer.BeginDoc();
+    for (int rotation = 0; rotation < 4; ++rotation) {
+        if (rotation > 0)
+            printer.NewPage();
+        d.UpdateBitsP(rotation);
+        PrintTurned(printer.Canvas(), d, rotation, dx);
+    }
+    printer.EndDoc();
+    QPdfDocument turns;
+    ASSERT_EQ(turns.load(printer.LastPdfFile()), QPdfDocument::Error::None);
+    ASSERT_EQ(turns.pageCount(), 4);
+    for (int rotation = 0; rotation < 4; ++rotation) {
+        const QImage page = RenderPage(turns, rotation, QSize(300, 300));
+        const QRect at = PrintRect(d, rotation, 10);
+        EXPECT_TRUE(QuartersNear(Sample(page, at), TurnedQuarters(rotation)))
+            << "rotation " << rotation << ": " << Describe(Sample(page, at));
+    }
 }
