@@ -11,23 +11,35 @@
 #include <QPainter>
 #include <QPdfDocument>
 
-namespace {
+namespace
+{
 
 // A PDF file starts with "%PDF-" within its first 1024 bytes.
-bool HasPdfHeader(const QByteArray &bytes) { return bytes.left(1024).contains("%PDF-"); }
+bool HasPdfHeader(const QByteArray &bytes)
+{
+    return bytes.left(1024).contains("%PDF-");
+}
 
 QString PdfErrorText(QPdfDocument::Error e)
 {
     switch (e) {
-    case QPdfDocument::Error::FileNotFound: return QStringLiteral("file not found");
-    case QPdfDocument::Error::InvalidFileFormat: return QStringLiteral("invalid file format");
-    case QPdfDocument::Error::IncorrectPassword: return QStringLiteral("the document is protected by a password");
-    case QPdfDocument::Error::UnsupportedSecurityScheme: return QStringLiteral("unsupported security scheme");
-    default: return QStringLiteral("unknown error");
+    case QPdfDocument::Error::FileNotFound:
+        return QStringLiteral("file not found");
+    case QPdfDocument::Error::InvalidFileFormat:
+        return QStringLiteral("invalid file format");
+    case QPdfDocument::Error::IncorrectPassword:
+        return QStringLiteral("the document is protected by a password");
+    case QPdfDocument::Error::UnsupportedSecurityScheme:
+        return QStringLiteral("unsupported security scheme");
+    default:
+        return QStringLiteral("unknown error");
     }
 }
 
-Length PointsToLength(double pt) { return RoundHalfEven(pt / 72.0 * 25.4 * double(kLengthPerMm)); }
+Length PointsToLength(double pt)
+{
+    return RoundHalfEven(pt / 72.0 * 25.4 * double(kLengthPerMm));
+}
 
 } // namespace
 
@@ -38,9 +50,15 @@ TLabelPdf::~TLabelPdf()
     FPdf.reset(); // the document reads from FPdfData until it is gone
 }
 
-bool TLabelPdf::HasPage() const { return FPdf && FPdf->pageCount() > 0; }
+bool TLabelPdf::HasPage() const
+{
+    return FPdf && FPdf->pageCount() > 0;
+}
 
-QSizeF TLabelPdf::ContentSize() const { return HasPage() ? FPdf->pagePointSize(0) : QSizeF(); }
+QSizeF TLabelPdf::ContentSize() const
+{
+    return HasPage() ? FPdf->pagePointSize(0) : QSizeF();
+}
 
 void TLabelPdf::PaintContent(QPainter &painter, const QRect &area)
 {
@@ -64,7 +82,7 @@ bool TLabelPdf::OpenPdf(const QByteArray &bytes, QString &why)
     pdf->load(data.get());
     if (pdf->status() != QPdfDocument::Status::Ready || pdf->pageCount() < 1) {
         why = pdf->status() == QPdfDocument::Status::Ready ? QStringLiteral("the document has no page")
-                                                            : PdfErrorText(pdf->error());
+                                                           : PdfErrorText(pdf->error());
         pdf.reset();
         return false;
     }
@@ -79,12 +97,14 @@ void TLabelPdf::LoadImageFromFile(const QString &sFileName)
 {
     QFile f(sFileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("The PDF file %1 cannot be opened: %2").arg(sFileName, f.errorString()));
+        throw EFOpenError(
+            QStringLiteral("The PDF file %1 cannot be opened: %2").arg(sFileName, f.errorString()));
     if (f.size() > kMaxPictureBytes)
         throw Exception(QStringLiteral("The PDF file %1 is too large").arg(sFileName));
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw EFOpenError(QStringLiteral("The PDF file %1 cannot be read: %2").arg(sFileName, f.errorString()));
+        throw EFOpenError(
+            QStringLiteral("The PDF file %1 cannot be read: %2").arg(sFileName, f.errorString()));
     QString why;
     if (!OpenPdf(bytes, why))
         throw Exception(QStringLiteral("The file %1 cannot be shown as a PDF page: %2").arg(sFileName, why));

@@ -10,7 +10,8 @@
 class QBuffer;
 class QPdfDocument;
 
-class TLabelPdf : public TLabelPicItem {
+class TLabelPdf : public TLabelPicItem
+{
 public:
     explicit TLabelPdf(TLabelPrint *_Owner);
     ~TLabelPdf() override;

@@ -9,7 +9,8 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
-namespace {
+namespace
+{
 
 // The whole file, or nothing when it cannot be read or is too large.
 bool ReadPictureFile(const QString &fileName, QByteArray &bytes)
@@ -27,7 +28,10 @@ TLabelPic::TLabelPic(TLabelPrint *_Owner) : TLabelPicItem(_Owner) {}
 
 TLabelPic::~TLabelPic() = default;
 
-bool TLabelPic::HasContent() const { return IsSvg() ? FSvg.IsValid() : !FImg.Image.isNull(); }
+bool TLabelPic::HasContent() const
+{
+    return IsSvg() ? FSvg.IsValid() : !FImg.Image.isNull();
+}
 
 QSizeF TLabelPic::ContentSize() const
 {

@@ -6,7 +6,8 @@
 #include "label/ULabelPicBits.h"
 #include "label/ULabelPicItem.h"
 
-class TLabelPic : public TLabelPicItem {
+class TLabelPic : public TLabelPicItem
+{
 public:
     explicit TLabelPic(TLabelPrint *_Owner);
     ~TLabelPic() override;

@@ -14,9 +14,13 @@ TSvgImage::~TSvgImage() = default;
 TSvgImage::TSvgImage(TSvgImage &&) noexcept = default;
 TSvgImage &TSvgImage::operator=(TSvgImage &&) noexcept = default;
 
-bool TSvgImage::IsValid() const { return Renderer && Renderer->isValid(); }
+bool TSvgImage::IsValid() const
+{
+    return Renderer && Renderer->isValid();
+}
 
-namespace {
+namespace
+{
 
 constexpr int kBase64LineLength = 76;
 
@@ -25,11 +29,26 @@ constexpr int kBase64LineLength = 76;
 inline void SourcePixel(int kind, int x, int y, int W, int H, int &sx, int &sy)
 {
     switch (kind) {
-    case 1: sx = W - 1 - y; sy = x; break;
-    case 2: sx = W - 1 - x; sy = H - 1 - y; break;
-    case 3: sx = y; sy = H - 1 - x; break;
-    case 4: sx = W - 1 - x; sy = y; break;
-    default: sx = x; sy = H - 1 - y; break; // 5
+    case 1:
+        sx = W - 1 - y;
+        sy = x;
+        break;
+    case 2:
+        sx = W - 1 - x;
+        sy = H - 1 - y;
+        break;
+    case 3:
+        sx = y;
+        sy = H - 1 - x;
+        break;
+    case 4:
+        sx = W - 1 - x;
+        sy = y;
+        break;
+    default:
+        sx = x;
+        sy = H - 1 - y;
+        break; // 5
     }
 }
 
@@ -38,7 +57,8 @@ QByteArray FormatOfFileType(const QString &fileType)
 {
     if (fileType == QLatin1String("jpg") || fileType == QLatin1String("jpeg"))
         return "jpeg";
-    if (fileType == QLatin1String("png") || fileType == QLatin1String("gif") || fileType == QLatin1String("emf"))
+    if (fileType == QLatin1String("png") || fileType == QLatin1String("gif") ||
+        fileType == QLatin1String("emf"))
         return fileType.toLatin1();
     return "bmp";
 }
@@ -86,7 +106,10 @@ QImage DecodePicture(const QByteArray &bytes, const QString &fileType)
     return image;
 }
 
-QString PictureToText(const TPicImage &picture) { return StreamToZipBase64(picture.Data); }
+QString PictureToText(const TPicImage &picture)
+{
+    return StreamToZipBase64(picture.Data);
+}
 
 void TextToPicture(TPicImage &picture, const QString &text, const QString &fileType)
 {
@@ -99,7 +122,10 @@ void TextToPicture(TPicImage &picture, const QString &text, const QString &fileT
     picture.Image = DecodePicture(picture.Data, fileType);
 }
 
-QString SvgToText(const TSvgImage &svg) { return svg.Text; }
+QString SvgToText(const TSvgImage &svg)
+{
+    return svg.Text;
+}
 
 void TextToSvg(TSvgImage &svg, const QString &text)
 {
@@ -172,7 +198,8 @@ QByteArray Base64LinesToBytes(const QString &text, bool *ok)
     return result;
 }
 
-namespace {
+namespace
+{
 
 // Runs op on every pixel of the bitmap, made premultiplied 32-bit first.
 template <class F> void ForEachPixel(QImage &bitmap, F op)

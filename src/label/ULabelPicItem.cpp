@@ -11,7 +11,8 @@
 #include <cstdlib>
 #include <utility>
 
-namespace {
+namespace
+{
 
 // Bitmaps of more pixels than this are not made (the item draws nothing).
 constexpr int64_t kMaxBitmapPixels = int64_t(1) << 27;
@@ -48,7 +49,10 @@ TLabelPicItem::TLabelPicItem(TLabelPrint *_Owner) : TLabelItem(_Owner)
 
 TLabelPicItem::~TLabelPicItem() = default;
 
-double TLabelPicItem::LabelDotsPerMm() const { return DotsPerMm(FOwner ? FOwner->DPI() : 300); }
+double TLabelPicItem::LabelDotsPerMm() const
+{
+    return DotsPerMm(FOwner ? FOwner->DPI() : 300);
+}
 
 void TLabelPicItem::GenBits(double dx, int theAngle, TPicBits &theBits)
 {
@@ -140,8 +144,8 @@ void TLabelPicItem::DrawSelf(QPainter *Canvas, Length xOff, Length yOff, double 
 {
     TLabelItem::DrawSelf(Canvas, xOff, yOff, zoom, IsDrawSelected);
     const double d = LabelDotsPerMm();
-    const TIntRect r{LengthToDots(xOff + FLeft, d), LengthToDots(yOff + FTop, d), LengthToDots(xOff + FRight, d),
-                     LengthToDots(yOff + FBottom, d)};
+    const TIntRect r{LengthToDots(xOff + FLeft, d), LengthToDots(yOff + FTop, d),
+                     LengthToDots(xOff + FRight, d), LengthToDots(yOff + FBottom, d)};
     // While the box is being sized the bitmap is stretched; StopSizing makes it again.
     FollowPath(FBits, d, FAngle, !IsSizing, false);
     DrawBitmap(Canvas, r, FBits.Image);
@@ -189,7 +193,10 @@ void TLabelPicItem::StopSizing()
     UpdateBits();
 }
 
-void TLabelPicItem::UpdateBits() { GenBits(LabelDotsPerMm(), FAngle, FBits); }
+void TLabelPicItem::UpdateBits()
+{
+    GenBits(LabelDotsPerMm(), FAngle, FBits);
+}
 
 void TLabelPicItem::UpdateBitsP(int labelRotation)
 {
@@ -205,8 +212,14 @@ void TLabelPicItem::Turn(int quarters)
     UpdateBits();
 }
 
-void TLabelPicItem::Rotate() { Turn(3); }
-void TLabelPicItem::Rotate2() { Turn(1); }
+void TLabelPicItem::Rotate()
+{
+    Turn(3);
+}
+void TLabelPicItem::Rotate2()
+{
+    Turn(1);
+}
 
 double TLabelPicItem::AspectRatio() const
 {

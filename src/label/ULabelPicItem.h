@@ -28,7 +28,8 @@ struct TPicBits {
     bool Black = false;
 };
 
-class TLabelPicItem : public TLabelItem {
+class TLabelPicItem : public TLabelItem
+{
 public:
     // A new item covers 10 mm to 20 mm both ways and is a regular rectangle.
     explicit TLabelPicItem(TLabelPrint *_Owner);

@@ -3,7 +3,8 @@
 #include "label/ULabelPic.h"
 #include "label/ULabelPrint.h"
 
-namespace {
+namespace
+{
 
 // Runs op on every selected, unlocked item of class T.
 template <class T, class F> void ForSelectedOf(TOwnList<TLabelItem> &items, F op)

@@ -12,7 +12,8 @@
 
 using namespace pickit;
 
-namespace {
+namespace
+{
 
 QRgb At(TLabelPdf &item, double xMm, double yMm, QRgb fill = kWhite)
 {
@@ -71,8 +72,9 @@ TEST(LabelPdfItem, SaveLoadRoundTrip)
     QStringList names;
     for (auto c : doc.document_element().children())
         names << QString::fromUtf8(c.name());
-    EXPECT_EQ(names, QStringList({"Name", "Left", "Top", "Width", "Height", "Order", "Selected", "IsLock", "IsConvert",
-                                  "IsGS1", "IsJustShow", "PathPara", "PathParaValue", "Data", "Angle", "IsBlack"}));
+    EXPECT_EQ(names, QStringList({"Name", "Left", "Top", "Width", "Height", "Order", "Selected", "IsLock",
+                                  "IsConvert", "IsGS1", "IsJustShow", "PathPara", "PathParaValue", "Data",
+                                  "Angle", "IsBlack"}));
     // the file's bytes as Base64 lines of 76 characters, no compression
     const QString data = vecGetSonValue(doc.document_element(), "Data", QString());
     const QStringList lines = data.split(QStringLiteral("\r\n"));
@@ -88,6 +90,26 @@ TEST(LabelPdfItem, SaveLoadRoundTrip)
     EXPECT_EQ(SaveItem(emptyBack), emptyXml);
 }
 
+TEST(LabelPdfItem, Copy)
+{
+    PicDoc t;
+    TLabelPdf d(&t.doc);
+    d.LoadImageFromFile(t.Put("c.pdf", CornerPdf()));
+    d.SetName("3");
+    d.SetIsJustShow(true);
+    d.SetPathPara("p");
+    d.Rotate2();
+    d.SetIsBlack(true);
+    auto c = d.Copy();
+    ASSERT_STREQ(c->ClassName(), "TLabelPdf");
+    auto &copy = static_cast<TLabelPdf &>(*c);
+    EXPECT_EQ(copy.ItemRect(), (TFloatRect{15, 15, 25, 25}));
+    EXPECT_TRUE(copy.HasPage());
+    EXPECT_EQ(copy.bts(), d.bts());
+    copy.OffsetTo(d.Left(), d.Top());
+    EXPECT_EQ(SaveItem(copy), SaveItem(d));
+}
+
 TEST(LabelPdfItem, DamagedDataAndFiles)
 {
     PicDoc t;
@@ -96,13 +118,15 @@ TEST(LabelPdfItem, DamagedDataAndFiles)
         bool keptBytes;
     } cases[] = {
         {"%%% no Base64", false},
-        {"aGVsbG8gd29ybGQ=", true},  // "hello world": kept, shows nothing
+        {"aGVsbG8gd29ybGQ=", true},         // "hello world": kept, shows nothing
         {"JVBERi0xLjQKZ2FyYmFnZQ==", true}, // a PDF header and garbage
         {"", false},
     };
     for (const Case &cs : cases) {
         TLabelPdf d(&t.doc);
-        LoadItem(d, QStringLiteral("<TLabelPdf><Angle>6</Angle><Data>%1</Data></TLabelPdf>").arg(cs.data).toUtf8());
+        LoadItem(
+            d,
+            QStringLiteral("<TLabelPdf><Angle>6</Angle><Data>%1</Data></TLabelPdf>").arg(cs.data).toUtf8());
         EXPECT_FALSE(d.HasPage()) << cs.data;
         EXPECT_EQ(d.Angle(), 2) << cs.data;
         EXPECT_EQ(At(d, 15, 15, kGreen), kGreen) << cs.data << ": nothing drawn";
@@ -110,7 +134,8 @@ TEST(LabelPdfItem, DamagedDataAndFiles)
         if (cs.keptBytes) {
             pugi::xml_document doc;
             ParseXml(doc, SaveItem(d));
-            EXPECT_EQ(vecGetSonValue(doc.document_element(), "Data", QString()), QString::fromLatin1(cs.data));
+            EXPECT_EQ(vecGetSonValue(doc.document_element(), "Data", QString()),
+                      QString::fromLatin1(cs.data));
         }
     }
 

@@ -13,7 +13,8 @@
 
 using namespace pickit;
 
-namespace {
+namespace
+{
 
 pugi::xml_node Parse(pugi::xml_document &doc, const QByteArray &xml)
 {
@@ -53,11 +54,12 @@ TEST(LabelPic, NewItemAndHitTest)
         double x, y;
         bool in;
     } points[] = {
-        {15, 15, true},      {10, 15, false},  {20, 15, false},     {15, 10, false},
-        {15, 20, false},     {10.0001, 10.0001, true}, {19.9999, 19.9999, true}, {9, 15, false},
+        {15, 15, true},  {10, 15, false},          {20, 15, false},          {15, 10, false},
+        {15, 20, false}, {10.0001, 10.0001, true}, {19.9999, 19.9999, true}, {9, 15, false},
     };
     for (const Point &pt : points)
-        EXPECT_EQ(p.IsMatch(RoundHalfEven(pt.x * mm), RoundHalfEven(pt.y * mm)), pt.in) << pt.x << "," << pt.y;
+        EXPECT_EQ(p.IsMatch(RoundHalfEven(pt.x * mm), RoundHalfEven(pt.y * mm)), pt.in)
+            << pt.x << "," << pt.y;
 
     // the minimum size of a regular rectangle
     p.StartSizing(20 * mm, 20 * mm);
@@ -161,12 +163,9 @@ TEST(LabelPic, FailedLoadKeepsTheItem)
     ASSERT_TRUE(p.LoadImageFromFile(t.Put("good.png", png)));
     const QByteArray before = SaveItem(p);
     const QString bad[] = {
-        t.Put("junk.png", "this is no picture"),
-        t.Put("junk.svg", "<svg this is broken"),
-        t.Put("empty.jpg", QByteArray()),
-        t.Put("half.png", png.left(30)),
-        t.dir.filePath("missing.png"),
-        t.dir.path(),
+        t.Put("junk.png", "this is no picture"), t.Put("junk.svg", "<svg this is broken"),
+        t.Put("empty.jpg", QByteArray()),        t.Put("half.png", png.left(30)),
+        t.dir.filePath("missing.png"),           t.dir.path(),
     };
     for (const QString &path : bad) {
         EXPECT_FALSE(p.LoadImageFromFile(path)) << path.toStdString();
@@ -205,10 +204,9 @@ TEST(LabelPic, SaveLoadRoundTrips)
         back.Load4Node(Parse(doc, xml));
         EXPECT_EQ(SaveItem(back), xml) << "variant " << variant;
         EXPECT_EQ(back.Angle(), variant + 1);
-        EXPECT_EQ(ChildNames(xml),
-                  QStringList({"Name", "Left", "Top", "Width", "Height", "Order", "Selected", "IsLock", "IsConvert",
-                               "IsGS1", "IsJustShow", "PathPara", "PathParaValue", "FileType", "Image", "Angle",
-                               "IsBlack"}));
+        EXPECT_EQ(ChildNames(xml), QStringList({"Name", "Left", "Top", "Width", "Height", "Order", "Selected",
+                                                "IsLock", "IsConvert", "IsGS1", "IsJustShow", "PathPara",
+                                                "PathParaValue", "FileType", "Image", "Angle", "IsBlack"}));
     }
     // the embedded forms: a raster picture in a zlib stream as Base64 lines of
     // 76 characters, an SVG drawing as its text, an empty picture as the
@@ -234,10 +232,11 @@ TEST(LabelPic, LoadDefaultsAndDamagedData)
     } cases[] = {
         {"<TLabelPic/>", 0, false},
         {"<TLabelPic><Angle>x</Angle></TLabelPic>", 0, false},
-        {"<TLabelPic><Angle>5</Angle></TLabelPic>", 1, false},  // taken modulo 4, never a mirror
+        {"<TLabelPic><Angle>5</Angle></TLabelPic>", 1, false}, // taken modulo 4, never a mirror
         {"<TLabelPic><Angle>-1</Angle></TLabelPic>", 3, false},
         {"<TLabelPic><FileType>png</FileType><Image>%%% no base64</Image></TLabelPic>", 0, false},
-        {"<TLabelPic><FileType>png</FileType><Image>aGVsbG8gd29ybGQ=</Image></TLabelPic>", 0, false}, // no zlib
+        {"<TLabelPic><FileType>png</FileType><Image>aGVsbG8gd29ybGQ=</Image></TLabelPic>", 0,
+         false}, // no zlib
         {"<TLabelPic><FileType>png</FileType><Image>eJwDAAAAAAE=</Image></TLabelPic>", 0, false},
         {"<TLabelPic><FileType>svg</FileType><Image>&lt;svg broken</Image></TLabelPic>", 0, false},
     };

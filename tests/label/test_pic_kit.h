@@ -4,9 +4,9 @@
 // same as PNG, JPEG, BMP, GIF, SVG and a PDF page, and samplers of rendered
 // bitmaps.
 
+#include "label/UHelperPub.h"
 #include "label/ULabelPdf.h"
 #include "label/ULabelPic.h"
-#include "label/UHelperPub.h"
 #include "label/ULabelPrint.h"
 
 #include <QBuffer>
@@ -19,7 +19,8 @@
 #include <cstdlib>
 #include <functional>
 
-namespace pickit {
+namespace pickit
+{
 
 constexpr Length mm = kLengthPerMm;
 
@@ -35,10 +36,10 @@ constexpr Quarters kUpright{kRed, kGreen, kBlue, kYellow};
 inline Quarters TurnedQuarters(int turn)
 {
     static const Quarters table[4] = {
-        {kRed, kGreen, kBlue, kYellow},  // upright
-        {kGreen, kYellow, kRed, kBlue},  // a quarter turn counter-clockwise
-        {kYellow, kBlue, kGreen, kRed},  // a half turn
-        {kBlue, kRed, kYellow, kGreen},  // a quarter turn clockwise
+        {kRed, kGreen, kBlue, kYellow}, // upright
+        {kGreen, kYellow, kRed, kBlue}, // a quarter turn counter-clockwise
+        {kYellow, kBlue, kGreen, kRed}, // a half turn
+        {kBlue, kRed, kYellow, kGreen}, // a quarter turn clockwise
     };
     return table[turn];
 }
@@ -73,12 +74,12 @@ inline QByteArray SolidPng(QRgb colour, int w = 8, int h = 8)
 // A 2 x 1 GIF: a red and a blue pixel (Qt reads GIF but does not write it).
 inline QByteArray TinyGif()
 {
-    static const unsigned char gif[] = {
-        'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0,     // screen 2 x 1, 2-colour table
-        0xff, 0, 0, 0, 0, 0xff,                                     // red, blue
-        0x2c, 0, 0, 0, 0, 2, 0, 1, 0, 0,                            // image 2 x 1
-        2, 2, 0x44, 0x0a, 0,                                        // LZW: clear, 0, 1, end
-        0x3b};
+    static const unsigned char gif[] = {'G',  'I', 'F',  '8',  '9', 'a',  2, 0, 1, 0,
+                                        0x80, 0,   0,                     // screen 2 x 1, 2-colour table
+                                        0xff, 0,   0,    0,    0,   0xff, // red, blue
+                                        0x2c, 0,   0,    0,    0,   2,    0, 1, 0, 0, // image 2 x 1
+                                        2,    2,   0x44, 0x0a, 0,                     // LZW: clear, 0, 1, end
+                                        0x3b};
     return QByteArray(reinterpret_cast<const char *>(gif), sizeof gif);
 }
 
@@ -206,14 +207,23 @@ inline void LoadItem(TLabelItem &item, const QByteArray &xml)
 inline void PrintTurned(QPainter *canvas, TLabelPicItem &item, int rotation, double dx)
 {
     switch (rotation) {
-    case 0: item.PrintSelf(canvas, 0, 0, dx, dx); break;
-    case 1: item.PrintSelf90(canvas, 0, 0, dx, dx); break;
-    case 2: item.PrintSelf180(canvas, 0, 0, dx, dx); break;
-    default: item.PrintSelf270(canvas, 0, 0, dx, dx); break;
+    case 0:
+        item.PrintSelf(canvas, 0, 0, dx, dx);
+        break;
+    case 1:
+        item.PrintSelf90(canvas, 0, 0, dx, dx);
+        break;
+    case 2:
+        item.PrintSelf180(canvas, 0, 0, dx, dx);
+        break;
+    default:
+        item.PrintSelf270(canvas, 0, 0, dx, dx);
+        break;
     }
 }
 
-// Prints the item on a page of the PicDoc paper (30 x 20 mm) turned by rotation, as the print engine calls it.
+// Prints the item on a page of the PicDoc paper (30 x 20 mm) turned by rotation, as the print engine calls
+// it.
 inline QImage Print(TLabelPicItem &item, int rotation, double dx, QRgb fill = kWhite)
 {
     const int w = int(RoundHalfEven(30 * dx)), h = int(RoundHalfEven(20 * dx));

@@ -11,7 +11,8 @@
 
 using namespace pickit;
 
-namespace {
+namespace
+{
 
 // An item at (2 mm, 3 mm) showing the picture 8 mm wide and 4 mm high,
 // turned by angle (its box turned with it).
@@ -35,7 +36,8 @@ QImage Design(TLabelPicItem &item, QRgb fill = kWhite)
 QRect DesignRect(const TLabelPicItem &item)
 {
     const TFloatRect r = item.ItemRect();
-    return QRect(QPoint(int(r.Left * 10), int(r.Top * 10)), QPoint(int(r.Right * 10) - 1, int(r.Bottom * 10) - 1));
+    return QRect(QPoint(int(r.Left * 10), int(r.Top * 10)),
+                 QPoint(int(r.Right * 10) - 1, int(r.Bottom * 10) - 1));
 }
 
 // A page of a PDF file on white paper.
@@ -48,9 +50,15 @@ QImage RenderPage(QPdfDocument &pdf, int page, QSize size)
 }
 
 // Sizes equal but for a dot of rounding.
-bool SameSize(QSize a, QSize b) { return std::abs(a.width() - b.width()) <= 1 && std::abs(a.height() - b.height()) <= 1; }
+bool SameSize(QSize a, QSize b)
+{
+    return std::abs(a.width() - b.width()) <= 1 && std::abs(a.height() - b.height()) <= 1;
+}
 
-QRgb Centre(const QImage &img, const QRect &r) { return img.pixel(r.center()); }
+QRgb Centre(const QImage &img, const QRect &r)
+{
+    return img.pixel(r.center());
+}
 
 } // namespace
 
@@ -67,7 +75,8 @@ TEST(LabelPicRender, EveryTurnInDesignAndPrint)
             Place(p, angle);
             const QImage design = Design(p);
             EXPECT_TRUE(QuartersNear(Sample(design, DesignRect(p)), TurnedQuarters(angle)))
-                << file.toStdString() << " angle " << angle << ": " << Describe(Sample(design, DesignRect(p)));
+                << file.toStdString() << " angle " << angle << ": "
+                << Describe(Sample(design, DesignRect(p)));
             EXPECT_EQ(design.pixel(DesignRect(p).left() - 1, DesignRect(p).top() + 5), kWhite);
             EXPECT_EQ(design.pixel(DesignRect(p).right() + 1, DesignRect(p).top() + 5), kWhite);
 
@@ -336,4 +345,22 @@ TEST(LabelPicRender, PrintedThroughThePdfPrinter)
         EXPECT_TRUE(QuartersNear(Sample(page, at), TurnedQuarters(rotation)))
             << "rotation " << rotation << ": " << Describe(Sample(page, at));
     }
+}
+
+TEST(LabelPicRender, SizingStretchesUntilItStops)
+{
+    PicDoc t;
+    TLabelPic p(&t.doc);
+    p.SetPicture(CornerImage(40, 20));
+    Place(p, 0);
+    EXPECT_TRUE(QuartersNear(Sample(Design(p), DesignRect(p)), kUpright));
+    EXPECT_EQ(p.bits().Image.size(), QSize(80, 40));
+    p.StartSizing(10 * mm, 7 * mm);
+    p.SizingRightBottom(14 * mm, 9 * mm);
+    const QImage during = Design(p);
+    EXPECT_EQ(p.bits().Image.size(), QSize(80, 40)) << "stretched while sizing";
+    EXPECT_TRUE(QuartersNear(Sample(during, DesignRect(p)), kUpright));
+    p.StopSizing();
+    EXPECT_FALSE(p.IsSizing);
+    EXPECT_EQ(p.bits().Image.size(), QSize(120, 60));
 }
