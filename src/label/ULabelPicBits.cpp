@@ -143,10 +143,18 @@ void TextToSvg(TSvgImage &svg, const QString &text)
 bool SvgBytesToText(const QByteArray &bytes, QString &text)
 {
     const auto encoding = QStringConverter::encodingForData(bytes);
+    if (!encoding || *encoding == QStringConverter::Utf8) {
+        // without a 16- or 32-bit byte-order mark the text must start with "<"
+        // (after a UTF-8 mark and blanks); raster pictures never do
+        qsizetype at = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+        while (at < bytes.size() && QChar::isSpace(uchar(bytes[at])))
+            ++at;
+        if (at >= bytes.size() || bytes[at] != '<')
+            return false;
+    }
     QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
     const QString decoded = decoder(bytes);
-    const QString head = decoded.trimmed().left(1);
-    if (head != QLatin1String("<"))
+    if (!decoded.trimmed().startsWith(QLatin1Char('<')))
         return false;
     QSvgRenderer probe(decoded.toUtf8());
     if (!probe.isValid())

@@ -127,6 +127,12 @@ TEST(LabelPic, LoadsEveryFormatByContent)
         {"png", Encode(corner, "PNG"), "png", {40, 20}},
         // the kind of content decides between drawing and raster picture
         {"svg.png", CornerSvg().toUtf8(), "svg", {40, 20}},
+        {"bom.svg", "\xEF\xBB\xBF" + CornerSvg().toUtf8(), "svg", {40, 20}},
+        {"utf16.svg",
+         QByteArray("\xFF\xFE", 2) +
+             QByteArray(reinterpret_cast<const char *>(CornerSvg().utf16()), CornerSvg().size() * 2),
+         "svg",
+         {40, 20}},
         {"png.svg", Encode(corner, "PNG"), "png", {40, 20}},
         {"jpeg.svg", Encode(corner, "JPEG"), "jpg", {40, 20}},
     };
