@@ -356,7 +356,7 @@ TEST(LabelPic, FactoryAndDocumentSetters)
     auto pdfItem = std::make_unique<TLabelPdf>(&t.doc);
     pdfItem->LoadImageFromFile(pdf);
     t.doc.AddItem(std::move(pic));
-    t.doc.AddItem(std::move(pdfItem));
+    t.doc.AddItem(std::move(pdfItem))->OffsetTo(30 * mm, 2 * mm); // clear of the picture
     const QString saved = t.doc.SaveToString();
 
     TLabelPrint back;
@@ -370,6 +370,18 @@ TEST(LabelPic, FactoryAndDocumentSetters)
 
     auto *p = static_cast<TLabelPic *>(back.Items()[0].get());
     auto *d = static_cast<TLabelPdf *>(back.Items()[1].get());
+    // the loaded label draws its pictures, bitmaps made on demand
+    {
+        QImage canvas(500, 300, QImage::Format_RGB32);
+        canvas.fill(Qt::gray);
+        QPainter painter(&canvas);
+        back.DrawSelf(&painter, 1, 0, 0);
+        painter.end();
+        const TFloatRect r = p->ItemRect();
+        const QRect at(QPoint(int(r.Left * 10), int(r.Top * 10)),
+                       QPoint(int(r.Right * 10) - 1, int(r.Bottom * 10) - 1));
+        EXPECT_TRUE(QuartersNear(Sample(canvas, at), kUpright)) << Describe(Sample(canvas, at));
+    }
     back.UpdatePicBits();
     EXPECT_EQ(p->bits().Image.size(), QSize(100, 100)); // 10 mm at the label's 254 dpi
     back.SelectAll();
