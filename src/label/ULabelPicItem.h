@@ -69,7 +69,13 @@ public:
     // Stores the template only.
     void SetPathPara(const QString &v) { FPathPara = v; }
     const QString &PathParaValue() const { return FPathParaValue; }
-    void SetPathParaValue(const QString &v) { FPathParaValue = v; }
+    // The content is no longer taken for that file's: a template that
+    // resolves to it loads the file again.
+    void SetPathParaValue(const QString &v)
+    {
+        FPathParaValue = v;
+        FPathSerial = 0;
+    }
     int Angle() const { return FAngle; }
     // Quarter turns; any value is taken modulo 4.
     void SetAngle(int v) { FAngle = NormalAngle(v); }

@@ -364,3 +364,28 @@ TEST(LabelPicRender, SizingStretchesUntilItStops)
     EXPECT_FALSE(p.IsSizing);
     EXPECT_EQ(p.bits().Image.size(), QSize(120, 60));
 }
+
+TEST(LabelPicRender, StoredPictureStandsForItsPath)
+{
+    // a label file's picture was loaded from "PathParaValue": while the
+    // template resolves to that path the stored picture is shown, and the file
+    // is read again once another path came in between
+    PicDoc t;
+    const QString a = t.Put("A.png", SolidPng(kRed));
+    const QString b = t.Put("B.png", SolidPng(kBlue));
+    TLabelPic p(&t.doc);
+    Place(p, 0);
+    p.SetPathPara(a);
+    ASSERT_EQ(Centre(Design(p), DesignRect(p)), kRed);
+    const QByteArray xml = SaveItem(p);
+    WriteFile(a, SolidPng(kGreen));
+
+    TLabelPic back(&t.doc);
+    LoadItem(back, xml);
+    EXPECT_EQ(back.PathParaValue(), a);
+    EXPECT_EQ(Centre(Design(back), DesignRect(back)), kRed);
+    back.SetPathPara(b);
+    EXPECT_EQ(Centre(Design(back), DesignRect(back)), kBlue);
+    back.SetPathPara(a);
+    EXPECT_EQ(Centre(Design(back), DesignRect(back)), kGreen);
+}
