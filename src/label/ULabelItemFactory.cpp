@@ -4,6 +4,8 @@
 #include "label/ULabelGrid.h"
 #include "label/ULabelItem.h"
 #include "label/ULabelLine.h"
+#include "label/ULabelPdf.h"
+#include "label/ULabelPic.h"
 #include "label/ULabelRect.h"
 #include "label/ULabelText.h"
 
@@ -22,9 +24,15 @@ struct TItemClass {
     TFactory make;
 };
 TItemClass kItemClasses[] = {
-    {"TLabelLine", Make<TLabelLine>},  {"TLabelRect", Make<TLabelRect>}, {"TLabelText", Make<TLabelText>},
-    {"TLabelBar1D", nullptr}, {"TLabelBar2D", nullptr}, {"TLabelPic", nullptr},
-    {"TLabelConvert", Make<TLabelConvert>}, {"TLabelGrid", Make<TLabelGrid>}, {"TLabelPdf", nullptr},
+    {"TLabelLine", Make<TLabelLine>},
+    {"TLabelRect", Make<TLabelRect>},
+    {"TLabelText", Make<TLabelText>},
+    {"TLabelBar1D", nullptr},
+    {"TLabelBar2D", nullptr},
+    {"TLabelPic", Make<TLabelPic>},
+    {"TLabelConvert", Make<TLabelConvert>},
+    {"TLabelGrid", Make<TLabelGrid>},
+    {"TLabelPdf", Make<TLabelPdf>},
 };
 } // namespace
 

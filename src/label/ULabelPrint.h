@@ -175,6 +175,20 @@ public:
     // The index of an item in the item list, -1 when it is not there.
     int IndexOf(const TLabelItem *item) const;
 
+    // ---- pictures and PDF pages ----
+    // Every picture and PDF item makes its design bitmap again (after a load).
+    void UpdatePicBits();
+    // Every picture and PDF item makes its print bitmap for the label's
+    // rotation at the printer's resolution (before a print or preview).
+    void UpdatePicBitsP();
+    // Setters of the selected, unlocked picture and PDF items.
+    void SetSelectedItemIsJustShow(bool IsJustShow);
+    void SetSelectedItemRotate();
+    void SetSelectedItemRotate2();
+    void SetSelectedItemIsBlack(bool IsBlack);
+    void SetSelectedItemPicPathPara(const QString &PathPara);
+    void SetSelectedItemPdfPathPara(const QString &PathPara);
+
     // ---- placeholders ----
     QString GetTextValue(const QString &text, bool isGS1);
 
