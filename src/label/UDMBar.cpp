@@ -455,3 +455,11 @@ bool TdmBar::ShowFieldVisible(const QString &field) const
     const QString f = field.toUpper();
     return f != QLatin1String("ID") && f != QLatin1String("GRID_NAME") && !f.endsWith(QLatin1String("_D"));
 }
+
+void TSharedCursor::SetCurrentValues(const QList<std::pair<QString, TDataValue>> &values)
+{
+    QList<std::pair<QString, QVariant>> v;
+    for (const auto &[name, value] : values)
+        v.append({name, value.ToVariant()});
+    FTable.SetFieldValues(v);
+}

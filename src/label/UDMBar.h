@@ -95,6 +95,7 @@ public:
     void Next() override { FTable.Next(); }
     void MoveTo(int row) override { FTable.SetRecNo(row + 1); }
     TDataValue Value(int field) const override;
+    void SetCurrentValues(const QList<std::pair<QString, TDataValue>> &values) override;
     TSharedTable &Table() { return FTable; }
 
 protected:

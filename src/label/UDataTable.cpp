@@ -296,3 +296,11 @@ int TDataTable::FindRow(int field, const TDataValue &value) const
     }
     return -1;
 }
+
+void TDataTable::SetCurrentValues(const QList<std::pair<QString, TDataValue>> &values)
+{
+    if (FCurrent < 0)
+        return;
+    for (const auto &[name, value] : values)
+        SetValue(FCurrent, name, value);
+}

@@ -5,6 +5,7 @@
 // (with its filter and order) and the shared table of "vosk.db3" offer the
 // same interface.
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
@@ -74,6 +75,9 @@ public:
     virtual void MoveTo(int row) = 0;
     // A field of the current row; null when there is no row.
     virtual TDataValue Value(int field) const = 0;
+    // Edits the current row: each named field takes its value, then the row
+    // is posted.
+    virtual void SetCurrentValues(const QList<std::pair<QString, TDataValue>> &values) = 0;
 
     // The value of the named field in the current row; an unknown name raises
     // EDatabaseError.
@@ -131,6 +135,7 @@ public:
     void Next() override;
     void MoveTo(int row) override;
     TDataValue Value(int field) const override;
+    void SetCurrentValues(const QList<std::pair<QString, TDataValue>> &values) override;
 
     TDataValue Value(int row, int field) const;
     // Stores value converted to the field's type: a text into an integer field

@@ -6,7 +6,10 @@
 #include "label/ULabelItem.h"
 #include "label/ULabelRecords.h"
 
+class QImage;
+class QPainter;
 #include <QDateTime>
+#include <QVariant>
 #include <QStringList>
 #include <functional>
 #include <memory>
@@ -207,6 +210,31 @@ public:
     void SaveSNs();
     void LoadSNs();
 
+    // ---- print engine ----
+    // Prints CntRecord records of CntRepeat copies each on the label's
+    // printer; raises with the text shown to the user.
+    void Print(int CntRepeat, int CntRecord, bool IsUseSystemCopy, int nTriggerCnt, const QDateTime &label_date,
+               bool IsPrintAll);
+    // Renders page idxPage of the same run into bit, leaving every position
+    // and counter as it was.
+    void Preview(int CntRepeat, int CntRecord, QImage &bit, int idxPage);
+    void LoadAllData(bool &IsData, bool &IsSqlData, bool &IsTxtData);
+    // How many records the stepping sources allow (0 with no limit).
+    int64_t GetMaxRecordCnt(bool IsData, bool IsSqlData, bool IsTxtData, bool &bHasActiveData);
+    void SaveCurPrintPos(int &posData, int &posDataSql);
+    void LoadCurPrintPos(bool IsData, bool IsSqlData, bool IsTxtData, int posData, int posDataSql);
+    bool CheckValues(QString &sErr);
+    bool CheckBarcodeErr();
+    void SetSqlWritePara(QStringList &WriteParas);
+    void WriteDataToDB(bool IsData, bool IsSqlData, const QStringList &WriteParas);
+    void UpdateTextValue();
+    void UpdateTextSize();
+    void PrintLabelRectangle(QPainter *Canvas, Length xOff, Length yOff, int Angle, double dx, double dy);
+    // The rows printing walks: the data window's grid (its filter and order);
+    // the data table itself until the data window sets it.
+    void SetPrintRows(TDataCursor *rows) { FPrintRows = rows; }
+    TDataCursor &PrintRows() { return FPrintRows ? *FPrintRows : DataCursor(); }
+
     // ---- positions document and undo ----
     QString SavePosToString() const;
     void SavePosToXml(pugi::xml_document &doc) const;
@@ -345,6 +373,21 @@ public:
         // The named field (case ignored) of the current row as text; a field
         // the query lacks raises.
         virtual QString FieldText(const QString &name) const = 0;
+
+        // What printing walks and writes back (a source that offers none of
+        // it has no rows).
+        virtual void Refresh() {}
+        virtual int RecordCount() const { return 0; }
+        // 1-based; 0 for an empty query.
+        virtual int RecNo() const { return 0; }
+        virtual void SetRecNo(int) {}
+        virtual void First() {}
+        virtual void Next() {}
+        virtual QStringList FieldNames() const { return {}; }
+        virtual QVariant FieldValue(const QString &) const { return {}; }
+        // The write-back command: its statement, then one run with the values.
+        virtual void PrepareWrite(const QStringList &) {}
+        virtual void ExecWrite(const QList<std::pair<QString, QVariant>> &) {}
     };
     // The source the document reads; not owned. Without one every SQL field
     // counts as a failed connection.
@@ -504,6 +547,9 @@ private:
     bool FAllowResetSN = false;
     TOwnList<TLabelCheck> FCheckItems;
 
+    // The sources step to the next record: counters, rows, lines, GUID, values.
+    void NextRecord(TDataCursor &rows, bool IsData, bool IsSqlData, bool IsTxtData, bool &IsEnd);
+    TDataCursor *FPrintRows = nullptr;
     std::unique_ptr<TDataTable> FOwnTable;
     TDataTable *FMemTable = nullptr;
     TDataCursor *FDataCursor = nullptr;

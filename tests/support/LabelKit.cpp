@@ -21,6 +21,21 @@ std::unique_ptr<TLabelItem> TBoxItem::Copy() const
     return c;
 }
 
+void TBoxItem::PrintTurned(QPainter *Canvas, Length xOff, Length yOff, double dx, double dy, int angle)
+{
+    TFloatRect r{LengthToMm(Left() + xOff) * dx, LengthToMm(Top() + yOff) * dy, LengthToMm(Right() + xOff) * dx,
+                 LengthToMm(Bottom() + yOff) * dy};
+    const TLabelPrint *doc = Owner();
+    RotateRectFInLabel(r, angle, LengthToMm(doc->PaperWidth()) * dx, LengthToMm(doc->PaperHeight()) * dy);
+    const int l = int(RoundHalfEven(r.Left)), t = int(RoundHalfEven(r.Top));
+    Canvas->fillRect(QRect(l, t, int(RoundHalfEven(r.Right)) - l, int(RoundHalfEven(r.Bottom)) - t), Qt::black);
+}
+
+void TBoxItem::PrintSelf(QPainter *c, Length x, Length y, double dx, double dy) { PrintTurned(c, x, y, dx, dy, 0); }
+void TBoxItem::PrintSelf90(QPainter *c, Length x, Length y, double dx, double dy) { PrintTurned(c, x, y, dx, dy, 1); }
+void TBoxItem::PrintSelf180(QPainter *c, Length x, Length y, double dx, double dy) { PrintTurned(c, x, y, dx, dy, 2); }
+void TBoxItem::PrintSelf270(QPainter *c, Length x, Length y, double dx, double dy) { PrintTurned(c, x, y, dx, dy, 3); }
+
 static std::unique_ptr<TLabelItem> MakeBox(TLabelPrint *owner) { return std::make_unique<TBoxItem>(owner); }
 
 ScopedBoxItems::ScopedBoxItems() : FOld(SetLabelItemFactory("TLabelRect", &MakeBox)) {}

@@ -15,6 +15,14 @@ public:
     const char *ClassName() const override { return "TLabelRect"; }
     void DrawSelf(QPainter *Canvas, Length xOff, Length yOff, double zoom, bool IsDrawSelected) override;
     std::unique_ptr<TLabelItem> Copy() const override;
+    // Printed as a filled box at its place on the page, turned with the label.
+    void PrintSelf(QPainter *Canvas, Length xOff, Length yOff, double dx, double dy) override;
+    void PrintSelf90(QPainter *Canvas, Length xOff, Length yOff, double dx, double dy) override;
+    void PrintSelf180(QPainter *Canvas, Length xOff, Length yOff, double dx, double dy) override;
+    void PrintSelf270(QPainter *Canvas, Length xOff, Length yOff, double dx, double dy) override;
+
+private:
+    void PrintTurned(QPainter *Canvas, Length xOff, Length yOff, double dx, double dy, int angle);
 };
 
 // Puts TBoxItem in the place of "TLabelRect" in the item class table for the

@@ -1,0 +1,600 @@
+// The print engine: data sources opened and limited, values resolved and
+// checked, the printer chosen and its paper set, then page by page and label
+// by label: the record stored, the items printed at their places, and the
+// data rows, counters and values advanced after each label's copies.
+#include "label/UDMAccess.h"
+#include "label/UDMMaster.h"
+#include "label/UGLang.h"
+#include "label/UHelperPrint.h"
+#include "label/UHelperPub.h"
+#include "label/ULabelConvert.h"
+#include "label/ULabelPrint.h"
+#include "label/ULog.h"
+#include "platform/Platform.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// A common message of the interface language, its built-in text without one.
+QString Msg(QString TGLang::*field, const char *builtIn)
+{
+    if (const TGLang *lang = GLang())
+        return lang->*field;
+    return QString::fromUtf8(builtIn);
+}
+
+void LogLine(const QString &text)
+{
+    if (TLog *log = GLog())
+        log->WriteString(text);
+}
+
+// The printers whose driver wants the label's page across.
+bool IsAcrossPrinter(const QString &name)
+{
+    static const QStringList names = {QStringLiteral("THERMOMARK GO.K"), QStringLiteral("VT2010"),
+                                      QStringLiteral("Mark Printer"), QStringLiteral("MQ1000")};
+    return names.contains(name);
+}
+
+int ClampInt(int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
+
+int64_t CeilDiv(int64_t a, int64_t b) { return b <= 0 ? 0 : (a + b - 1) / b; }
+
+int TenthsOfMm(Length v) { return ClampInt(RoundHalfEven(LengthToMm(v) * 10.0)); }
+
+} // namespace
+
+// ---- values ------------------------------------------------------------------
+
+void TLabelPrint::UpdateTextValue()
+{
+    for (auto &e : FExpItems) {
+        e->ParaA_Value = GetTextValue(e->ParaA, false);
+        e->ParaB_Value = GetTextValue(e->ParaB, false);
+        e->ParaC_Value = GetTextValue(e->ParaC, false);
+        e->DoAction();
+    }
+    for (auto &item : FItems)
+        item->UpdateTextValue();
+    for (auto &s : FSaveItems)
+        s->Value = GetTextValue(s->Text, false);
+    for (auto &c : FCheckItems)
+        c->ParaA_Value = GetTextValue(c->ParaA, false);
+}
+
+void TLabelPrint::UpdateTextSize()
+{
+    for (auto &item : FItems) {
+        item->UpdateTextValue();
+        if (std::strcmp(item->ClassName(), "TLabelText") == 0)
+            item->FontSizeChanged();
+    }
+}
+
+bool TLabelPrint::CheckValues(QString &sErr)
+{
+    sErr.clear();
+    for (auto &c : FCheckItems)
+        if (!c->DoCheck(sErr))
+            return false;
+    return true;
+}
+
+bool TLabelPrint::CheckBarcodeErr()
+{
+    for (auto &item : FItems)
+        if (!item->ContentPrintable())
+            return false;
+    return true;
+}
+
+// ---- data sources ------------------------------------------------------------
+
+void TLabelPrint::LoadAllData(bool &IsData, bool &IsSqlData, bool &IsTxtData)
+{
+    IsData = IsUseData();
+    IsSqlData = IsUseSqlData();
+    IsTxtData = IsUseTxtData();
+    if (IsSqlData) {
+        FLabelSql->FailTime = 0;
+        TSqlRowSource *src = FSqlSource;
+        if (!src)
+            throw Exception(Msg(&TGLang::sMsgConnectToSqlError, "无法和数据库建立连接"));
+        try {
+            if (src->IsQueryOpen()) {
+                src->Refresh();
+            } else {
+                src->Connect(SqlConnParams(*FLabelSql));
+                src->OpenQuery(FLabelSql->SqlRead);
+            }
+        } catch (const Exception &) {
+            throw Exception(Msg(&TGLang::sMsgConnectToSqlError, "无法和数据库建立连接"));
+        }
+        if (src->IsEmpty())
+            throw Exception(Msg(&TGLang::sMsgSqlDataIsEmpty, "数据库数据为空"));
+        src->SetRecNo(FLabelSql->RecNo > src->RecordCount() ? 1 : FLabelSql->RecNo);
+    }
+    if (IsTxtData) {
+        const QString file = FLabelTxtData->FileName;
+        if (file.isEmpty())
+            throw Exception(Msg(&TGLang::sMsgTextFileNameCannotEmpty, "记事本文件名不能为空"));
+        if (!QFileInfo::exists(file))
+            throw Exception(Msg(&TGLang::sMsgTextFileNotExist, "记事本文件不存在") + ':' + file);
+        listTxtData = ReadTextFileLines(file);
+        if (listTxtData.isEmpty())
+            throw Exception(Msg(&TGLang::sMsgTextFileNameIsEmpty, "记事本文件为空") + ':' + file);
+    }
+    if (IsData && PrintRows().Count() == 0)
+        throw Exception(Msg(&TGLang::sMsgNoData, "数据为空"));
+}
+
+int64_t TLabelPrint::GetMaxRecordCnt(bool IsData, bool IsSqlData, bool IsTxtData, bool &bHasActiveData)
+{
+    // 0 means no limit yet; every source that steps lowers it.
+    int64_t count = 0;
+    bHasActiveData = false;
+    auto lower = [&](int64_t n) {
+        if (n < count || count == 0)
+            count = n;
+    };
+    if (IsSqlData && FLabelSql->RecStep == 1 && FSqlSource) {
+        bHasActiveData = true;
+        const int rows = FSqlSource->RecordCount();
+        count = FLabelSql->BeginPos == 0 ? rows : rows - FSqlSource->RecNo() + 1;
+    }
+    if (IsData && FDataMoveStep1 == 1) {
+        bHasActiveData = true;
+        lower(PrintRows().Count());
+    }
+    if (IsTxtData && FLabelTxtData->RecStep == 1) {
+        bHasActiveData = true;
+        const int64_t lines = listTxtData.size();
+        lower(FLabelTxtData->BeginPos != 0 ? lines - FLabelTxtData->CurPos : lines);
+    }
+    if (IsUseSNAny()) {
+        bHasActiveData = true;
+        const uint64_t m = SNGetLeftMin();
+        // the remaining count runs to the counters' widths: a counter already
+        // past its last value (end action "stop") leaves nothing either
+        if (m == 0 || IsSNOver())
+            throw Exception(Msg(&TGLang::sMsgSnEnd, "序列号已到达终点"));
+        // counts past 32 bits are clamped, never truncated
+        lower(int64_t(std::min<uint64_t>(m, INT32_MAX)));
+    }
+    return count;
+}
+
+void TLabelPrint::SaveCurPrintPos(int &posData, int &posDataSql)
+{
+    posData = PrintRows().RecNo();
+    if (FSqlSource && FSqlSource->IsQueryOpen())
+        posDataSql = FSqlSource->RecNo();
+    FLabelTxtData->SavePos();
+    SaveSNs();
+}
+
+void TLabelPrint::LoadCurPrintPos(bool IsData, bool IsSqlData, bool IsTxtData, int posData, int posDataSql)
+{
+    if (IsData)
+        PrintRows().SetRecNo(posData);
+    if (IsSqlData && FSqlSource)
+        FSqlSource->SetRecNo(posDataSql);
+    if (IsTxtData)
+        FLabelTxtData->LoadPos();
+}
+
+void TLabelPrint::SetSqlWritePara(QStringList &WriteParas)
+{
+    WriteParas.clear();
+    if (!FSqlSource)
+        return;
+    const QStringList names = FSqlSource->FieldNames();
+    FSqlSource->PrepareWrite(FLabelSql->SqlWrite);
+    QString joined;
+    for (const QString &line : FLabelSql->SqlWrite)
+        joined += ' ' + line;
+    static const QRegularExpression param(QStringLiteral(":\\w+"));
+    for (auto it = param.globalMatch(joined); it.hasNext();) {
+        const QString name = it.next().captured(0).mid(1);
+        if (!StrInArray(name, names))
+            throw Exception(Msg(&TGLang::sMsgField, "字段") + name + Msg(&TGLang::sMsgNotExist, "不存在"));
+        WriteParas << name;
+    }
+}
+
+void TLabelPrint::WriteDataToDB(bool IsData, bool IsSqlData, const QStringList &WriteParas)
+{
+    if (IsData) {
+        TDataCursor &rows = PrintRows();
+        if (rows.Current() >= 0) {
+            const TDataValue cnt = rows.FieldByName(QStringLiteral("print_cnt"));
+            const int printed = cnt.IsNull() ? 0 : cnt.AsInteger();
+            QList<std::pair<QString, TDataValue>> values;
+            const TDataValue time(plat::Now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+            const TDataValue count(printed + 1);
+            values.append(std::make_pair(QStringLiteral("print_time"), time));
+            values.append(std::make_pair(QStringLiteral("print_cnt"), count));
+            rows.SetCurrentValues(values);
+        }
+    }
+    if (IsSqlData && FLabelSql->EnableWrite == 1 && FSqlSource) {
+        QList<std::pair<QString, QVariant>> values;
+        for (const QString &name : WriteParas)
+            values.append({name, FSqlSource->FieldValue(name)});
+        FSqlSource->ExecWrite(values);
+    }
+}
+
+// ---- drawing helpers -----------------------------------------------------------
+
+void TLabelPrint::PrintLabelRectangle(QPainter *Canvas, Length xOff, Length yOff, int Angle, double dx, double dy)
+{
+    TFloatRect r{LengthToMm(xOff) * dx, LengthToMm(yOff) * dy, LengthToMm(xOff + FWidth) * dx,
+                 LengthToMm(yOff + FHeight) * dy};
+    RotateRectFInLabel(r, Angle, LengthToMm(FPaperWidth) * dx, LengthToMm(FPaperHeight) * dy);
+    const int l = int(RoundHalfEven(r.Left)), t = int(RoundHalfEven(r.Top));
+    const int w = int(RoundHalfEven(r.Right)) - l, h = int(RoundHalfEven(r.Bottom)) - t;
+    Canvas->save();
+    Canvas->setRenderHint(QPainter::Antialiasing, false);
+    Canvas->setBrush(Qt::white);
+    Canvas->setPen(QPen(Qt::black, 1));
+    Canvas->drawRect(QRect(l, t, w - 1, h - 1));
+    Canvas->restore();
+}
+
+namespace {
+
+// The device rectangle of the label at (xOff, yOff) on the page, turned.
+QRect LabelDeviceRect(const TLabelPrint &doc, Length xOff, Length yOff, int angle, double dx, double dy)
+{
+    TFloatRect r{LengthToMm(xOff) * dx, LengthToMm(yOff) * dy, LengthToMm(xOff + doc.Width()) * dx,
+                 LengthToMm(yOff + doc.Height()) * dy};
+    RotateRectFInLabel(r, angle, LengthToMm(doc.PaperWidth()) * dx, LengthToMm(doc.PaperHeight()) * dy);
+    const int l = int(RoundHalfEven(r.Left)), t = int(RoundHalfEven(r.Top));
+    return QRect(l, t, std::max(1, int(RoundHalfEven(r.Right)) - l), std::max(1, int(RoundHalfEven(r.Bottom)) - t));
+}
+
+void PrintItems(TLabelPrint &doc, QPainter *canvas, Length x, Length y, double dx, double dy)
+{
+    for (auto &item : doc.Items()) {
+        switch (((doc.RotateAngle() % 4) + 4) % 4) {
+        case 1: item->PrintSelf90(canvas, x, y, dx, dy); break;
+        case 2: item->PrintSelf180(canvas, x, y, dx, dy); break;
+        case 3: item->PrintSelf270(canvas, x, y, dx, dy); break;
+        default: item->PrintSelf(canvas, x, y, dx, dy); break;
+        }
+    }
+}
+
+// Prints one label. A label holding an inverting item is drawn into a picture
+// at the target's dots, inverted there and placed, since PDF and printer
+// output cannot invert.
+void PrintOneLabel(TLabelPrint &doc, QPainter *canvas, Length x, Length y, double dx, double dy, bool raster)
+{
+    if (!raster) {
+        if (doc.IsPrintRect())
+            doc.PrintLabelRectangle(canvas, x, y, doc.RotateAngle(), dx, dy);
+        PrintItems(doc, canvas, x, y, dx, dy);
+        return;
+    }
+    const QRect r = LabelDeviceRect(doc, x, y, doc.RotateAngle(), dx, dy);
+    QImage img(r.size(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        p.translate(-r.left(), -r.top());
+        if (doc.IsPrintRect())
+            doc.PrintLabelRectangle(&p, x, y, doc.RotateAngle(), dx, dy);
+        PrintItems(doc, &p, x, y, dx, dy);
+    }
+    canvas->drawImage(r.topLeft(), img);
+}
+
+} // namespace
+
+// ---- Print -----------------------------------------------------------------------
+
+void TLabelPrint::NextRecord(TDataCursor &rows, bool IsData, bool IsSqlData, bool IsTxtData, bool &IsEnd)
+{
+    NextSN(IsEnd, 1);
+    if (IsData && FDataMoveStep1 == 1)
+        rows.Next();
+    if (IsSqlData && FLabelSql->RecStep == 1 && FSqlSource)
+        FSqlSource->Next();
+    if (IsTxtData && FLabelTxtData->RecStep == 1)
+        ++FLabelTxtData->CurPos;
+    NextGUID();
+    UpdateTextValue();
+}
+
+void TLabelPrint::Print(int CntRepeat, int CntRecord, bool IsUseSystemCopy, int nTriggerCnt,
+                        const QDateTime &label_date, bool IsPrintAll)
+{
+    // 1. the record table
+    const bool storeRecords = !FSaveTableName.isEmpty() && !FSaveItems.empty();
+    if (storeRecords) {
+        if (!dmMaster)
+            throw Exception(QStringLiteral("data.db3"));
+        if (!dmMaster->IsTableExist(FSaveTableName))
+            dmMaster->CreateTable(FSaveTableName);
+    }
+    // 2.-4. sources, counts and their limit
+    bool IsData = false, IsSqlData = false, IsTxtData = false;
+    LoadAllData(IsData, IsSqlData, IsTxtData);
+    if (CntRecord < 0 || CntRepeat < 0)
+        throw Exception(Msg(&TGLang::sMsgNoData, "数据为空"));
+    if (CntRecord == 0)
+        CntRecord = 1;
+    if (CntRepeat == 0)
+        CntRepeat = 1;
+    bool bHasActiveData = false;
+    const int64_t max = GetMaxRecordCnt(IsData, IsSqlData, IsTxtData, bHasActiveData);
+    if (bHasActiveData) {
+        // a source read past its end leaves nothing to print: that is an error, not an empty success
+        if (max <= 0)
+            throw Exception(IsTxtData ? Msg(&TGLang::sMsgTextFilePrintComplete, "记事本已打印完成")
+                                      : Msg(&TGLang::sMsgNoData, "数据为空"));
+        if (CntRecord > max)
+            CntRecord = int(max);
+        if (IsPrintAll)
+            CntRecord = int(max);
+    }
+    // 5. start positions
+    if (IsData && FDataPrintPos1 == 0)
+        PrintRows().First();
+    if (IsSqlData && FLabelSql->BeginPos == 0 && FSqlSource)
+        FSqlSource->First();
+    if (IsTxtData && FLabelTxtData->BeginPos == 0)
+        FLabelTxtData->CurPos = 0;
+    // 6.-8. values and their checks
+    NextGUID();
+    UpdateTextValue();
+    QString sErr;
+    if (!CheckValues(sErr))
+        throw Exception(sErr);
+    auto checkPrintOnce = [&] {
+        if (IsData && FDataPrintOnce1 == 1) {
+            const TDataValue cnt = PrintRows().FieldByName(QStringLiteral("print_cnt"));
+            if (!cnt.IsNull() && cnt.AsInteger() > 0)
+                throw Exception(Msg(&TGLang::sMsgRecPrinted, "该笔记录已打印"));
+        }
+    };
+    auto checkBarcodes = [&] {
+        if (!CheckBarcodeErr())
+            throw Exception(Msg(&TGLang::sMsgBarcodeContentError, "条码内容错误"));
+    };
+    checkPrintOnce();
+    checkBarcodes();
+    // 9. write-back parameters
+    QStringList WriteParas;
+    if (IsSqlData && FLabelSql->EnableWrite == 1)
+        SetSqlWritePara(WriteParas);
+    // 10. printer
+    TPrinter &printer = Printer();
+    printer.Refresh();
+    printer.SelectDefault();
+    if (!FIsDefPrinter && !FPrinterName.isEmpty() && !printer.SelectPrinter(FPrinterName))
+        throw Exception(Msg(&TGLang::sMsgPrinterNotExist, "指定的打印机不存在"));
+    // 11.-12. counters and copies
+    gDataCnt = CntRecord;
+    gDataIdx = 1;
+    gRepeatCnt = CntRepeat;
+    gRepeatIdx = 1;
+    // the driver makes the copies only when the queue can make that many
+    const int maxCopies = GetPrinterMaxCopies(printer.PrinterName());
+    const bool noSystemCopies = maxCopies < 2 || !IsUseSystemCopy || CntRepeat > maxCopies;
+    const int rows = std::max(1, FRowCount), cols = std::max(1, FColumnCount);
+    const int64_t perPage = int64_t(rows) * cols;
+    const int64_t total = int64_t(CntRecord) * CntRepeat;
+    gPageCnt = ClampInt(noSystemCopies ? CeilDiv(total, perPage) : CeilDiv(CntRecord, perPage));
+    gPageIdx = 1;
+    int64_t s = 0;
+    bool IsEnd = false;
+    // 13. paper
+    if (FRotateAngle == 1 || FRotateAngle == 3)
+        SetPrinterUserPaper(TenthsOfMm(FPaperHeight), TenthsOfMm(FPaperWidth), TDevMode::DMORIENT_PORTRAIT);
+    else if (IsAcrossPrinter(GetCurPrinterName()))
+        SetPrinterUserPaper(TenthsOfMm(FPaperHeight), TenthsOfMm(FPaperWidth), TDevMode::DMORIENT_LANDSCAPE);
+    else
+        SetPrinterUserPaper(TenthsOfMm(FPaperWidth), TenthsOfMm(FPaperHeight), TDevMode::DMORIENT_PORTRAIT);
+    // 14. job
+    printer.SetTitle(QStringLiteral("Task_") + plat::Now().toString(QStringLiteral("yyMMddhhmmsszzz")));
+    printer.SetCopies(noSystemCopies ? 1 : CntRepeat);
+    // 15. begin
+    UpdateTextValue();
+    UpdatePicBitsP();
+    printer.BeginDoc();
+    const double dx = MmToPrinterX(1), dy = MmToPrinterY(1);
+    const bool raster = LabelNeedsRaster(*this);
+    bool locked = false;
+    try {
+        for (int i = 0; i < gPageCnt && !IsEnd; ++i) {
+            for (int r = 0; r < rows && !IsEnd; ++r) {
+                for (int c = 0; c < cols && !IsEnd; ++c) {
+                    const Length x = (FWidth + FColumnMargin) * c + FLeft;
+                    const Length y = (FHeight + FRowMargin) * r + FTop;
+                    // a.-c. checks and the record, before anything is drawn
+                    try {
+                        if (!CheckValues(sErr))
+                            throw Exception(sErr);
+                        if (storeRecords) {
+                            // the first counter's value in its own alphabet (its
+                            // CharsUsed is empty until it has counted once)
+                            const int64_t label_sn = FSNs.empty() ? 0
+                                                     : int64_t(std::min<uint64_t>(
+                                                           ::GetSNValue(FSNs.front()->ValueCur, FSNs.front()->Alphabet()),
+                                                           INT64_MAX));
+                            dmMaster->SaveData(FSaveTableName, FSaveItems, label_date, nTriggerCnt, label_sn);
+                        }
+                    } catch (const Exception &e) {
+                        if (i == 0 && r == 0 && c == 0)
+                            printer.Abort();
+                        const bool unique = dynamic_cast<const EDatabaseUniqueError *>(&e) ||
+                                            e.Message().contains(QLatin1String("UNIQUE"));
+                        if (unique) {
+                            const TLabelSaveItem *sn = GetSN200LabelSaveItem();
+                            throw Exception(QStringLiteral("不能重复打印,(") + (sn ? sn->Caption : QString()) + ':' +
+                                            (sn ? sn->Value : QString()) + ')');
+                        }
+                        throw;
+                    }
+                    // d.-g. the label, under the canvas lock
+                    LogLine(QStringLiteral("Lock LockCnt:%1").arg(printer.LockCanvas()));
+                    locked = true;
+                    PrintOneLabel(*this, printer.Canvas(), x, y, dx, dy, raster);
+                    locked = false;
+                    LogLine(QStringLiteral("UnLock LockCnt:%1").arg(printer.UnlockCanvas()));
+                    // h. copies
+                    s += noSystemCopies ? 1 : printer.Copies();
+                    ++gRepeatIdx;
+                    // i. the next record
+                    if (s % CntRepeat == 0) {
+                        ++gDataIdx;
+                        gRepeatIdx = 1;
+                        WriteDataToDB(IsData, IsSqlData, WriteParas);
+                        NextRecord(PrintRows(), IsData, IsSqlData, IsTxtData, IsEnd);
+                        if (s < total && !IsEnd) {
+                            checkPrintOnce();
+                            checkBarcodes();
+                        }
+                    }
+                    // j. the end
+                    if (s >= total)
+                        IsEnd = true;
+                }
+            }
+            if (!IsEnd) {
+                ++gPageIdx;
+                if (i < gPageCnt - 1)
+                    printer.NewPage();
+            }
+        }
+    } catch (...) {
+        if (locked)
+            LogLine(QStringLiteral("UnLock LockCnt:%1").arg(printer.UnlockCanvas()));
+        if (!printer.Aborted())
+            printer.EndDoc();
+        if (IsSqlData && FSqlSource)
+            FSqlSource->Refresh();
+        throw;
+    }
+    // 17. end
+    printer.EndDoc();
+    if (IsSqlData && FSqlSource)
+        FSqlSource->Refresh();
+}
+
+// ---- Preview -----------------------------------------------------------------------
+
+void TLabelPrint::Preview(int CntRepeat, int CntRecord, QImage &bit, int idxPage)
+{
+    bool IsData = false, IsSqlData = false, IsTxtData = false;
+    LoadAllData(IsData, IsSqlData, IsTxtData);
+    if (CntRecord <= 0)
+        CntRecord = 1;
+    if (CntRepeat <= 0)
+        CntRepeat = 1;
+    bool bHasActiveData = false;
+    const int64_t max = GetMaxRecordCnt(IsData, IsSqlData, IsTxtData, bHasActiveData);
+    if (bHasActiveData && max > 0 && CntRecord > max)
+        CntRecord = int(max);
+    int posData = 0, posDataSql = 0;
+    // the preview walks the data table itself, not the grid
+    TDataCursor &table = DataCursor();
+    posData = table.RecNo();
+    if (FSqlSource && FSqlSource->IsQueryOpen())
+        posDataSql = FSqlSource->RecNo();
+    FLabelTxtData->SavePos();
+    SaveSNs();
+    auto restore = [&] {
+        LoadSNs();
+        if (IsData)
+            table.SetRecNo(posData);
+        if (IsSqlData && FSqlSource)
+            FSqlSource->SetRecNo(posDataSql);
+        FLabelTxtData->LoadPos();
+    };
+    try {
+        if (IsData && FDataPrintPos1 == 0)
+            table.First();
+        if (IsSqlData && FLabelSql->BeginPos == 0 && FSqlSource)
+            FSqlSource->First();
+        if (IsTxtData && FLabelTxtData->BeginPos == 0)
+            FLabelTxtData->CurPos = 0;
+        const int rows = std::max(1, FRowCount), cols = std::max(1, FColumnCount);
+        const int64_t p = int64_t(rows) * cols;
+        const int64_t total = int64_t(CntRecord) * CntRepeat;
+        gDataCnt = CntRecord;
+        gRepeatCnt = CntRepeat;
+        gPageCnt = ClampInt(CeilDiv(total, p));
+        int64_t q = int64_t(std::max(0, idxPage)) * p;
+        gPageIdx = idxPage + 1;
+        gDataIdx = ClampInt(q / CntRepeat + 1);
+        gRepeatIdx = ClampInt(q % CntRepeat + 1);
+        bool IsEnd = false;
+        const int skip = gDataIdx - 1;
+        NextSN(IsEnd, skip);
+        for (int k = 0; k < skip; ++k) {
+            if (IsData && FDataMoveStep1 == 1)
+                table.Next();
+            if (IsSqlData && FLabelSql->RecStep == 1 && FSqlSource)
+                FSqlSource->Next();
+        }
+        if (IsTxtData && FLabelTxtData->RecStep == 1)
+            FLabelTxtData->CurPos += skip;
+        NextGUID();
+        UpdateTextValue();
+        if (!CheckBarcodeErr())
+            throw Exception(Msg(&TGLang::sMsgBarcodeContentError, "条码内容错误"));
+        TPrinter &printer = Printer();
+        printer.Refresh();
+        printer.SelectDefault();
+        if (!FIsDefPrinter && !FPrinterName.isEmpty() && !printer.SelectPrinter(FPrinterName))
+            throw Exception(Msg(&TGLang::sMsgPrinterNotExist, "指定的打印机不存在"));
+        const double t = PrinterDpiX() / 25.4;
+        const bool turned = FRotateAngle == 1 || FRotateAngle == 3;
+        const int w = std::max(1, int(RoundHalfEven(LengthToMm(turned ? FPaperHeight : FPaperWidth) * t)));
+        const int h = std::max(1, int(RoundHalfEven(LengthToMm(turned ? FPaperWidth : FPaperHeight) * t)));
+        bit = QImage(w, h, QImage::Format_RGB32);
+        bit.fill(QColor(0xC0, 0xC0, 0xC0));
+        UpdatePicBitsP();
+        QPainter canvas(&bit);
+        canvas.setPen(QPen(Qt::black, 1));
+        canvas.setBrush(Qt::NoBrush);
+        canvas.drawRect(0, 0, w - 1, h - 1);
+        // the preview is a picture: inverting items invert in place
+        IsEnd = q >= total;
+        for (int r = 0; r < rows && !IsEnd; ++r) {
+            for (int c = 0; c < cols && !IsEnd; ++c) {
+                const Length x = (FWidth + FColumnMargin) * c + FLeft;
+                const Length y = (FHeight + FRowMargin) * r + FTop;
+                PrintLabelRectangle(&canvas, x, y, FRotateAngle, t, t);
+                PrintItems(*this, &canvas, x, y, t, t);
+                ++q;
+                ++gRepeatIdx;
+                if (q % CntRepeat == 0) {
+                    ++gDataIdx;
+                    gRepeatIdx = 1;
+                    NextRecord(table, IsData, IsSqlData, IsTxtData, IsEnd);
+                    if (!CheckBarcodeErr())
+                        throw Exception(Msg(&TGLang::sMsgBarcodeContentError, "条码内容错误"));
+                }
+                if (q >= total)
+                    IsEnd = true;
+            }
+        }
+    } catch (...) {
+        restore();
+        UpdateTextValue();
+        throw;
+    }
+    restore();
+    UpdateTextValue();
+}
