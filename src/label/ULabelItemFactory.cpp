@@ -1,5 +1,7 @@
 #include "label/ULabelItemFactory.h"
 
+#include "label/ULabelBar1D.h"
+#include "label/ULabelBar2D.h"
 #include "label/ULabelItem.h"
 #include "label/ULabelText.h"
 
@@ -19,7 +21,7 @@ struct TItemClass {
 };
 TItemClass kItemClasses[] = {
     {"TLabelLine", nullptr},  {"TLabelRect", nullptr}, {"TLabelText", Make<TLabelText>},
-    {"TLabelBar1D", nullptr}, {"TLabelBar2D", nullptr}, {"TLabelPic", nullptr},
+    {"TLabelBar1D", Make<TLabelBar1D>}, {"TLabelBar2D", Make<TLabelBar2D>}, {"TLabelPic", nullptr},
     {"TLabelConvert", nullptr}, {"TLabelGrid", nullptr}, {"TLabelPdf", nullptr},
 };
 } // namespace

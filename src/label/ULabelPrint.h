@@ -112,6 +112,36 @@ public:
     void SetSelectedItemIsLock(bool IsLock);
     void SetSelectedItemIsConvert(bool IsConvert);
 
+    // ---- barcode items: content test, symbol export and the setters of the
+    // one- and two-dimensional barcode items ----
+    // False when some one-dimensional barcode's content cannot be encoded.
+    bool CheckBarcodeErr() const;
+    // The symbol of the first two-dimensional barcode as an SVG picture
+    // (Data Matrix and QR Code only).
+    void Draw2D2Meta(const QString &sFile);
+    void SetSelectedItemBarcodeType(int BarcodeType);
+    void SetSelectedItemRotation(int Rotation);
+    void SetSelectedItemPrintBetter(bool PrintBetter);
+    void SetSelectedItemShowText(bool ShowText);
+    void SetSelectedItemFontName(const QString &FontName);
+    void SetSelectedItemFontSize(int FontSizeIndex);
+    void SetSelectedItemFontHeight(Length FontHeight);
+    void SetSelectedItemFontWidth(Length FontWidth);
+    void SetSelectedItemCharSpace(Length CharSpace);
+    void SetSelectedItemHAlign(int HAlign);
+    void SetSelectedItemFontWeight(bool FontWeight);
+    void SetSelectedItemIsGS1(bool IsGS1);
+    void SetSelectedItemBarcodeType2D(int BarcodeType);
+    void SetSelectedItemRotation2D(int Rotation);
+    void SetSelectedItemPDFErrorCorrection(int PDFErrorCorrection);
+    void SetSelectedItemPDFCodePage(int PDFCodePage);
+    void SetSelectedItemPDFCompactionMode(int PDFCompactionMode);
+    void SetSelectedItemDMCodePage(int DMCodePage);
+    void SetSelectedItemDMSymbolSize(int DMSymbolSize);
+    void SetSelectedItemDMEncoding(int DMEncoding);
+    void SetSelectedItemQREncoding(int QREncoding);
+    void SetSelectedItemQRErrorLevels(int QRErrorLevels);
+
     // ---- clipboard: "LablePrintItems" text as UTF-16LE code units ----
     QByteArray CopySelectedToClipboardData() const;
     void PasteFromClipboardData(const QByteArray &data);
