@@ -26,6 +26,9 @@ constexpr int kDefaultDPI = 300;
 // Above this many pixels a symbol picture is not made: only damaged module
 // sizes get there.
 constexpr int64_t kMaxPixels = int64_t(1) << 26;
+// Module sizes beyond this many engine units come only from damaged files;
+// the engines get them held at it, so their sizes cannot overflow.
+constexpr int kMaxModuleUnits = 1000;
 const QChar kGroupSeparator(29);
 const QString kFnc1Token = QStringLiteral("&1;");
 
@@ -36,6 +39,8 @@ Length WholeMm(double mm)
         return 0;
     return Length(RoundHalfEven(mm)) * kLengthPerMm;
 }
+
+int ModuleUnits(int v) { return std::clamp(v, -kMaxModuleUnits, kMaxModuleUnits); }
 
 bool FitsInt(const TIntRect &r)
 {
@@ -89,14 +94,14 @@ void TLabelBar2D::SetBarProp()
         p->SetErrorCorrection(PDF417ErrorCorrection(FPDFErrorCorrection));
         p->SetCodePage(FPDFCodePage);
         p->SetCompactionMode(PDF417CompactionMode(FPDFCompactionMode));
-        p->SetPixelWidth(FPDFPixelWidth);
-        p->SetPixelHeight(FPDFPixelHeight);
+        p->SetPixelWidth(ModuleUnits(FPDFPixelWidth));
+        p->SetPixelHeight(ModuleUnits(FPDFPixelHeight));
         break;
     }
     case bcCodeDataMatrix: {
         auto *p = static_cast<TbcDataMatrixProperties *>(prop);
         p->SetCodePage(FDMCodePage);
-        p->SetPixelSize(FDMPixelSize);
+        p->SetPixelSize(ModuleUnits(FDMPixelSize));
         p->SetSymbolSize(DatamatrixSymbolSize(FDMSymbolSize));
         p->SetEncoding(DatamatrixEncoding(FDMEncoding));
         break;
@@ -110,7 +115,7 @@ void TLabelBar2D::SetBarProp()
         p->SetEncoding(encodingOk ? TQRCodeEncoding(FQREncoding) : TQRCodeEncoding::qrAuto);
         p->SetQuietZone(FQRQuietZone);
         p->SetErrorLevels(levelOk ? TQRErrorLevels(FQRErrorLevels) : TQRErrorLevels::ecL);
-        p->SetPixelSize(FQRPixelSize);
+        p->SetPixelSize(ModuleUnits(FQRPixelSize));
         break;
     }
     }

@@ -489,3 +489,22 @@ TEST(Bar1DItem, DocumentSetters)
     doc.SetSelectedItemHAlign(0);
     EXPECT_EQ(b->HAlign(), 2) << "a locked item is left alone";
 }
+
+TEST(Bar1DItem, DamagedValuesDoNotBreakDrawing)
+{
+    for (int type : {-3, 12, 26}) {
+        TLabelPrint doc;
+        TLabelBar1D b(&doc);
+        ASSERT_TRUE(LoadItem(b, QStringLiteral(
+            "<TLabelBar1D><Left>10</Left><Top>10</Top><Width>20</Width><Height>10</Height><Text>123</Text>"
+            "<BarcodeType>%1</BarcodeType><ShowText>1</ShowText><Rotation>%2</Rotation><HAlign>-9</HAlign>"
+            "<FontHeight>-99999999</FontHeight><FontWidth>99999999999</FontWidth><CharSpace>-99999</CharSpace>"
+            "</TLabelBar1D>").arg(type).arg(type == 12 ? 1 : 9).toUtf8()));
+        QImage img = textkit::Blank(400, 400);
+        QPainter p(&img);
+        for (int angle = -1; angle < 5; ++angle)
+            EXPECT_NO_THROW(b.Print_com(&p, 0, 0, 10, 10, angle));
+        EXPECT_NO_THROW(b.DrawSelf(&p, 0, 0, 1, false));
+        EXPECT_NO_THROW(b.Print_com(&p, 0, 0, 0, 0, 0));
+    }
+}

@@ -472,3 +472,28 @@ TEST(Bar2DItem, SymbolExport)
     none.Draw2D2Meta(dir.filePath("none.svg"));
     EXPECT_FALSE(QFile::exists(dir.filePath("none.svg")));
 }
+
+TEST(Bar2DItem, DamagedValuesDoNotBreakDrawing)
+{
+    for (int type : {-1, 0, 1, 2, 7}) {
+        Doc2D d(bcCodeQR, "damaged");
+        ASSERT_TRUE(LoadItem(*d.bar, QStringLiteral(
+            "<TLabelBar2D><Left>10</Left><Top>10</Top><Width>20</Width><Height>20</Height><Text>damaged</Text>"
+            "<Rotation>-7</Rotation><BarcodeType>%1</BarcodeType><QREncoding>99</QREncoding>"
+            "<QRQuietZone>-4</QRQuietZone><QRErrorLevels>12</QRErrorLevels><QRPixelSize>2000000000</QRPixelSize>"
+            "<DMCodePage>12345</DMCodePage><DMPixelSize>-3</DMPixelSize><DMSymbolSize>77</DMSymbolSize>"
+            "<DMEncoding>-2</DMEncoding><PDFAspectRatio>NAN</PDFAspectRatio><PDFColumns>1000</PDFColumns>"
+            "<PDFRows>-5</PDFRows><PDFErrorCorrection>40</PDFErrorCorrection><PDFCompactionMode>9</PDFCompactionMode>"
+            "<PDFPixelWidth>2000000000</PDFPixelWidth><PDFPixelHeight>-8</PDFPixelHeight></TLabelBar2D>")
+                                          .arg(type)
+                                          .toUtf8()));
+        QImage img = PaperImage(d.doc, 10, 0);
+        QPainter p(&img);
+        for (int angle = 0; angle < 4; ++angle)
+            EXPECT_NO_THROW(d.bar->Print_com(&p, 0, 0, 10, 10, angle)) << type;
+        EXPECT_NO_THROW(d.bar->DrawSelf(&p, 0, 0, 1, false));
+        d.bar->StopSizing();
+        d.bar->SizingRight_d(1 * mm, 0);
+        EXPECT_GT(d.bar->Width(), 0);
+    }
+}
