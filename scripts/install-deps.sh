@@ -15,6 +15,10 @@ PACKAGES=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libzxing-dev zbar-tools libzint-dev
+  # servers and drivers of the external SQL source tests: MariaDB on loopback,
+  # FreeTDS registered with unixODBC for the SQL Server connection, Firebird's
+  # embedded engine and isql-fb (no Firebird server is started)
+  mariadb-server mariadb-client unixodbc tdsodbc firebird3.0-server-core firebird3.0-utils
   # fonts the labels and tests rely on
   fonts-liberation fonts-noto-cjk fonts-dejavu-core
 )

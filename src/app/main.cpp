@@ -1,4 +1,6 @@
 // Start-up: the process-wide objects in their order, then the main window.
+#include "label/UDMBar.h"
+#include "label/UDMMaster.h"
 #include "label/UGLang.h"
 #include "label/UGSet.h"
 #include "label/ULog.h"
@@ -51,7 +53,19 @@ int main(int argc, char **argv)
     }
     gset->InstallExceptionHandler();
 
-    const int result = 0; // the data modules, the main window and the message loop follow here
+    // The data table's module exists before the main window, because loading a
+    // label fills its table; the printed-record store follows the main window.
+    auto bar = std::make_unique<TdmBar>();
+    dmBar = bar.get();
+    auto master = std::make_unique<TdmMaster>();
+    dmMaster = master.get();
+
+    const int result = 0; // the main window and the message loop follow here
+
+    dmMaster = nullptr;
+    master.reset();
+    dmBar = nullptr;
+    bar.reset();
 
     gset.reset();
     paper.reset();

@@ -1,10 +1,17 @@
 // Bar-space sequences of the PDF417 symbol characters.
 //
-// ISO/IEC 15438, the table of symbol character bar-space sequences: for each of the
-// three clusters (0, 3 and 6) and each codeword value 0 to 928, the widths in
+// The symbol character bar-space sequences of ISO/IEC 15438, clusters 0, 3
+// and 6: for each cluster and each codeword value 0 to 928, the widths in
 // modules of bar, space, bar, space, bar, space, bar, space, written as one
-// eight-digit decimal number ("31111136" = bar 3, space 1, bar 1, space 1,
-// bar 1, space 1, bar 3, space 6). Every sequence spans 17 modules.
+// eight-digit decimal number. Value 0 of cluster 0 is 31111136:
+// bar 3, space 1, bar 1, space 1, bar 1, space 1, bar 3, space 6.
+// Every sequence spans 17 modules.
+//
+// Produced by tests/tools/gen_pdf417_patterns.cpp from the symbols of a
+// conforming encoder, each cell's codeword known from the row indicator rule,
+// our byte compaction and our error correction; checked by a decoder in the
+// tests, which reads every value of every cluster, and by a test that derives
+// the table again. Regenerate it rather than edit it.
 
 #include "barcode/bcBarcodePDF417.h"
 

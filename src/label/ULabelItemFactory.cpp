@@ -2,7 +2,13 @@
 
 #include "label/ULabelBar1D.h"
 #include "label/ULabelBar2D.h"
+#include "label/ULabelConvert.h"
+#include "label/ULabelGrid.h"
 #include "label/ULabelItem.h"
+#include "label/ULabelLine.h"
+#include "label/ULabelPdf.h"
+#include "label/ULabelPic.h"
+#include "label/ULabelRect.h"
 #include "label/ULabelText.h"
 
 #include <cstring>
@@ -20,9 +26,15 @@ struct TItemClass {
     TFactory make;
 };
 TItemClass kItemClasses[] = {
-    {"TLabelLine", nullptr},  {"TLabelRect", nullptr}, {"TLabelText", Make<TLabelText>},
-    {"TLabelBar1D", Make<TLabelBar1D>}, {"TLabelBar2D", Make<TLabelBar2D>}, {"TLabelPic", nullptr},
-    {"TLabelConvert", nullptr}, {"TLabelGrid", nullptr}, {"TLabelPdf", nullptr},
+    {"TLabelLine", Make<TLabelLine>},
+    {"TLabelRect", Make<TLabelRect>},
+    {"TLabelText", Make<TLabelText>},
+    {"TLabelBar1D", Make<TLabelBar1D>},
+    {"TLabelBar2D", Make<TLabelBar2D>},
+    {"TLabelPic", Make<TLabelPic>},
+    {"TLabelConvert", Make<TLabelConvert>},
+    {"TLabelGrid", Make<TLabelGrid>},
+    {"TLabelPdf", Make<TLabelPdf>},
 };
 } // namespace
 

@@ -111,6 +111,46 @@ public:
     void SetSelectedItemHeight(Length cHeight);
     void SetSelectedItemIsLock(bool IsLock);
     void SetSelectedItemIsConvert(bool IsConvert);
+    // text items (and the human-readable line of one-dimensional barcodes)
+    void SetSelectedItemFontName(const QString &FontName);
+    void SetSelectedItemFontSize(int FontSizeIndex);
+    void SetSelectedItemFontHeight(Length FontHeight);
+    void SetSelectedItemFontWidth(Length FontWidth);
+    void SetSelectedItemCharSpace(Length CharSpace);
+    void SetSelectedItemHAlign(int HAlign);
+    void SetSelectedItemFontWeight(bool FontWeight);
+    void SetSelectedItemLineSpace(Length LineSpace);
+    void SetSelectedItemCharFace(int CharFace);
+    void SetSelectedItemVAlign(int VAlign);
+    void SetSelectedItemItalic(bool Italic);
+    void SetSelectedItemUnderLine(bool UnderLine);
+    void SetSelectedItemWordWrap(bool WordWrap);
+    void SetSelectedItemAutoWidth(bool bAutoWidth);
+    void SetSelectedItemAutoHeight(bool bAutoHeight);
+    void SetSelectedItemAutoSmall(bool bAutoSmall);
+    void SameFont();
+
+    // ---- editing: setters of the line, shape and ruled-table items ----
+    void SetSelectedItemLineWidth(Length LineWidth);
+    void SetSelectedItemPenStyle(int PenStyle);
+    void SetSelectedItemCapStart(int CapStart);
+    void SetSelectedItemCapEnd(int CapEnd);
+    void SetSelectedItemCapDash(int CapDash);
+    void SetSelectedItemRectShape(int RectShape);
+    void SetSelectedItemRadius(Length Radius);
+    void SetSelectedItemIsFill(bool IsFill);
+    void SetSelectedItemLineWidthBorder(Length LineWidthBorder);
+    void SetSelectedItemLineWidthInner(Length LineWidthInner);
+    void SetSelectedItemRowCnt(int RowCnt);
+    void SetSelectedItemColumnCnt(int ColumnCnt);
+    void SetSelectedItemRowHeights(const QString &RowHeights);
+    void SetSelectedItemColumnWidths(const QString &ColumnWidths);
+    void SetSelectedItemEqualRows();
+    void SetSelectedItemEqualCols();
+    void SetSelectedItemHasTopLine(bool HasTopLine);
+    void SetSelectedItemHasLeftLine(bool HasLeftLine);
+    void SetSelectedItemHasRightLine(bool HasRightLine);
+    void SetSelectedItemHasBottomLine(bool HasBottomLine);
 
     // ---- barcode items: content test, symbol export and the setters of the
     // one- and two-dimensional barcode items ----
@@ -123,13 +163,15 @@ public:
     void SetSelectedItemRotation(int Rotation);
     void SetSelectedItemPrintBetter(bool PrintBetter);
     void SetSelectedItemShowText(bool ShowText);
-    void SetSelectedItemFontName(const QString &FontName);
-    void SetSelectedItemFontSize(int FontSizeIndex);
-    void SetSelectedItemFontHeight(Length FontHeight);
-    void SetSelectedItemFontWidth(Length FontWidth);
-    void SetSelectedItemCharSpace(Length CharSpace);
-    void SetSelectedItemHAlign(int HAlign);
-    void SetSelectedItemFontWeight(bool FontWeight);
+    // The one-dimensional barcode half of the font setters that text items
+    // share with them (SetSelectedItemFontName and its siblings call these).
+    void SetSelectedBar1DFontName(const QString &FontName);
+    void SetSelectedBar1DFontSize(int FontSizeIndex);
+    void SetSelectedBar1DFontHeight(Length FontHeight);
+    void SetSelectedBar1DFontWidth(Length FontWidth);
+    void SetSelectedBar1DCharSpace(Length CharSpace);
+    void SetSelectedBar1DHAlign(int HAlign);
+    void SetSelectedBar1DFontWeight(bool FontWeight);
     void SetSelectedItemIsGS1(bool IsGS1);
     void SetSelectedItemBarcodeType2D(int BarcodeType);
     void SetSelectedItemRotation2D(int Rotation);
@@ -164,6 +206,20 @@ public:
     void Offset(Length offsetX, Length offsetY);
     // The index of an item in the item list, -1 when it is not there.
     int IndexOf(const TLabelItem *item) const;
+
+    // ---- pictures and PDF pages ----
+    // Every picture and PDF item makes its design bitmap again (after a load).
+    void UpdatePicBits();
+    // Every picture and PDF item makes its print bitmap for the label's
+    // rotation at the printer's resolution (before a print or preview).
+    void UpdatePicBitsP();
+    // Setters of the selected, unlocked picture and PDF items.
+    void SetSelectedItemIsJustShow(bool IsJustShow);
+    void SetSelectedItemRotate();
+    void SetSelectedItemRotate2();
+    void SetSelectedItemIsBlack(bool IsBlack);
+    void SetSelectedItemPicPathPara(const QString &PathPara);
+    void SetSelectedItemPdfPathPara(const QString &PathPara);
 
     // ---- placeholders ----
     QString GetTextValue(const QString &text, bool isGS1);
@@ -298,6 +354,125 @@ public:
     QStringList listTxtData;
     int gDataCnt = 1, gDataIdx = 1, gRepeatCnt = 1, gRepeatIdx = 1, gPageCnt = 1, gPageIdx = 1;
     bool IsNeedRedraw = false;
+
+    // ==== placeholder values, serial counters, parameters, expressions ====
+    // Placeholders are "[#" mark inner-text closing-mark "#]" on one line;
+    // names are matched and values substituted literally.
+
+    // The current row of the external SQL source as the placeholders read it.
+    // Every operation raises on failure; the document turns failures into
+    // empty values and counts them in TLabelSql::FailTime.
+    class TSqlRowSource {
+    public:
+        virtual ~TSqlRowSource() = default;
+        // Whether the read query is open.
+        virtual bool IsQueryOpen() const = 0;
+        // Closes the connection, replaces its parameters with params (one
+        // "Key=Value" line each, in order) and opens it.
+        virtual void Connect(const QStringList &params) = 0;
+        // Closes the read query, makes sqlRead its statement and opens it.
+        virtual void OpenQuery(const QStringList &sqlRead) = 0;
+        // Whether the open query holds no rows.
+        virtual bool IsEmpty() const = 0;
+        // The named field (case ignored) of the current row as text; a field
+        // the query lacks raises.
+        virtual QString FieldText(const QString &name) const = 0;
+    };
+    // The source the document reads; not owned. Without one every SQL field
+    // counts as a failed connection.
+    void SetSqlSource(TSqlRowSource *source) { FSqlSource = source; }
+    TSqlRowSource *SqlSource() const { return FSqlSource; }
+    // The connection parameters of a source: the driver lines of DriverID (1
+    // Firebird, 2 MySQL, any other SQL Server), then Server, Database,
+    // User_Name and Password.
+    static QStringList SqlConnParams(const TLabelSql &sql);
+
+    // The path template of a picture or PDF item, read through the unit of
+    // those items; until one is set, such items hold no template.
+    using TPathParaReader = QString (*)(const TLabelItem &);
+    static TPathParaReader SetPathParaReader(TPathParaReader reader);
+    // The common messages "sMsgPara" and "sMsgNotExist" of the interface
+    // language; until a lookup is set, the built-in texts.
+    using TMessageLookup = QString (*)(const char *key, const QString &builtIn);
+    static TMessageLookup SetMessageLookup(TMessageLookup lookup);
+
+    // Whether the text holds a placeholder of the kind.
+    bool IsUseControlChar(const QString &sTxt) const;
+    bool IsUseDateChar(const QString &sTxt) const;
+    bool IsUseParaChar(const QString &sTxt) const;
+    bool IsUseSNChar(const QString &sTxt) const;
+    bool IsUseTableFieldChar(const QString &sTxt) const;
+    bool IsUseSqlFieldChar(const QString &sTxt) const;
+    bool IsUseSysVarChar(const QString &sTxt) const;
+    bool IsUseTxtFieldChar(const QString &sTxt) const;
+    bool IsUseAiChar(const QString &sTxt) const;
+    // Replace every placeholder of the kind, in the order they stand.
+    QString ReplaceControlChar(const QString &sTxt);
+    QString ReplaceDateChar(const QString &sTxt);
+    QString ReplaceParaChar(const QString &sTxt);
+    QString ReplaceSNChar(const QString &sTxt);
+    QString ReplaceTableFieldChar(const QString &sTxt);
+    QString ReplaceSqlFieldChar(const QString &sTxt);
+    QString ReplaceSysVarChar(const QString &sTxt, bool IsGS1);
+    QString ReplaceTxtFieldChar(const QString &sTxt);
+    QString ReplaceAiChar(const QString &sTxt);
+    // Expressions, innermost first.
+    QString ReplaceExpChar(const QString &sTxt, bool IsGS1);
+    // The value of a date code, or of any other code used as a date-time
+    // pattern in the user's locale, at the time now.
+    static QString DateCodeValue(const QString &code, const QDateTime &now);
+
+    QString GetParaValue(const QString &ParaName) const;
+    QString GetFieldValue(const QString &FieldName);
+    QString GetSqlFieldValue(const QString &FieldName);
+    QString GetTxtDataFieldValue(int FieldIdx) const;
+    QString GetExpValue(const QString &ExpName, bool IsGS1);
+
+    // Counters.
+    QString GetSNValue(const QString &SNName) const;
+    QString GetSNCur(const QString &SNName) const;
+    void SetSNCur(const QString &SNName, const QString &sCur);
+    void NextSN(bool &IsEnd, int nCnt = 1);
+    bool IsSNOver();
+    uint64_t SNGetLeftMin();
+    void ResetAllSNCur();
+
+    // What the label's templates use.
+    bool IsUseData() const;
+    bool IsUseSqlData() const;
+    bool IsUseTxtData() const;
+    bool IsUseSN(const QString &SNName) const;
+    bool IsUseSNAny() const;
+    bool IsParaExist(const QString &ParaName) const;
+    bool IsUsePara(const QString &ParaName) const;
+
+    // Parameters.
+    void SetParaValue(const QString &ParaName, const QString &ParaValue);
+    static QString RenamePara(const QString &sTxt, const QString &sOldName, const QString &sNewName);
+    void RenameParaAll(const QString &sOldName, const QString &sNewName);
+
+    // Dependencies of expressions.
+    void GetSonExps(const QString &sTxt, QStringList &listExp) const;
+    void GetSonExpsFromExp(const QString &sExp, QStringList &listExp) const;
+    void GetSonExpsFromSon(const QStringList &listSons, QStringList &listExp) const;
+
+    TLabelSaveItem *GetSN200LabelSaveItem() const;
+    void NextGUID();
+
+private:
+    // The inner texts of the placeholders "[#" mark ... "#]" in the text,
+    // left to right, duplicates included.
+    static QStringList CollectInner(const QString &sTxt, QChar mark);
+    // The templates the use tests examine, in their order.
+    QStringList UsedTemplates() const;
+    // The counters those templates use, in list order.
+    std::vector<TLabelSN *> UsedSNs() const;
+    QString SysVarValue(const QString &name, bool IsGS1);
+
+    TSqlRowSource *FSqlSource = nullptr;
+    // The expressions being evaluated, outermost first.
+    std::vector<const TLabelExp *> FExpInProgress;
+    // ==== end of placeholder values ====
 
 private:
     // "Table1": writes the data table and its current row; reads them into a

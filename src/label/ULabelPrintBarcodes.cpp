@@ -78,12 +78,12 @@ void TLabelPrint::SetSelectedItemShowText(bool ShowText)
     ForSelected<TLabelBar1D>(FItems, [&](TLabelBar1D &b) { b.SetShowText(ShowText); });
 }
 
-void TLabelPrint::SetSelectedItemFontName(const QString &FontName)
+void TLabelPrint::SetSelectedBar1DFontName(const QString &FontName)
 {
     ForSelected<TLabelBar1D>(FItems, [&](TLabelBar1D &b) { b.SetFontName(FontName); });
 }
 
-void TLabelPrint::SetSelectedItemFontSize(int FontSizeIndex)
+void TLabelPrint::SetSelectedBar1DFontSize(int FontSizeIndex)
 {
     if (FontSizeIndex < 0 || FontSizeIndex >= int(std::size(kFontSizeTable)))
         return;
@@ -95,27 +95,27 @@ void TLabelPrint::SetSelectedItemFontSize(int FontSizeIndex)
     });
 }
 
-void TLabelPrint::SetSelectedItemFontHeight(Length FontHeight)
+void TLabelPrint::SetSelectedBar1DFontHeight(Length FontHeight)
 {
     ForSelected<TLabelBar1D>(FItems, [&](TLabelBar1D &b) { b.SetFontHeight(FontHeight); });
 }
 
-void TLabelPrint::SetSelectedItemFontWidth(Length FontWidth)
+void TLabelPrint::SetSelectedBar1DFontWidth(Length FontWidth)
 {
     ForSelected<TLabelBar1D>(FItems, [&](TLabelBar1D &b) { b.SetFontWidth(FontWidth); });
 }
 
-void TLabelPrint::SetSelectedItemCharSpace(Length CharSpace)
+void TLabelPrint::SetSelectedBar1DCharSpace(Length CharSpace)
 {
     ForSelected<TLabelBar1D>(FItems, [&](TLabelBar1D &b) { b.SetCharSpace(CharSpace); });
 }
 
-void TLabelPrint::SetSelectedItemHAlign(int HAlign)
+void TLabelPrint::SetSelectedBar1DHAlign(int HAlign)
 {
     ForSelected<TLabelBar1D>(FItems, [&](TLabelBar1D &b) { b.SetHAlign(HAlign); });
 }
 
-void TLabelPrint::SetSelectedItemFontWeight(bool FontWeight)
+void TLabelPrint::SetSelectedBar1DFontWeight(bool FontWeight)
 {
     ForSelected<TLabelBar1D>(FItems, [&](TLabelBar1D &b) { b.SetFontWeight(FontWeight ? 800 : 400); });
 }

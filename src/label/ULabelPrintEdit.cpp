@@ -1,6 +1,7 @@
 // Editing the label: selection, alignment, spacing, moving and sizing the
 // selection, deleting it, the property setters and the clipboard exchange.
 #include "label/ULabelPrint.h"
+#include "label/ULabelText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -425,4 +426,163 @@ void TLabelPrint::PasteFromClipboardData(const QByteArray &data)
     for (qsizetype i = 0; i + 1 < data.size(); i += 2)
         text.append(QChar(char16_t(uchar(data[i]) | (uchar(data[i + 1]) << 8))));
     LoadItemsFromString(text);
+}
+
+// ---- text setters ----------------------------------------------------------------------
+
+namespace {
+// Runs op on every selected, unlocked text item, then fits the item to its
+// content when resize is set.
+template <class F> void ForTexts(TOwnList<TLabelItem> &items, bool resize, F op)
+{
+    for (auto &p : items) {
+        if (!p->Selected() || p->IsLock())
+            continue;
+        if (auto *t = dynamic_cast<TLabelText *>(p.get())) {
+            op(*t);
+            if (resize)
+                t->ChangeSizeByFontSize();
+        }
+    }
+}
+} // namespace
+
+void TLabelPrint::SetSelectedItemFontName(const QString &FontName)
+{
+    ForTexts(FItems, true, [&](TLabelText &t) { t.SetFontName(FontName); });
+}
+
+void TLabelPrint::SetSelectedItemFontSize(int FontSizeIndex)
+{
+    if (FontSizeIndex < 0 || FontSizeIndex >= int(std::size(kFontSizeTable)))
+        return;
+    const Length h = RoundHalfEven(kFontSizeTable[FontSizeIndex] * kLengthPerMm);
+    ForTexts(FItems, true, [&](TLabelText &t) {
+        t.SetFontHeight(h);
+        t.SetFontWidth(0);
+        t.SetFontSizeIndex(FontSizeIndex);
+    });
+}
+
+void TLabelPrint::SetSelectedItemFontHeight(Length FontHeight)
+{
+    ForTexts(FItems, true, [&](TLabelText &t) { t.SetFontHeight(FontHeight); });
+}
+
+void TLabelPrint::SetSelectedItemFontWidth(Length FontWidth)
+{
+    ForTexts(FItems, true, [&](TLabelText &t) { t.SetFontWidth(FontWidth); });
+}
+
+void TLabelPrint::SetSelectedItemCharSpace(Length CharSpace)
+{
+    ForTexts(FItems, true, [&](TLabelText &t) { t.SetCharSpace(CharSpace); });
+}
+
+void TLabelPrint::SetSelectedItemHAlign(int HAlign)
+{
+    ForTexts(FItems, true, [&](TLabelText &t) { t.SetHAlign(HAlign); });
+}
+
+void TLabelPrint::SetSelectedItemFontWeight(bool FontWeight)
+{
+    ForTexts(FItems, true, [&](TLabelText &t) { t.SetFontWeight(FontWeight ? 800 : 400); });
+}
+
+void TLabelPrint::SetSelectedItemLineSpace(Length LineSpace)
+{
+    ForTexts(FItems, true, [&](TLabelText &t) { t.SetLineSpace(LineSpace); });
+}
+
+void TLabelPrint::SetSelectedItemCharFace(int CharFace)
+{
+    ForTexts(FItems, false, [&](TLabelText &t) {
+        if (t.CharFace() == CharFace)
+            return;
+        if ((t.CharFace() % 2) != (CharFace % 2)) {
+            const Length w = t.Width();
+            t.SetWidth(t.Height());
+            t.SetHeight(w);
+        }
+        t.SetCharFace(CharFace);
+    });
+}
+
+void TLabelPrint::SetSelectedItemVAlign(int VAlign)
+{
+    ForTexts(FItems, false, [&](TLabelText &t) { t.SetVAlign(VAlign); });
+}
+
+void TLabelPrint::SetSelectedItemItalic(bool Italic)
+{
+    ForTexts(FItems, false, [&](TLabelText &t) { t.SetItalic(Italic); });
+}
+
+void TLabelPrint::SetSelectedItemUnderLine(bool UnderLine)
+{
+    ForTexts(FItems, false, [&](TLabelText &t) { t.SetUnderLine(UnderLine); });
+}
+
+void TLabelPrint::SetSelectedItemWordWrap(bool WordWrap)
+{
+    ForTexts(FItems, true, [&](TLabelText &t) {
+        t.SetWordWrap(WordWrap);
+        if (WordWrap)
+            t.SetAutoWidth(false);
+    });
+}
+
+void TLabelPrint::SetSelectedItemAutoWidth(bool bAutoWidth)
+{
+    ForTexts(FItems, true, [&](TLabelText &t) {
+        t.SetAutoWidth(bAutoWidth);
+        if (bAutoWidth)
+            t.SetWordWrap(false);
+    });
+}
+
+void TLabelPrint::SetSelectedItemAutoHeight(bool bAutoHeight)
+{
+    ForTexts(FItems, true, [&](TLabelText &t) { t.SetAutoHeight(bAutoHeight); });
+}
+
+void TLabelPrint::SetSelectedItemAutoSmall(bool bAutoSmall)
+{
+    ForTexts(FItems, false, [&](TLabelText &t) {
+        t.SetAutoSmall(bAutoSmall);
+        if (bAutoSmall) {
+            t.SetAutoWidth(false);
+            t.SetAutoHeight(false);
+        }
+    });
+}
+
+void TLabelPrint::SameFont()
+{
+    const auto *cur = dynamic_cast<const TLabelText *>(CurPrintItem);
+    if (!cur)
+        return;
+    // copy the values first: the current item is among the selected ones
+    const QString name = cur->FontName();
+    const Length height = cur->FontHeight(), width = cur->FontWidth();
+    const int weight = cur->FontWeight(), escapement = cur->Escapement();
+    const bool italic = cur->Italic(), underline = cur->UnderLine(), rightAlign = cur->RightAlign();
+    const int hAlign = cur->HAlign(), vAlign = cur->VAlign();
+    const bool wrap = cur->WordWrap();
+    const Length charSpace = cur->CharSpace(), lineSpace = cur->LineSpace();
+    ForTexts(FItems, true, [&](TLabelText &t) {
+        t.SetFontName(name);
+        t.SetFontHeight(height);
+        t.SetFontWidth(width);
+        t.SetFontWeight(weight);
+        t.SetEscapement(escapement);
+        t.SetItalic(italic);
+        t.SetUnderLine(underline);
+        t.SetRightAlign(rightAlign);
+        t.SetHAlign(hAlign);
+        t.SetVAlign(vAlign);
+        t.SetWordWrap(wrap);
+        t.SetCharSpace(charSpace);
+        t.SetLineSpace(lineSpace);
+    });
 }

@@ -27,6 +27,10 @@ public:
     void SizingBottomFont_d(Length X, Length Y) override;
     void Save2Node(pugi::xml_node node) const override;
     void Load4Node(const pugi::xml_node &node) override;
+    // A size that follows the content is not set from the panels.
+    bool AcceptsWidth() const override { return !FAutoWidth; }
+    bool AcceptsHeight() const override { return !FAutoHeight; }
+    void FontSizeChanged() override { ChangeSizeByFontSize(); }
 
     // Prints at a label rotation (0 to 3 quarter turns against the clock).
     void Print_com(QPainter *Canvas, Length xOff, Length yOff, double dx, double dy, int Angle);

@@ -464,18 +464,18 @@ TEST(Bar1DItem, DocumentSetters)
     EXPECT_EQ(b->Rotation(), 3);
     doc.SetSelectedItemBarcodeType(int(T::bcCodeEAN8));
     EXPECT_FALSE(b->IsGS1());
-    doc.SetSelectedItemFontWidth(2 * mm);
-    doc.SetSelectedItemFontSize(10);
+    doc.SetSelectedBar1DFontWidth(2 * mm);
+    doc.SetSelectedBar1DFontSize(10);
     EXPECT_EQ(b->FontHeight(), 49200);
     EXPECT_EQ(b->FontWidth(), 0);
     EXPECT_EQ(b->FontSizeIndex(), 10);
-    doc.SetSelectedItemFontSize(18);
+    doc.SetSelectedBar1DFontSize(18);
     EXPECT_EQ(b->FontSizeIndex(), 10) << "no such size";
-    doc.SetSelectedItemFontHeight(4 * mm);
-    doc.SetSelectedItemCharSpace(1000);
-    doc.SetSelectedItemHAlign(2);
-    doc.SetSelectedItemFontWeight(true);
-    doc.SetSelectedItemFontName("Arial");
+    doc.SetSelectedBar1DFontHeight(4 * mm);
+    doc.SetSelectedBar1DCharSpace(1000);
+    doc.SetSelectedBar1DHAlign(2);
+    doc.SetSelectedBar1DFontWeight(true);
+    doc.SetSelectedBar1DFontName("Arial");
     doc.SetSelectedItemPrintBetter(true);
     doc.SetSelectedItemShowText(false);
     EXPECT_EQ(b->FontHeight(), 4 * mm);
@@ -486,7 +486,7 @@ TEST(Bar1DItem, DocumentSetters)
     EXPECT_TRUE(b->PrintBetter());
     EXPECT_FALSE(b->ShowText());
     b->SetIsLock(true);
-    doc.SetSelectedItemHAlign(0);
+    doc.SetSelectedBar1DHAlign(0);
     EXPECT_EQ(b->HAlign(), 2) << "a locked item is left alone";
 }
 

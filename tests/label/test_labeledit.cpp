@@ -1,4 +1,5 @@
 #include "label/ULabelPrint.h"
+#include "label/ULabelText.h"
 #include "support/LabelKit.h"
 
 #include <QImage>
@@ -229,4 +230,39 @@ TEST(LabelDraw, AutomaticLabelSize)
     doc.DrawSelf(&p, 1, 0, 0);
     EXPECT_EQ(doc.Width(), 45 * mm);
     EXPECT_FALSE(doc.IsNeedRedraw);
+}
+
+TEST(LabelEdit, TextSetters)
+{
+    TLabelPrint doc;
+    auto *t = static_cast<TLabelText *>(doc.AddItem(std::make_unique<TLabelText>(&doc)));
+    TLabelItem *box = AddBox(doc, 5, 5);
+    doc.SelectAll();
+    ASSERT_TRUE(t->AutoWidth());
+    const Length w = t->Width();
+    doc.SetSelectedItemWidth(50 * mm); // a text sized to its content keeps its width
+    EXPECT_EQ(t->Width(), w);
+    EXPECT_EQ(box->Width(), 50 * mm);
+
+    doc.SetSelectedItemFontSize(3);
+    EXPECT_EQ(t->FontHeight(), 147610);
+    EXPECT_EQ(t->FontSizeIndex(), 3);
+    EXPECT_GT(t->Width(), w); // resized to the bigger font
+
+    doc.SetSelectedItemWordWrap(true);
+    EXPECT_FALSE(t->AutoWidth());
+    doc.SetSelectedItemAutoSmall(true);
+    EXPECT_FALSE(t->AutoHeight());
+
+    const Length tw = t->Width(), th = t->Height();
+    doc.SetSelectedItemCharFace(1); // parity change swaps the sides
+    EXPECT_EQ(t->Width(), th);
+    EXPECT_EQ(t->Height(), tw);
+    doc.SetSelectedItemCharFace(3); // same parity keeps them
+    EXPECT_EQ(t->Width(), th);
+    EXPECT_EQ(t->CharFace(), 3);
+
+    t->SetIsLock(true);
+    doc.SetSelectedItemItalic(true);
+    EXPECT_FALSE(t->Italic());
 }
