@@ -235,6 +235,36 @@ TEST(Bar1DItem, EanDigitsStandInTheirBands)
     EXPECT_EQ(d.Text, "5901234123457");
 }
 
+TEST(Bar1DItem, UpcLastDigitFollowsTheLabelRotation)
+{
+    // A UPC-A item printed on a label turned by 2: the check digit stands
+    // left of the symbol, the number system digit right of it.
+    TLabelPrint doc;
+    doc.SetPaperWidth(40 * mm);
+    doc.SetPaperHeight(20 * mm);
+    TLabelBar1D b(&doc);
+    b.SetBarcodeType(int(T::bcCodeUPC_A));
+    b.SetText("03600029145");
+    b.SetPrintBetter(true);
+    b.SetFontName("Arial");
+    b.SetFontHeight(25000);
+    SetBox(b, 10 * mm, 2 * mm, 10 * mm + 190000, 17 * mm);
+    QImage img = PaperImage(doc, 10, 2);
+    {
+        QPainter p(&img);
+        b.PrintSelf180(&p, 0, 0, 10, 10);
+    }
+    const TIntRect box = BoxOnPaper(doc, b, 254, 2); // 10 dots per millimetre
+    ASSERT_EQ(box, (TIntRect{110, 30, 300, 180}));
+    const TIntRect before = textkit::InkBox(img.copy(int(box.Left) - 25, int(box.Top), 25, 27));
+    const TIntRect after = textkit::InkBox(img.copy(int(box.Right), int(box.Top), 25, 27));
+    EXPECT_GT(before.Width(), 0);
+    EXPECT_GT(after.Width(), 0);
+    testkit::DecodeOptions upc;
+    upc.Formats = ZXing::BarcodeFormat::UPCA;
+    EXPECT_EQ(testkit::DecodeOne(img, upc).Text, "003600029143");
+}
+
 TEST(Bar1DItem, HumanReadableLineShrinksOneStepWithTheFontsOwnWidth)
 {
     // A line far longer than the bars: the natural-width font shrinks once

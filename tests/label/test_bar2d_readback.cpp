@@ -26,6 +26,7 @@ TEST(Bar2DReadBack, EverySymbologyAtEveryResolutionAndRotation)
         {bcCodeQR, "https://example.com/label?id=42", BarcodeFormat::QRCode, false,
          "https://example.com/label?id=42", nullptr},
         {bcCodeQR, "标签 label", BarcodeFormat::QRCode, false, "标签 label", nullptr},
+        {bcCodeQR, "0104531200000111", BarcodeFormat::QRCode, true, "0104531200000111", "]Q3"},
         {bcCodeDataMatrix, "Data Matrix 0123456789", BarcodeFormat::DataMatrix, false, "Data Matrix 0123456789",
          nullptr},
         {bcCodeDataMatrix, "0104531200000111", BarcodeFormat::DataMatrix, true, "0104531200000111", "]d2", 6},
@@ -44,6 +45,8 @@ TEST(Bar2DReadBack, EverySymbologyAtEveryResolutionAndRotation)
                 auto *b = static_cast<TLabelBar2D *>(doc.AddItem(std::make_unique<TLabelBar2D>(&doc)));
                 b->SetBarcodeType(c.Type);
                 b->SetIsGS1(c.GS1);
+                if (c.GS1 && c.Type == bcCodeQR)
+                    b->SetQREncoding(7);
                 b->SetText(c.Content);
                 b->SetRotation(rot);
                 // Square modules: zxing reads a pure rectangular Data Matrix
