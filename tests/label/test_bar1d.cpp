@@ -17,6 +17,34 @@ namespace {
 using namespace barkit;
 using T = TbcBarcodeType;
 
+// A 40 × 20 mm label with one EAN or UPC item 190 dots long at 10 dots per
+// millimetre, its digits 2.5 mm high.
+struct DigitsLabel {
+    TLabelPrint doc;
+    TLabelBar1D bar{&doc};
+    DigitsLabel(T typ, const QString &text, Length left)
+    {
+        doc.SetPaperWidth(40 * mm);
+        doc.SetPaperHeight(20 * mm);
+        bar.SetBarcodeType(int(typ));
+        bar.SetText(text);
+        bar.SetPrintBetter(true);
+        bar.SetFontName("Arial");
+        bar.SetFontHeight(25000);
+        SetBox(bar, left, 2 * mm, left + 190000, 17 * mm);
+    }
+    QImage Print(int angle)
+    {
+        QImage img = PaperImage(doc, 10, angle);
+        QPainter p(&img);
+        if (angle == 2)
+            bar.PrintSelf180(&p, 0, 0, 10, 10);
+        else
+            bar.PrintSelf(&p, 0, 0, 10, 10);
+        return img;
+    }
+};
+
 } // namespace
 
 TEST(Bar1DItem, NewItem)
@@ -201,21 +229,8 @@ TEST(Bar1DItem, DigitBandsOfEanAndUpc)
 TEST(Bar1DItem, EanDigitsStandInTheirBands)
 {
     // 190 dots for 95 modules: two dots per module, guard bars uncovered.
-    TLabelPrint doc;
-    doc.SetPaperWidth(40 * mm);
-    doc.SetPaperHeight(20 * mm);
-    TLabelBar1D b(&doc);
-    b.SetBarcodeType(int(T::bcCodeEAN13));
-    b.SetText("590123412345");
-    b.SetPrintBetter(true);
-    b.SetFontName("Arial");
-    b.SetFontHeight(25000);
-    SetBox(b, 5 * mm, 2 * mm, 5 * mm + 190000, 17 * mm);
-    QImage img = PaperImage(doc, 10, 0);
-    {
-        QPainter p(&img);
-        b.PrintSelf(&p, 0, 0, 10, 10);
-    }
+    DigitsLabel l(T::bcCodeEAN13, "590123412345", 5 * mm);
+    const QImage img = l.Print(0);
     const int left = 50, bottom = 170, c = 25;
     // The strip is c + 2 dots deep; in it the guards stay dark, the bands hold digits.
     const int row = bottom - 3;
@@ -239,22 +254,9 @@ TEST(Bar1DItem, UpcLastDigitFollowsTheLabelRotation)
 {
     // A UPC-A item printed on a label turned by 2: the check digit stands
     // left of the symbol, the number system digit right of it.
-    TLabelPrint doc;
-    doc.SetPaperWidth(40 * mm);
-    doc.SetPaperHeight(20 * mm);
-    TLabelBar1D b(&doc);
-    b.SetBarcodeType(int(T::bcCodeUPC_A));
-    b.SetText("03600029145");
-    b.SetPrintBetter(true);
-    b.SetFontName("Arial");
-    b.SetFontHeight(25000);
-    SetBox(b, 10 * mm, 2 * mm, 10 * mm + 190000, 17 * mm);
-    QImage img = PaperImage(doc, 10, 2);
-    {
-        QPainter p(&img);
-        b.PrintSelf180(&p, 0, 0, 10, 10);
-    }
-    const TIntRect box = BoxOnPaper(doc, b, 254, 2); // 10 dots per millimetre
+    DigitsLabel l(T::bcCodeUPC_A, "03600029145", 10 * mm);
+    const QImage img = l.Print(2);
+    const TIntRect box = BoxOnPaper(l.doc, l.bar, 254, 2); // 10 dots per millimetre
     ASSERT_EQ(box, (TIntRect{110, 30, 300, 180}));
     const TIntRect before = textkit::InkBox(img.copy(int(box.Left) - 25, int(box.Top), 25, 27));
     const TIntRect after = textkit::InkBox(img.copy(int(box.Right), int(box.Top), 25, 27));
