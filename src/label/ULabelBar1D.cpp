@@ -10,7 +10,8 @@
 #include <cstring>
 #include <limits>
 
-namespace {
+namespace
+{
 
 constexpr Length kDefaultFontHeight = 31630; // 3.163 mm
 constexpr Length kOneMm = kLengthPerMm;
@@ -29,7 +30,10 @@ constexpr double kMaxSizeDots = 1 << 24;
 // Each step of shrinking the human-readable line keeps this share.
 constexpr double kShrinkFactor = 0.95;
 
-bool IsDirection(int v) { return v >= 0 && v <= 3; }
+bool IsDirection(int v)
+{
+    return v >= 0 && v <= 3;
+}
 
 // Dots of a Length with the fraction dropped; floating noise just below a
 // whole number does not lose a dot.
@@ -39,7 +43,10 @@ int TruncDots(Length v, double dotsPerMm)
     return int(std::trunc(x + (x >= 0 ? 1e-9 : -1e-9)));
 }
 
-int Shrink(int v) { return int(std::trunc(v * kShrinkFactor)); }
+int Shrink(int v)
+{
+    return int(std::trunc(v * kShrinkFactor));
+}
 
 bool FitsInt(const TIntRect &r)
 {
@@ -47,7 +54,10 @@ bool FitsInt(const TIntRect &r)
     return r.Left >= lo && r.Right <= hi && r.Top >= lo && r.Bottom <= hi;
 }
 
-QRect ToQRect(const TIntRect &r) { return QRect(int(r.Left), int(r.Top), int(r.Width()), int(r.Height())); }
+QRect ToQRect(const TIntRect &r)
+{
+    return QRect(int(r.Left), int(r.Top), int(r.Width()), int(r.Height()));
+}
 
 TIntRect Normalised(const TIntRect &r)
 {
@@ -55,7 +65,10 @@ TIntRect Normalised(const TIntRect &r)
             std::max(r.Top, r.Bottom)};
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Length of the FNC1 token ("&1;" or "&FNC1;") at i, 0 when there is none.
 qsizetype Fnc1TokenAt(const QByteArray &data, qsizetype i)
@@ -69,10 +82,14 @@ qsizetype Fnc1TokenAt(const QByteArray &data, qsizetype i)
 
 template <class Pred> bool AllOf(const QByteArray &data, Pred pred)
 {
-    return std::all_of(data.cbegin(), data.cend(), [&](char c) { return pred(static_cast<unsigned char>(c)); });
+    return std::all_of(data.cbegin(), data.cend(),
+                       [&](char c) { return pred(static_cast<unsigned char>(c)); });
 }
 
-bool InSet(unsigned char c, const char *set) { return c != 0 && std::strchr(set, c) != nullptr; }
+bool InSet(unsigned char c, const char *set)
+{
+    return c != 0 && std::strchr(set, c) != nullptr;
+}
 
 } // namespace
 
@@ -149,8 +166,9 @@ bool TLabelBar1D::CheckBarcodeStr(int tp, const QByteArray &data)
             return IsDigit(char(c)) || (c >= 'A' && c <= 'Z') || InSet(c, "-. $/+%");
         });
     case T::bcCodeCodabar:
-        return AllOf(data,
-                     [](unsigned char c) { return IsDigit(char(c)) || (c >= 'A' && c <= 'D') || InSet(c, "-$:/.+"); });
+        return AllOf(data, [](unsigned char c) {
+            return IsDigit(char(c)) || (c >= 'A' && c <= 'D') || InSet(c, "-$:/.+");
+        });
     case T::bcCode128A:
     case T::bcCodeEAN128A:
         return AllOf(data, [](unsigned char c) { return c <= 95; });
@@ -225,10 +243,18 @@ QList<TLabelBar1D::TDigitBand> TLabelBar1D::DigitBands(int barcodeType, const QS
     auto band = [&](int64_t p1, int64_t p2) {
         TIntRect r = strip;
         switch (d) {
-        case 0: r.Left = strip.Left + p1, r.Right = strip.Left + p2; break;
-        case 1: r.Top = strip.Bottom - p2, r.Bottom = strip.Bottom - p1; break;
-        case 2: r.Left = strip.Right - p2, r.Right = strip.Right - p1; break;
-        default: r.Top = strip.Top + p1, r.Bottom = strip.Top + p2; break;
+        case 0:
+            r.Left = strip.Left + p1, r.Right = strip.Left + p2;
+            break;
+        case 1:
+            r.Top = strip.Bottom - p2, r.Bottom = strip.Bottom - p1;
+            break;
+        case 2:
+            r.Left = strip.Right - p2, r.Right = strip.Right - p1;
+            break;
+        default:
+            r.Top = strip.Top + p1, r.Bottom = strip.Top + p2;
+            break;
         }
         return Normalised(r);
     };
@@ -266,8 +292,8 @@ QList<TLabelBar1D::TDigitBand> TLabelBar1D::DigitBands(int barcodeType, const QS
 
 TIntRect TLabelBar1D::PrintRect(Length xOff, Length yOff, double dx, double dy, int Angle) const
 {
-    TIntRect rect{LengthToDots(FLeft + xOff, dx), LengthToDots(FTop + yOff, dx), LengthToDots(FRight + xOff, dx),
-                  LengthToDots(FBottom + yOff, dx)};
+    TIntRect rect{LengthToDots(FLeft + xOff, dx), LengthToDots(FTop + yOff, dx),
+                  LengthToDots(FRight + xOff, dx), LengthToDots(FBottom + yOff, dx)};
     const Length paperW = FOwner ? FOwner->PaperWidth() : 0;
     const Length paperH = FOwner ? FOwner->PaperHeight() : 0;
     RotateRectInLabel(rect, LengthToDots(paperW, dx), LengthToDots(paperH, dy), Angle);
@@ -300,8 +326,8 @@ void TLabelBar1D::DrawSelf(QPainter *Canvas, Length xOff, Length yOff, double, b
     if (!Canvas || !IsDirection(FRotation))
         return;
     const double k = (FOwner && FOwner->DPI() > 0 ? FOwner->DPI() : kDefaultDPI) / 25.4;
-    const TIntRect rect{LengthToDots(FLeft + xOff, k), LengthToDots(FTop + yOff, k), LengthToDots(FRight + xOff, k),
-                        LengthToDots(FBottom + yOff, k)};
+    const TIntRect rect{LengthToDots(FLeft + xOff, k), LengthToDots(FTop + yOff, k),
+                        LengthToDots(FRight + xOff, k), LengthToDots(FBottom + yOff, k)};
     bool passed = false;
     try {
         passed = CheckContent();
@@ -388,10 +414,18 @@ void TLabelBar1D::Print_text_com(QPainter *Canvas, Length xOff, Length yOff, dou
     const int64_t depth = int64_t(c) + 2;
     TIntRect strip = box;
     switch (d) {
-    case 0: strip.Top = box.Bottom - depth; break;
-    case 1: strip.Left = box.Right - depth; break;
-    case 2: strip.Bottom = box.Top + depth; break;
-    default: strip.Right = box.Left + depth; break;
+    case 0:
+        strip.Top = box.Bottom - depth;
+        break;
+    case 1:
+        strip.Left = box.Right - depth;
+        break;
+    case 2:
+        strip.Bottom = box.Top + depth;
+        break;
+    default:
+        strip.Right = box.Left + depth;
+        break;
     }
     strip = Normalised(strip);
     if (!FitsInt(strip))

@@ -11,7 +11,8 @@
 #include <QString>
 #include <memory>
 
-class TLabelBar1D : public TLabelItem {
+class TLabelBar1D : public TLabelItem
+{
 public:
     explicit TLabelBar1D(TLabelPrint *_Owner);
     ~TLabelBar1D() override;
@@ -52,8 +53,8 @@ public:
         QString Digits;
         TIntRect Band;
     };
-    static QList<TDigitBand> DigitBands(int barcodeType, const QString &textReal, const TIntRect &strip, int c,
-                                        int d);
+    static QList<TDigitBand> DigitBands(int barcodeType, const QString &textReal, const TIntRect &strip,
+                                        int c, int d);
 
     // Properties.
     int Rotation() const { return FRotation; }

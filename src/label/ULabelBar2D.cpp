@@ -15,7 +15,8 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace
+{
 
 constexpr Length kNewLeft = 10 * kLengthPerMm;
 constexpr Length kNewTop = 10 * kLengthPerMm;
@@ -40,7 +41,10 @@ Length WholeMm(double mm)
     return Length(RoundHalfEven(mm)) * kLengthPerMm;
 }
 
-int ModuleUnits(int v) { return std::clamp(v, -kMaxModuleUnits, kMaxModuleUnits); }
+int ModuleUnits(int v)
+{
+    return std::clamp(v, -kMaxModuleUnits, kMaxModuleUnits);
+}
 
 bool FitsInt(const TIntRect &r)
 {
@@ -61,7 +65,8 @@ template <class Pred> bool AllChars(const QString &s, Pred pred)
 
 } // namespace
 
-TLabelBar2D::TLabelBar2D(TLabelPrint *_Owner) : TLabelItem(_Owner), ObjBarcode(std::make_unique<TbcBarcode2DView>())
+TLabelBar2D::TLabelBar2D(TLabelPrint *_Owner)
+    : TLabelItem(_Owner), ObjBarcode(std::make_unique<TbcBarcode2DView>())
 {
     IsRegularRect = true;
     FIsGS1 = false;
@@ -156,7 +161,8 @@ void TLabelBar2D::PrepareView(int direction)
         else if (enc == TQRCodeEncoding::qrISO88591 || enc == TQRCodeEncoding::qrGS1QR)
             ok = AllChars(text, [](char16_t c) { return c <= 0xFF; });
         if (!ok)
-            throw Exception(QStringLiteral("The text holds characters that the QR Code encoding cannot carry."));
+            throw Exception(
+                QStringLiteral("The text holds characters that the QR Code encoding cannot carry."));
         break;
     }
     case bcCodeDataMatrix: {
@@ -175,7 +181,8 @@ void TLabelBar2D::PrepareView(int direction)
             // An unknown code page: the engine reports it.
         }
         if (!lossless)
-            refused = QStringLiteral("The text holds characters that code page %1 cannot carry.").arg(FDMCodePage);
+            refused =
+                QStringLiteral("The text holds characters that code page %1 cannot carry.").arg(FDMCodePage);
         break;
     }
     }
@@ -187,7 +194,10 @@ void TLabelBar2D::PrepareView(int direction)
         ObjBarcode->SetErrorText(refused);
 }
 
-QRectF TLabelBar2D::SymbolBounds() const { return ObjBarcode->GetRealBounds(); }
+QRectF TLabelBar2D::SymbolBounds() const
+{
+    return ObjBarcode->GetRealBounds();
+}
 
 QRectF TLabelBar2D::DesignBounds()
 {
@@ -215,7 +225,8 @@ QImage TLabelBar2D::RenderSymbol()
     return img;
 }
 
-namespace {
+namespace
+{
 // The symbol stretched over a rectangle of dots, every device dot taking the
 // symbol pixel under it.
 void StretchSymbol(QPainter *Canvas, const QImage &symbol, const TIntRect &rect)
@@ -225,8 +236,8 @@ void StretchSymbol(QPainter *Canvas, const QImage &symbol, const TIntRect &rect)
     Canvas->save();
     Canvas->setRenderHint(QPainter::SmoothPixmapTransform, false);
     Canvas->setRenderHint(QPainter::Antialiasing, false);
-    Canvas->drawImage(QRectF(double(rect.Left), double(rect.Top), double(rect.Width()), double(rect.Height())),
-                      symbol);
+    Canvas->drawImage(
+        QRectF(double(rect.Left), double(rect.Top), double(rect.Width()), double(rect.Height())), symbol);
     Canvas->restore();
 }
 } // namespace
@@ -236,8 +247,8 @@ void TLabelBar2D::DrawSelf(QPainter *Canvas, Length xOff, Length yOff, double, b
     if (!Canvas)
         return;
     const double k = (FOwner && FOwner->DPI() > 0 ? FOwner->DPI() : kDefaultDPI) / 25.4;
-    const TIntRect rect{LengthToDots(FLeft + xOff, k), LengthToDots(FTop + yOff, k), LengthToDots(FRight + xOff, k),
-                        LengthToDots(FBottom + yOff, k)};
+    const TIntRect rect{LengthToDots(FLeft + xOff, k), LengthToDots(FTop + yOff, k),
+                        LengthToDots(FRight + xOff, k), LengthToDots(FBottom + yOff, k)};
     PrepareView(FRotation);
     bit = RenderSymbol();
     StretchSymbol(Canvas, bit, rect);
@@ -247,8 +258,8 @@ void TLabelBar2D::Print_com(QPainter *Canvas, Length xOff, Length yOff, double d
 {
     if (!Canvas || !(dx > 0))
         return;
-    TIntRect rect{LengthToDots(FLeft + xOff, dx), LengthToDots(FTop + yOff, dx), LengthToDots(FRight + xOff, dx),
-                  LengthToDots(FBottom + yOff, dx)};
+    TIntRect rect{LengthToDots(FLeft + xOff, dx), LengthToDots(FTop + yOff, dx),
+                  LengthToDots(FRight + xOff, dx), LengthToDots(FBottom + yOff, dx)};
     const Length paperW = FOwner ? FOwner->PaperWidth() : 0;
     const Length paperH = FOwner ? FOwner->PaperHeight() : 0;
     RotateRectInLabel(rect, LengthToDots(paperW, dx), LengthToDots(paperH, dy), Angle);

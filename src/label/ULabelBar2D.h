@@ -11,7 +11,8 @@
 #include <QRectF>
 #include <memory>
 
-class TLabelBar2D : public TLabelItem {
+class TLabelBar2D : public TLabelItem
+{
 public:
     explicit TLabelBar2D(TLabelPrint *_Owner);
     ~TLabelBar2D() override;

@@ -5,12 +5,13 @@
 #include "label/ULabelBar2D.h"
 #include "label/ULabelPrint.h"
 
-#include "barcode/bcBarcode2DBase.h"
 #include "barcode/UQRCodeGenerator.h"
+#include "barcode/bcBarcode2DBase.h"
 
 #include <iterator>
 
-namespace {
+namespace
+{
 
 // Runs op on every selected, unlocked item of class T.
 template <class T, class F> void ForSelected(TOwnList<TLabelItem> &items, F op)
@@ -21,7 +22,10 @@ template <class T, class F> void ForSelected(TOwnList<TLabelItem> &items, F op)
                 op(*item);
 }
 
-bool SameParity(int a, int b) { return (a % 2 == 0) == (b % 2 == 0); }
+bool SameParity(int a, int b)
+{
+    return (a % 2 == 0) == (b % 2 == 0);
+}
 
 constexpr int kQRGS1 = int(TQRCodeEncoding::qrGS1QR);
 
@@ -148,13 +152,13 @@ void TLabelPrint::SetSelectedItemRotation2D(int Rotation)
     ForSelected<TLabelBar2D>(FItems, [&](TLabelBar2D &b) { b.SetRotation(Rotation); });
 }
 
-#define LABEL_SETTER_2D(Name)                                                                                  \
-    void TLabelPrint::SetSelectedItem##Name(int Name)                                                         \
-    {                                                                                                          \
-        ForSelected<TLabelBar2D>(FItems, [&](TLabelBar2D &b) {                                                 \
-            b.Set##Name(Name);                                                                                 \
-            b.Refresh2D();                                                                                     \
-        });                                                                                                    \
+#define LABEL_SETTER_2D(Name)                                                                                \
+    void TLabelPrint::SetSelectedItem##Name(int Name)                                                        \
+    {                                                                                                        \
+        ForSelected<TLabelBar2D>(FItems, [&](TLabelBar2D &b) {                                               \
+            b.Set##Name(Name);                                                                               \
+            b.Refresh2D();                                                                                   \
+        });                                                                                                  \
     }
 LABEL_SETTER_2D(PDFErrorCorrection)
 LABEL_SETTER_2D(PDFCodePage)

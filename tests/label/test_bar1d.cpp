@@ -13,7 +13,8 @@
 #include "test_bar1d_kit.h"
 #include "test_text_kit.h"
 
-namespace {
+namespace
+{
 using namespace barkit;
 using T = TbcBarcodeType;
 
@@ -131,7 +132,8 @@ TEST(Bar1DItem, CharacterTest)
     };
     // clang-format on
     for (const Case &c : cases)
-        EXPECT_EQ(TLabelBar1D::CheckBarcodeStr(int(c.Typ), c.Data), c.Ok) << c.Why << " " << c.Data.toStdString();
+        EXPECT_EQ(TLabelBar1D::CheckBarcodeStr(int(c.Typ), c.Data), c.Ok)
+            << c.Why << " " << c.Data.toStdString();
 }
 
 TEST(Bar1DItem, ContentTestUsesTheCodePageWithoutLoss)
@@ -425,10 +427,11 @@ TEST(Bar1DItem, SaveAndLoadEverySetting)
     // Order of the elements: the base, the box again (once each), then the item's own.
     const QString s = QString::fromUtf8(xml);
     QStringList order;
-    for (const char *e : {"<Name>", "<Left>", "<Top>", "<Width>", "<Height>", "<Order>", "<Selected>", "<IsLock>",
-                          "<IsConvert>", "<IsGS1>", "<BarcodeType>", "<ShowText>", "<PrintBetter>", "<Rotation>",
-                          "<Text>", "<IsCheckField>", "<FontName>", "<FontHeight>", "<FontWidth>", "<FontSizeIndex>",
-                          "<FontWeight>", "<HAlign>", "<CharSpace>"}) {
+    for (const char *e : {"<Name>",         "<Left>",     "<Top>",         "<Width>",     "<Height>",
+                          "<Order>",        "<Selected>", "<IsLock>",      "<IsConvert>", "<IsGS1>",
+                          "<BarcodeType>",  "<ShowText>", "<PrintBetter>", "<Rotation>",  "<Text>",
+                          "<IsCheckField>", "<FontName>", "<FontHeight>",  "<FontWidth>", "<FontSizeIndex>",
+                          "<FontWeight>",   "<HAlign>",   "<CharSpace>"}) {
         EXPECT_EQ(s.count(QLatin1String(e)), 1) << e;
         order << QString::number(s.indexOf(QLatin1String(e)));
     }
@@ -448,7 +451,9 @@ TEST(Bar1DItem, SaveAndLoadEverySetting)
 TEST(Bar1DItem, LoadDefaults)
 {
     TLabelBar1D r(nullptr);
-    ASSERT_TRUE(LoadItem(r, "<TLabelBar1D><Text>12</Text><FontHeight>0</FontHeight><FontWeight>700</FontWeight></TLabelBar1D>"));
+    ASSERT_TRUE(LoadItem(
+        r,
+        "<TLabelBar1D><Text>12</Text><FontHeight>0</FontHeight><FontWeight>700</FontWeight></TLabelBar1D>"));
     EXPECT_FALSE(r.ShowText()) << "a file item without the element has no line";
     EXPECT_TRUE(r.PrintBetter()) << "and trims";
     EXPECT_EQ(r.BarcodeType(), 0);
@@ -461,7 +466,8 @@ TEST(Bar1DItem, LoadDefaults)
     EXPECT_EQ(r.HAlign(), 0);
     EXPECT_EQ(r.CharSpace(), 0);
     EXPECT_EQ(r.Width(), 0);
-    ASSERT_TRUE(LoadItem(r, "<TLabelBar1D><BarcodeType>22</BarcodeType><FontHeight>x</FontHeight></TLabelBar1D>"));
+    ASSERT_TRUE(
+        LoadItem(r, "<TLabelBar1D><BarcodeType>22</BarcodeType><FontHeight>x</FontHeight></TLabelBar1D>"));
     EXPECT_TRUE(r.IsGS1()) << "written through the symbology";
     EXPECT_EQ(r.FontHeight(), 31630);
 }
@@ -527,11 +533,16 @@ TEST(Bar1DItem, DamagedValuesDoNotBreakDrawing)
     for (int type : {-3, 12, 26}) {
         TLabelPrint doc;
         TLabelBar1D b(&doc);
-        ASSERT_TRUE(LoadItem(b, QStringLiteral(
-            "<TLabelBar1D><Left>10</Left><Top>10</Top><Width>20</Width><Height>10</Height><Text>123</Text>"
-            "<BarcodeType>%1</BarcodeType><ShowText>1</ShowText><Rotation>%2</Rotation><HAlign>-9</HAlign>"
-            "<FontHeight>-99999999</FontHeight><FontWidth>99999999999</FontWidth><CharSpace>-99999</CharSpace>"
-            "</TLabelBar1D>").arg(type).arg(type == 12 ? 1 : 9).toUtf8()));
+        ASSERT_TRUE(LoadItem(b, QStringLiteral("<TLabelBar1D><Left>10</Left><Top>10</Top><Width>20</"
+                                               "Width><Height>10</Height><Text>123</Text>"
+                                               "<BarcodeType>%1</BarcodeType><ShowText>1</"
+                                               "ShowText><Rotation>%2</Rotation><HAlign>-9</HAlign>"
+                                               "<FontHeight>-99999999</FontHeight><FontWidth>99999999999</"
+                                               "FontWidth><CharSpace>-99999</CharSpace>"
+                                               "</TLabelBar1D>")
+                                    .arg(type)
+                                    .arg(type == 12 ? 1 : 9)
+                                    .toUtf8()));
         QImage img = textkit::Blank(400, 400);
         QPainter p(&img);
         for (int angle = -1; angle < 5; ++angle)

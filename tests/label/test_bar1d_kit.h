@@ -11,7 +11,8 @@
 #include <QPainter>
 #include <vector>
 
-namespace barkit {
+namespace barkit
+{
 
 constexpr Length mm = kLengthPerMm;
 
@@ -41,10 +42,18 @@ inline QImage PrintLabel(TLabelPrint &doc, int dpi, int angle)
     QPainter p(&img);
     for (auto &it : doc.Items()) {
         switch (angle) {
-        case 0: it->PrintSelf(&p, 0, 0, k, k); break;
-        case 1: it->PrintSelf90(&p, 0, 0, k, k); break;
-        case 2: it->PrintSelf180(&p, 0, 0, k, k); break;
-        default: it->PrintSelf270(&p, 0, 0, k, k); break;
+        case 0:
+            it->PrintSelf(&p, 0, 0, k, k);
+            break;
+        case 1:
+            it->PrintSelf90(&p, 0, 0, k, k);
+            break;
+        case 2:
+            it->PrintSelf180(&p, 0, 0, k, k);
+            break;
+        default:
+            it->PrintSelf270(&p, 0, 0, k, k);
+            break;
         }
     }
     return img;
@@ -63,7 +72,8 @@ inline TIntRect BoxOnPaper(const TLabelPrint &doc, const TLabelItem &it, int dpi
 // The picture inside a rectangle (grown by `grow` dots) on a white margin.
 inline QImage CutOut(const QImage &img, const TIntRect &r, int grow, int quiet)
 {
-    const QRect q(int(r.Left) - grow, int(r.Top) - grow, int(r.Width()) + 2 * grow, int(r.Height()) + 2 * grow);
+    const QRect q(int(r.Left) - grow, int(r.Top) - grow, int(r.Width()) + 2 * grow,
+                  int(r.Height()) + 2 * grow);
     return testkit::WithQuietZone(img.copy(q), quiet);
 }
 
@@ -84,7 +94,10 @@ inline bool LoadItem(TLabelItem &it, const QByteArray &xml)
     return true;
 }
 
-inline bool Dark(const QImage &img, int x, int y) { return qGray(img.pixel(x, y)) < 128; }
+inline bool Dark(const QImage &img, int x, int y)
+{
+    return qGray(img.pixel(x, y)) < 128;
+}
 
 // Lengths of the runs of equal darkness along a row (horizontal) or a
 // column, from `from` (inclusive) to `to` (exclusive).

@@ -8,7 +8,8 @@
 
 #include "test_bar1d_kit.h"
 
-namespace {
+namespace
+{
 using namespace barkit;
 using T = TbcBarcodeType;
 using F = ZXing::BarcodeFormat;
@@ -97,10 +98,18 @@ TEST(Bar1DReadBack, EverySymbologyAtEveryResolutionAndRotation)
                 int line = 0, from = 0, to = 0;
                 const int span = int(n * w);
                 switch (d) {
-                case 0: line = int(box.Top) + 1, from = int(box.Left), to = from + span; break;
-                case 1: line = int(box.Left) + 1, to = int(box.Bottom), from = to - span; break;
-                case 2: line = int(box.Bottom) - 2, to = int(box.Right), from = to - span; break;
-                default: line = int(box.Right) - 2, from = int(box.Top), to = from + span; break;
+                case 0:
+                    line = int(box.Top) + 1, from = int(box.Left), to = from + span;
+                    break;
+                case 1:
+                    line = int(box.Left) + 1, to = int(box.Bottom), from = to - span;
+                    break;
+                case 2:
+                    line = int(box.Bottom) - 2, to = int(box.Right), from = to - span;
+                    break;
+                default:
+                    line = int(box.Right) - 2, from = int(box.Top), to = from + span;
+                    break;
                 }
                 const std::vector<int> runs = Runs(img, horizontal, line, from, to);
                 ASSERT_FALSE(runs.empty());

@@ -17,7 +17,8 @@
 
 #include "test_bar1d_kit.h"
 
-namespace {
+namespace
+{
 using namespace barkit;
 using ZXing::BarcodeFormat;
 
@@ -52,7 +53,10 @@ testkit::Decoded ReadPrinted(TLabelPrint &doc, const TLabelItem &item, BarcodeFo
 }
 
 // Whole millimetres, as the item rounds its sides.
-Length WholeMmOf(double v) { return Length(RoundHalfEven(v)) * kLengthPerMm; }
+Length WholeMmOf(double v)
+{
+    return Length(RoundHalfEven(v)) * kLengthPerMm;
+}
 
 } // namespace
 
@@ -127,8 +131,7 @@ TEST(Bar2DItem, CharactersTheSymbolCannotCarryAreRefused)
     dm.bar->SetDMCodePage(936);
     dm.bar->PrepareView(0);
     EXPECT_TRUE(dm.bar->View().GetErrorText().isEmpty());
-    EXPECT_EQ(ReadPrinted(dm.doc, *dm.bar, BarcodeFormat::DataMatrix).Bytes,
-              QByteArray("AB\xD6\xD0"));
+    EXPECT_EQ(ReadPrinted(dm.doc, *dm.bar, BarcodeFormat::DataMatrix).Bytes, QByteArray("AB\xD6\xD0"));
 
     // PDF417 takes one byte per character: a character above it is refused.
     Doc2D pdf(bcCodePDF417, "AB中");
@@ -248,8 +251,9 @@ TEST(Bar2DItem, PictureLogKeepsEveryPrintedSymbol)
     // Each is the symbol at one pixel per unit, and reads back.
     const QImage first(month.filePath("BMP-2026-03-14-092653589.bmp"));
     EXPECT_EQ(first.size(), QSize(84, 84));
-    EXPECT_EQ(ReadSymbol(QImage(month.filePath("BMP-2026-03-14-092653589-42.bmp")), BarcodeFormat::QRCode).Text,
-              "label 42");
+    EXPECT_EQ(
+        ReadSymbol(QImage(month.filePath("BMP-2026-03-14-092653589-42.bmp")), BarcodeFormat::QRCode).Text,
+        "label 42");
 }
 
 TEST(Bar2DItem, APictureLogThatCannotBeWrittenDoesNotStopThePrint)
@@ -344,11 +348,28 @@ TEST(Bar2DItem, SaveAndLoadEverySetting)
     const QByteArray xml = SaveItem(b);
     const QString s = QString::fromUtf8(xml);
     int last = -1;
-    for (const char *e : {"<Name>", "<IsGS1>", "<Text>", "<Rotation>", "<BarcodeType>", "<IsCheckField>",
-                          "<QREncoding>", "<QRQuietZone>", "<QRErrorLevels>", "<QRPixelSize>", "<DMCodePage>",
-                          "<DMPixelSize>", "<DMSymbolSize>", "<DMEncoding>", "<PDFAspectRatio>0.333<",
-                          "<PDFColumns>", "<PDFRows>", "<PDFErrorCorrection>", "<PDFCodePage>",
-                          "<PDFCompactionMode>", "<PDFPixelWidth>", "<PDFPixelHeight>"}) {
+    for (const char *e : {"<Name>",
+                          "<IsGS1>",
+                          "<Text>",
+                          "<Rotation>",
+                          "<BarcodeType>",
+                          "<IsCheckField>",
+                          "<QREncoding>",
+                          "<QRQuietZone>",
+                          "<QRErrorLevels>",
+                          "<QRPixelSize>",
+                          "<DMCodePage>",
+                          "<DMPixelSize>",
+                          "<DMSymbolSize>",
+                          "<DMEncoding>",
+                          "<PDFAspectRatio>0.333<",
+                          "<PDFColumns>",
+                          "<PDFRows>",
+                          "<PDFErrorCorrection>",
+                          "<PDFCodePage>",
+                          "<PDFCompactionMode>",
+                          "<PDFPixelWidth>",
+                          "<PDFPixelHeight>"}) {
         const int at = int(s.indexOf(QLatin1String(e)));
         EXPECT_GT(at, last) << e;
         last = at;
@@ -370,8 +391,9 @@ TEST(Bar2DItem, SaveAndLoadEverySetting)
 TEST(Bar2DItem, LoadDefaultsDrawAsPDF417)
 {
     Doc2D d(bcCodeQR, "");
-    ASSERT_TRUE(LoadItem(*d.bar, "<TLabelBar2D><Left>10</Left><Top>10</Top><Width>60</Width><Height>20</Height>"
-                                  "<Text>PDF default</Text><QRPixelSize>x</QRPixelSize></TLabelBar2D>"));
+    ASSERT_TRUE(LoadItem(*d.bar,
+                         "<TLabelBar2D><Left>10</Left><Top>10</Top><Width>60</Width><Height>20</Height>"
+                         "<Text>PDF default</Text><QRPixelSize>x</QRPixelSize></TLabelBar2D>"));
     EXPECT_EQ(d.bar->BarcodeType(), bcCodePDF417);
     EXPECT_EQ(d.bar->PDFAspectRatio(), 0.5);
     EXPECT_EQ(d.bar->PDFPixelWidth(), 2);
@@ -477,16 +499,21 @@ TEST(Bar2DItem, DamagedValuesDoNotBreakDrawing)
 {
     for (int type : {-1, 0, 1, 2, 7}) {
         Doc2D d(bcCodeQR, "damaged");
-        ASSERT_TRUE(LoadItem(*d.bar, QStringLiteral(
-            "<TLabelBar2D><Left>10</Left><Top>10</Top><Width>20</Width><Height>20</Height><Text>damaged</Text>"
-            "<Rotation>-7</Rotation><BarcodeType>%1</BarcodeType><QREncoding>99</QREncoding>"
-            "<QRQuietZone>-4</QRQuietZone><QRErrorLevels>12</QRErrorLevels><QRPixelSize>2000000000</QRPixelSize>"
-            "<DMCodePage>12345</DMCodePage><DMPixelSize>-3</DMPixelSize><DMSymbolSize>77</DMSymbolSize>"
-            "<DMEncoding>-2</DMEncoding><PDFAspectRatio>NAN</PDFAspectRatio><PDFColumns>1000</PDFColumns>"
-            "<PDFRows>-5</PDFRows><PDFErrorCorrection>40</PDFErrorCorrection><PDFCompactionMode>9</PDFCompactionMode>"
-            "<PDFPixelWidth>2000000000</PDFPixelWidth><PDFPixelHeight>-8</PDFPixelHeight></TLabelBar2D>")
-                                          .arg(type)
-                                          .toUtf8()));
+        ASSERT_TRUE(LoadItem(
+            *d.bar,
+            QStringLiteral(
+                "<TLabelBar2D><Left>10</Left><Top>10</Top><Width>20</Width><Height>20</Height><Text>damaged</"
+                "Text>"
+                "<Rotation>-7</Rotation><BarcodeType>%1</BarcodeType><QREncoding>99</QREncoding>"
+                "<QRQuietZone>-4</QRQuietZone><QRErrorLevels>12</QRErrorLevels><QRPixelSize>2000000000</"
+                "QRPixelSize>"
+                "<DMCodePage>12345</DMCodePage><DMPixelSize>-3</DMPixelSize><DMSymbolSize>77</DMSymbolSize>"
+                "<DMEncoding>-2</DMEncoding><PDFAspectRatio>NAN</PDFAspectRatio><PDFColumns>1000</PDFColumns>"
+                "<PDFRows>-5</PDFRows><PDFErrorCorrection>40</PDFErrorCorrection><PDFCompactionMode>9</"
+                "PDFCompactionMode>"
+                "<PDFPixelWidth>2000000000</PDFPixelWidth><PDFPixelHeight>-8</PDFPixelHeight></TLabelBar2D>")
+                .arg(type)
+                .toUtf8()));
         QImage img = PaperImage(d.doc, 10, 0);
         QPainter p(&img);
         for (int angle = 0; angle < 4; ++angle)

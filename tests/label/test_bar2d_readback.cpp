@@ -27,10 +27,11 @@ TEST(Bar2DReadBack, EverySymbologyAtEveryResolutionAndRotation)
          "https://example.com/label?id=42", nullptr},
         {bcCodeQR, "标签 label", BarcodeFormat::QRCode, false, "标签 label", nullptr},
         {bcCodeQR, "0104531200000111", BarcodeFormat::QRCode, true, "0104531200000111", "]Q3"},
-        {bcCodeDataMatrix, "Data Matrix 0123456789", BarcodeFormat::DataMatrix, false, "Data Matrix 0123456789",
-         nullptr},
+        {bcCodeDataMatrix, "Data Matrix 0123456789", BarcodeFormat::DataMatrix, false,
+         "Data Matrix 0123456789", nullptr},
         {bcCodeDataMatrix, "0104531200000111", BarcodeFormat::DataMatrix, true, "0104531200000111", "]d2", 6},
-        {bcCodePDF417, "PDF417 label 0123456789", BarcodeFormat::PDF417, false, "PDF417 label 0123456789", nullptr},
+        {bcCodePDF417, "PDF417 label 0123456789", BarcodeFormat::PDF417, false, "PDF417 label 0123456789",
+         nullptr},
     };
     int caseIndex = 0;
     for (const Case &c : cases) {
