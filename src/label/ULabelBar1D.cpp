@@ -119,6 +119,8 @@ void TLabelBar1D::SetBarcodeType(int Value)
     FBarcodeType = Value;
     FIsGS1 = (Value >= int(TbcBarcodeType::bcCode128) && Value <= int(TbcBarcodeType::bcCode128C)) ||
              (Value >= int(TbcBarcodeType::bcCodeEAN128) && Value <= int(TbcBarcodeType::bcCodeEAN128C));
+    // "FUC1" resolves by the flag.
+    UpdateTextValue();
 }
 
 // ---- character test ---------------------------------------------------------------

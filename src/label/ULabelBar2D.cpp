@@ -134,6 +134,16 @@ QString TLabelBar2D::PreparedText() const
     if (FIsGS1 && ObjBarcode->GetBarType() == bcCodeDataMatrix && !v.startsWith(kGroupSeparator) &&
         !v.startsWith(kFnc1Token))
         v.prepend(kGroupSeparator);
+    // GS1 QR Code carries its leading FNC1 in the mode header and writes the
+    // others as group separators; the FNC1 token would otherwise be read as
+    // the three characters "&1;".
+    if (ObjBarcode->GetBarType() == bcCodeQR && FQREncoding == int(TQRCodeEncoding::qrGS1QR)) {
+        if (v.startsWith(kFnc1Token))
+            v.remove(0, kFnc1Token.size());
+        else if (v.startsWith(kGroupSeparator))
+            v.remove(0, 1);
+        v.replace(kFnc1Token, QString(kGroupSeparator));
+    }
     return v;
 }
 

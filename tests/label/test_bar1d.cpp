@@ -84,6 +84,18 @@ TEST(Bar1DItem, SymbologySetsTheGS1Flag)
     }
 }
 
+TEST(Bar1DItem, FunctionCharacterPlaceholderFollowsTheSymbology)
+{
+    TLabelPrint doc;
+    TLabelBar1D b(&doc);
+    b.SetBarcodeType(int(T::bcCodeEAN128C));
+    b.SetText("0112345678901231[#<FUC1>#]10123456");
+    EXPECT_EQ(b.TextValue(), "0112345678901231&1;10123456");
+    EXPECT_TRUE(b.CheckContent());
+    b.SetBarcodeType(int(T::bcCode_2_5_interleaved));
+    EXPECT_EQ(b.TextValue(), "011234567890123110123456");
+}
+
 TEST(Bar1DItem, CharacterTest)
 {
     struct Case {

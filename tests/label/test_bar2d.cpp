@@ -112,11 +112,18 @@ TEST(Bar2DItem, GS1DataMatrixGetsOneGroupSeparator)
         EXPECT_EQ(r.SymbologyId, "]d2") << "FNC1 first";
         EXPECT_EQ(r.Bytes, "01034531200000111719112510ABCD") << "no second separator";
     }
-    // Without the flag, and for QR Code, nothing is put in front.
-    Doc2D q(bcCodeQR, "0104531");
-    q.bar->SetIsGS1(true);
+    // QR Code gets nothing in front; its FNC1 tokens become group separators.
+    Doc2D q(bcCodeQR, "");
+    q.doc.SelectAll();
+    q.doc.SetSelectedItemIsGS1(true);
+    q.bar->SetText("&1;0104531200000111[#<FUC1>#]10ABC");
+    EXPECT_EQ(q.bar->TextValue(), "&1;0104531200000111&1;10ABC");
     q.bar->PrepareView(0);
-    EXPECT_EQ(q.bar->PreparedText(), "0104531");
+    EXPECT_EQ(q.bar->PreparedText(), "0104531200000111" + gs + "10ABC");
+    const auto r = ReadPrinted(q.doc, *q.bar, BarcodeFormat::QRCode);
+    EXPECT_EQ(r.SymbologyId, "]Q3");
+    EXPECT_EQ(r.Bytes, "0104531200000111\x1D"
+                       "10ABC");
 }
 
 TEST(Bar2DItem, CharactersTheSymbolCannotCarryAreRefused)
