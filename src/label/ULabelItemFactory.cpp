@@ -1,5 +1,7 @@
 #include "label/ULabelItemFactory.h"
 
+#include "label/ULabelBar1D.h"
+#include "label/ULabelBar2D.h"
 #include "label/ULabelConvert.h"
 #include "label/ULabelGrid.h"
 #include "label/ULabelItem.h"
@@ -27,8 +29,8 @@ TItemClass kItemClasses[] = {
     {"TLabelLine", Make<TLabelLine>},
     {"TLabelRect", Make<TLabelRect>},
     {"TLabelText", Make<TLabelText>},
-    {"TLabelBar1D", nullptr},
-    {"TLabelBar2D", nullptr},
+    {"TLabelBar1D", Make<TLabelBar1D>},
+    {"TLabelBar2D", Make<TLabelBar2D>},
     {"TLabelPic", Make<TLabelPic>},
     {"TLabelConvert", Make<TLabelConvert>},
     {"TLabelGrid", Make<TLabelGrid>},

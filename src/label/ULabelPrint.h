@@ -155,6 +155,38 @@ public:
     void SetSelectedItemHasRightLine(bool HasRightLine);
     void SetSelectedItemHasBottomLine(bool HasBottomLine);
 
+    // ---- barcode items: content test, symbol export and the setters of the
+    // one- and two-dimensional barcode items ----
+    // False when some one-dimensional barcode's content cannot be encoded.
+    bool CheckBarcodeErr() const;
+    // The symbol of the first two-dimensional barcode as an SVG picture
+    // (Data Matrix and QR Code only).
+    void Draw2D2Meta(const QString &sFile);
+    void SetSelectedItemBarcodeType(int BarcodeType);
+    void SetSelectedItemRotation(int Rotation);
+    void SetSelectedItemPrintBetter(bool PrintBetter);
+    void SetSelectedItemShowText(bool ShowText);
+    // The one-dimensional barcode half of the font setters that text items
+    // share with them (SetSelectedItemFontName and its siblings call these).
+    void SetSelectedBar1DFontName(const QString &FontName);
+    void SetSelectedBar1DFontSize(int FontSizeIndex);
+    void SetSelectedBar1DFontHeight(Length FontHeight);
+    void SetSelectedBar1DFontWidth(Length FontWidth);
+    void SetSelectedBar1DCharSpace(Length CharSpace);
+    void SetSelectedBar1DHAlign(int HAlign);
+    void SetSelectedBar1DFontWeight(bool FontWeight);
+    void SetSelectedItemIsGS1(bool IsGS1);
+    void SetSelectedItemBarcodeType2D(int BarcodeType);
+    void SetSelectedItemRotation2D(int Rotation);
+    void SetSelectedItemPDFErrorCorrection(int PDFErrorCorrection);
+    void SetSelectedItemPDFCodePage(int PDFCodePage);
+    void SetSelectedItemPDFCompactionMode(int PDFCompactionMode);
+    void SetSelectedItemDMCodePage(int DMCodePage);
+    void SetSelectedItemDMSymbolSize(int DMSymbolSize);
+    void SetSelectedItemDMEncoding(int DMEncoding);
+    void SetSelectedItemQREncoding(int QREncoding);
+    void SetSelectedItemQRErrorLevels(int QRErrorLevels);
+
     // ---- clipboard: "LablePrintItems" text as UTF-16LE code units ----
     QByteArray CopySelectedToClipboardData() const;
     void PasteFromClipboardData(const QByteArray &data);
