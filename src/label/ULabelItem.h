@@ -79,9 +79,6 @@ public:
     virtual void SizeSetByPanel(bool /*width*/) {}
     // After the font was scaled with the box (text items resize).
     virtual void FontSizeChanged() {}
-    // Whether the resolved content can be drawn (a barcode whose symbology
-    // cannot carry it cannot); printing checks before anything is stored.
-    virtual bool ContentPrintable() const { return true; }
 
     // Moving and sizing by the pointer's travel since the gesture began.
     void DoingMoving(Length X, Length Y);

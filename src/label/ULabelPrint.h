@@ -256,7 +256,6 @@ public:
     void SaveCurPrintPos(int &posData, int &posDataSql);
     void LoadCurPrintPos(bool IsData, bool IsSqlData, bool IsTxtData, int posData, int posDataSql);
     bool CheckValues(QString &sErr);
-    bool CheckBarcodeErr();
     void SetSqlWritePara(QStringList &WriteParas);
     void WriteDataToDB(bool IsData, bool IsSqlData, const QStringList &WriteParas);
     void UpdateTextValue();

@@ -450,6 +450,7 @@ template <class F> void ForTexts(TOwnList<TLabelItem> &items, bool resize, F op)
 void TLabelPrint::SetSelectedItemFontName(const QString &FontName)
 {
     ForTexts(FItems, true, [&](TLabelText &t) { t.SetFontName(FontName); });
+    SetSelectedBar1DFontName(FontName);
 }
 
 void TLabelPrint::SetSelectedItemFontSize(int FontSizeIndex)
@@ -462,31 +463,37 @@ void TLabelPrint::SetSelectedItemFontSize(int FontSizeIndex)
         t.SetFontWidth(0);
         t.SetFontSizeIndex(FontSizeIndex);
     });
+    SetSelectedBar1DFontSize(FontSizeIndex);
 }
 
 void TLabelPrint::SetSelectedItemFontHeight(Length FontHeight)
 {
     ForTexts(FItems, true, [&](TLabelText &t) { t.SetFontHeight(FontHeight); });
+    SetSelectedBar1DFontHeight(FontHeight);
 }
 
 void TLabelPrint::SetSelectedItemFontWidth(Length FontWidth)
 {
     ForTexts(FItems, true, [&](TLabelText &t) { t.SetFontWidth(FontWidth); });
+    SetSelectedBar1DFontWidth(FontWidth);
 }
 
 void TLabelPrint::SetSelectedItemCharSpace(Length CharSpace)
 {
     ForTexts(FItems, true, [&](TLabelText &t) { t.SetCharSpace(CharSpace); });
+    SetSelectedBar1DCharSpace(CharSpace);
 }
 
 void TLabelPrint::SetSelectedItemHAlign(int HAlign)
 {
     ForTexts(FItems, true, [&](TLabelText &t) { t.SetHAlign(HAlign); });
+    SetSelectedBar1DHAlign(HAlign);
 }
 
 void TLabelPrint::SetSelectedItemFontWeight(bool FontWeight)
 {
     ForTexts(FItems, true, [&](TLabelText &t) { t.SetFontWeight(FontWeight ? 800 : 400); });
+    SetSelectedBar1DFontWeight(FontWeight);
 }
 
 void TLabelPrint::SetSelectedItemLineSpace(Length LineSpace)

@@ -87,14 +87,6 @@ bool TLabelPrint::CheckValues(QString &sErr)
     return true;
 }
 
-bool TLabelPrint::CheckBarcodeErr()
-{
-    for (auto &item : FItems)
-        if (!item->ContentPrintable())
-            return false;
-    return true;
-}
-
 // ---- data sources ------------------------------------------------------------
 
 void TLabelPrint::LoadAllData(bool &IsData, bool &IsSqlData, bool &IsTxtData)
