@@ -57,6 +57,8 @@ int main(int argc, char **argv)
     // label fills its table; the printed-record store follows the main window.
     auto bar = std::make_unique<TdmBar>();
     dmBar = bar.get();
+    TdmBarSqlSource sqlSource(*bar);
+    TLabelPrint::SetDefaultSqlSource(&sqlSource);
     auto master = std::make_unique<TdmMaster>();
     dmMaster = master.get();
 
@@ -64,6 +66,7 @@ int main(int argc, char **argv)
 
     dmMaster = nullptr;
     master.reset();
+    TLabelPrint::SetDefaultSqlSource(nullptr);
     dmBar = nullptr;
     bar.reset();
 

@@ -463,3 +463,35 @@ void TSharedCursor::SetCurrentValues(const QList<std::pair<QString, TDataValue>>
         v.append({name, value.ToVariant()});
     FTable.SetFieldValues(v);
 }
+
+// ---- the SQL source of documents ------------------------------------------------------
+
+void TdmBarSqlSource::Connect(const QStringList &params)
+{
+    FDm.conn.Close();
+    FDm.conn.Params.Clear();
+    for (const QString &p : params)
+        FDm.conn.Params.Add(p);
+    FDm.conn.Open();
+}
+
+void TdmBarSqlSource::Refresh()
+{
+    // the rows are read again; the current row stays where it was
+    const int rec = FDm.qrSql.RecNo();
+    FDm.qrSql.Open(FDm.conn.Database());
+    FDm.qrSql.SetRecNo(rec);
+}
+
+void TdmBarSqlSource::PrepareWrite(const QStringList &sqlWrite)
+{
+    FDm.cmdWrite.ClearParams();
+    FDm.cmdWrite.SetText(sqlWrite);
+}
+
+void TdmBarSqlSource::ExecWrite(const QList<std::pair<QString, QVariant>> &values)
+{
+    for (const auto &[name, value] : values)
+        FDm.cmdWrite.SetParam(name, value);
+    FDm.ExecWrite();
+}

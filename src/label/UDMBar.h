@@ -7,6 +7,7 @@
 
 #include "label/UDMAccess.h"
 #include "label/UDataTable.h"
+#include "label/ULabelPrint.h"
 
 #include <QHash>
 #include <QString>
@@ -194,3 +195,28 @@ private:
 
 // The process's data module, created by start-up; null before that.
 extern TdmBar *dmBar;
+
+// The external SQL source of a data module as documents read and print it:
+// the connection, the read query's current row and the write-back command.
+class TdmBarSqlSource : public TLabelPrint::TSqlRowSource {
+public:
+    explicit TdmBarSqlSource(TdmBar &dm) : FDm(dm) {}
+    bool IsQueryOpen() const override { return FDm.qrSql.Active(); }
+    void Connect(const QStringList &params) override;
+    void OpenQuery(const QStringList &sqlRead) override { FDm.OpenSql(sqlRead); }
+    bool IsEmpty() const override { return FDm.qrSql.IsEmpty(); }
+    QString FieldText(const QString &name) const override { return FDm.qrSql.FieldText(name); }
+    void Refresh() override;
+    int RecordCount() const override { return FDm.qrSql.RecordCount(); }
+    int RecNo() const override { return FDm.qrSql.RecNo(); }
+    void SetRecNo(int n) override { FDm.qrSql.SetRecNo(n); }
+    void First() override { FDm.qrSql.First(); }
+    void Next() override { FDm.qrSql.Next(); }
+    QStringList FieldNames() const override { return FDm.qrSql.FieldNames(); }
+    QVariant FieldValue(const QString &name) const override { return FDm.qrSql.FieldValue(name); }
+    void PrepareWrite(const QStringList &sqlWrite) override;
+    void ExecWrite(const QList<std::pair<QString, QVariant>> &values) override;
+
+private:
+    TdmBar &FDm;
+};

@@ -2,6 +2,8 @@
 
 #include "label/UHelperPub.h"
 #include "label/ULabelPrint.h"
+#include "label/ULog.h"
+#include "platform/PlatformErrors.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -213,7 +215,22 @@ void TLabelItem::SizingRightBottom(Length X, Length Y)
 
 void TLabelItem::UpdateTextValue()
 {
-    FTextValue = FOwner ? FOwner->GetTextValue(FText, FIsGS1) : FText;
+    if (!FOwner) {
+        FTextValue = FText;
+        return;
+    }
+    try {
+        FTextValue = FOwner->GetTextValue(FText, FIsGS1);
+    } catch (const Exception &e) {
+        // A content that cannot be resolved while its label is read (a field
+        // the table lacks, say) must not keep the label from opening: the
+        // user opens it to mend it. Printing still stops on it.
+        if (!FOwner->IsLoading())
+            throw;
+        FTextValue.clear();
+        if (TLog *log = GLog())
+            log->WriteString(FName + QStringLiteral(": ") + e.Message());
+    }
 }
 
 void TLabelItem::SetText(const QString &v)

@@ -5,6 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
+namespace {
+TLabelPrint::TSqlRowSource *gDefaultSqlSource = nullptr;
+}
+
+void TLabelPrint::SetDefaultSqlSource(TSqlRowSource *source) { gDefaultSqlSource = source; }
+
 TLabelPrint::TLabelPrint()
     : FLabelSql(std::make_unique<TLabelSql>()), FLabelTxtData(std::make_unique<TLabelTxtData>()),
       FLabelScanSet(std::make_unique<TLabelScanSet>()), FLabelSearchSet(std::make_unique<TLabelSearchSet>()),
@@ -12,6 +18,7 @@ TLabelPrint::TLabelPrint()
       FLabelScanStrategy(std::make_unique<TLabelScanStrategy>()), FOwnTable(std::make_unique<TDataTable>()),
       FMemTable(FOwnTable.get())
 {
+    FSqlSource = gDefaultSqlSource;
     SaveCurState();
     IsModified = false;
 }

@@ -266,6 +266,9 @@ public:
     void SetPrintRows(TDataCursor *rows) { FPrintRows = rows; }
     TDataCursor &PrintRows() { return FPrintRows ? *FPrintRows : DataCursor(); }
 
+    // Whether a label file or pasted items are being read.
+    bool IsLoading() const { return FLoading; }
+
     // ---- positions document and undo ----
     QString SavePosToString() const;
     void SavePosToXml(pugi::xml_document &doc) const;
@@ -423,6 +426,8 @@ public:
     // The source the document reads; not owned. Without one every SQL field
     // counts as a failed connection.
     void SetSqlSource(TSqlRowSource *source) { FSqlSource = source; }
+    // The source every new document starts with (the data module's).
+    static void SetDefaultSqlSource(TSqlRowSource *source);
     TSqlRowSource *SqlSource() const { return FSqlSource; }
     // The connection parameters of a source: the driver lines of DriverID (1
     // Firebird, 2 MySQL, any other SQL Server), then Server, Database,
@@ -581,6 +586,13 @@ private:
     // The sources step to the next record: counters, rows, lines, GUID, values.
     void NextRecord(TDataCursor &rows, bool IsData, bool IsSqlData, bool IsTxtData, bool &IsEnd);
     TDataCursor *FPrintRows = nullptr;
+    bool FLoading = false;
+    struct TLoadingScope {
+        bool &Flag;
+        const bool Old;
+        explicit TLoadingScope(bool &flag) : Flag(flag), Old(flag) { Flag = true; }
+        ~TLoadingScope() { Flag = Old; }
+    };
     std::unique_ptr<TDataTable> FOwnTable;
     TDataTable *FMemTable = nullptr;
     TDataCursor *FDataCursor = nullptr;

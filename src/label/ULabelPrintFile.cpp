@@ -143,6 +143,7 @@ void TLabelPrint::LoadFromStream(const QByteArray &aStream)
     // before anything of the document changes.
     if (!wellFormed)
         throw Exception(kMsgBadLabelFile);
+    const TLoadingScope loading(FLoading);
     // The data table is unpacked first, so a bad "Data" or "RecNo" leaves the
     // document and its table as they were.
     std::function<void()> applyTable = PrepareTableFromXml(vecFindNode(root, "Table1"));
@@ -230,6 +231,7 @@ void TLabelPrint::LoadFromStream(const QByteArray &aStream)
     ReOrder();
     for (auto &p : FItems)
         p->UpdateTextValue();
+    UpdatePicBits();
     ClearUnDoList();
     listPos = -1;
     SaveCurState();
@@ -261,6 +263,7 @@ void TLabelPrint::LoadItemsFromStream(const QByteArray &aStream)
     const pugi::xml_node root = doc.document_element();
     if (!root || std::strcmp(root.name(), "LablePrintItems") != 0)
         return;
+    const TLoadingScope loading(FLoading);
     const pugi::xml_node items = vecFindNodeDeep(root, "Items");
     for (pugi::xml_node c = items.first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element)

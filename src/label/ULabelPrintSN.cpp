@@ -1,3 +1,6 @@
+#include "label/UGLang.h"
+#include "label/UHelperPub.h"
+#include "label/ULabelPicItem.h"
 #include "label/ULabelPrint.h"
 
 #include "label/UHelperPub.h"
@@ -46,8 +49,24 @@ bool HasTextTemplate(const TLabelItem &item)
     return ClassIs(item, "TLabelText") || ClassIs(item, "TLabelBar1D") || ClassIs(item, "TLabelBar2D");
 }
 
-TLabelPrint::TPathParaReader gPathParaReader = nullptr;
-TLabelPrint::TMessageLookup gMessageLookup = nullptr;
+// The path template of a picture or PDF item.
+QString ReadPicPathPara(const TLabelItem &item)
+{
+    const auto *pic = dynamic_cast<const TLabelPicItem *>(&item);
+    return pic ? pic->PathPara() : QString();
+}
+
+// A common message of the loaded language file's section "GLang".
+QString LanguageMessage(const char *key, const QString &builtIn)
+{
+    const TGLang *lang = GLang();
+    if (!lang)
+        return builtIn;
+    return vecGetSonValue(lang->FindNode("GLang"), key, builtIn);
+}
+
+TLabelPrint::TPathParaReader gPathParaReader = &ReadPicPathPara;
+TLabelPrint::TMessageLookup gMessageLookup = &LanguageMessage;
 
 QString Message(const char *key, const QString &builtIn)
 {

@@ -64,10 +64,18 @@ void TLabelPrint::ApplyPositions(const QByteArray &aStream, const std::vector<TL
         if (!target)
             continue;
         named.push_back(target);
+        const bool widthChanged = target->Width() != temp.Width();
+        const bool heightChanged = target->Height() != temp.Height();
         target->SetLeft(temp.Left());
         target->SetTop(temp.Top());
         target->SetWidth(temp.Width());
         target->SetHeight(temp.Height());
+        // a restored size goes through the item's own size-change rules
+        // (a table spreads its rows, a text fits its font)
+        if (widthChanged)
+            target->WidthChange();
+        if (heightChanged)
+            target->HeightChange();
         target->SetOrder(temp.Order());
     }
     // Items the document does not hold are taken off the label (kept alive).

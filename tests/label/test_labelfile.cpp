@@ -165,3 +165,11 @@ TEST(LabelFile, DataTableTravelsWithTheLabel)
     back.LoadFromStream("<LablePrint/>");
     EXPECT_EQ(back.MemTable().Count(), 0);
 }
+
+TEST(LabelFile, AContentThatCannotBeResolvedDoesNotKeepTheLabelFromOpening)
+{
+    TLabelPrint doc;
+    doc.LoadFromStream(Wrap("<Items><TLabelText><Name>T</Name><Text>[#(nosuchfield)#]</Text></TLabelText></Items>"));
+    ASSERT_EQ(doc.Items().size(), 1u);
+    EXPECT_EQ(doc.Items()[0]->Text(), "[#(nosuchfield)#]");
+}

@@ -236,3 +236,54 @@ TEST(PrintEngine, PaperFollowsRotationAndPrinter)
     f.Print(1, 1);
     EXPECT_EQ(Printer().DevMode()->dmPaperWidth, 602);
 }
+
+namespace {
+// A read query with fixed fields and one row; the write command records its runs.
+class TFakeSql : public TLabelPrint::TSqlRowSource {
+public:
+    QStringList Fields{"F1", "ID"};
+    QStringList Written;
+    QList<QList<std::pair<QString, QVariant>>> Runs;
+    bool IsQueryOpen() const override { return true; }
+    void Connect(const QStringList &) override {}
+    void OpenQuery(const QStringList &) override {}
+    bool IsEmpty() const override { return false; }
+    QString FieldText(const QString &name) const override { return name + "v"; }
+    int RecordCount() const override { return 1; }
+    int RecNo() const override { return 1; }
+    QStringList FieldNames() const override { return Fields; }
+    QVariant FieldValue(const QString &name) const override { return name + "v"; }
+    void PrepareWrite(const QStringList &sql) override { Written = sql; }
+    void ExecWrite(const QList<std::pair<QString, QVariant>> &values) override { Runs << values; }
+};
+} // namespace
+
+TEST(PrintEngine, SqlWriteBackParameters)
+{
+    TPrintFixture f;
+    TFakeSql sql;
+    f.doc.SetSqlSource(&sql);
+    f.doc.LabelSql().SqlRead = {"select F1, ID from t"};
+    f.doc.LabelSql().SqlWrite = {"update t set F1 = :F1", "where ID = :ID"};
+    f.doc.LabelSql().EnableWrite = 1;
+    f.doc.LabelSql().RecStep = 0;
+    f.Save("FIELD_50_01", "[#$F1$#]");
+    QStringList params;
+    f.doc.SetSqlWritePara(params);
+    EXPECT_EQ(params, (QStringList{"F1", "ID"}));
+    f.Print(1, 2);
+    ASSERT_EQ(sql.Runs.size(), 2); // one run per printed record
+    EXPECT_EQ(sql.Runs[0][1].second.toString(), "IDv");
+    EXPECT_EQ(f.Records("FIELD_50_01"), (QStringList{"F1v", "F1v"}));
+    // a parameter that is no field of the read query fails before anything prints
+    sql.Fields = {"F1"};
+    const QString before = Printer().LastPdfFile();
+    try {
+        f.Print(1, 1);
+        FAIL();
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("字段ID不存在"));
+    }
+    EXPECT_EQ(Printer().LastPdfFile(), before);
+    f.doc.SetSqlSource(nullptr);
+}
