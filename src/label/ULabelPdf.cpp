@@ -3,6 +3,7 @@
 #include "label/UHelperPub.h"
 #include "label/ULabelPicBits.h"
 #include "label/ULabelPrint.h"
+#include "label/ULabelTableCodec.h"
 
 #include "platform/PlatformErrors.h"
 

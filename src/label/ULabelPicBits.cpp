@@ -22,7 +22,6 @@ bool TSvgImage::IsValid() const
 namespace
 {
 
-constexpr int kBase64LineLength = 76;
 
 // Pixel (x, y) of the new bitmap comes from the old pixel this gives, for a
 // bitmap of W x H (the table of the turns and flips).
@@ -161,19 +160,6 @@ bool SvgBytesToText(const QByteArray &bytes, QString &text)
         return false;
     text = decoded;
     return true;
-}
-
-QString BytesToBase64Lines(const QByteArray &bytes)
-{
-    const QByteArray base64 = bytes.toBase64();
-    QString text;
-    text.reserve(base64.size() + base64.size() / kBase64LineLength * 2);
-    for (qsizetype at = 0; at < base64.size(); at += kBase64LineLength) {
-        if (at > 0)
-            text += QStringLiteral("\r\n");
-        text += QString::fromLatin1(base64.mid(at, kBase64LineLength));
-    }
-    return text;
 }
 
 QByteArray Base64LinesToBytes(const QString &text, bool *ok)

@@ -61,7 +61,6 @@ void TextToSvg(TSvgImage &svg, const QString &text);
 bool SvgBytesToText(const QByteArray &bytes, QString &text);
 
 // Bytes as Base64, 76 characters a line, lines separated by CR LF.
-QString BytesToBase64Lines(const QByteArray &bytes);
 // The reverse; blanks and line breaks are passed over. ok is false (and the
 // result empty) for text that is no Base64.
 QByteArray Base64LinesToBytes(const QString &text, bool *ok);

@@ -40,6 +40,18 @@ template <class T> void LoadRecord(const pugi::xml_node &root, const char *secti
         rec.Load4Node(s);
 }
 
+// The item an element of "Items" describes, read; none for an element whose
+// name (exact, with case) is no item class.
+std::unique_ptr<TLabelItem> ItemFromNode(const pugi::xml_node &c, TLabelPrint *owner)
+{
+    if (c.type() != pugi::node_element)
+        return nullptr;
+    std::unique_ptr<TLabelItem> item = CreateLabelItem(c.name(), owner);
+    if (item)
+        item->Load4Node(c);
+    return item;
+}
+
 QString DaysText(double days)
 {
     QString s = QString::asprintf("%.16f", days);
@@ -199,13 +211,8 @@ void TLabelPrint::LoadFromStream(const QByteArray &aStream)
     FItems.clear();
     const pugi::xml_node items = vecFindNode(root, "Items");
     for (pugi::xml_node c = items.first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element)
-            continue;
-        std::unique_ptr<TLabelItem> item = CreateLabelItem(c.name(), this);
-        if (!item)
-            continue;
-        item->Load4Node(c);
-        FItems.push_back(std::move(item));
+        if (std::unique_ptr<TLabelItem> item = ItemFromNode(c, this))
+            FItems.push_back(std::move(item));
     }
     Sort();
     for (auto &p : FItems)
@@ -266,12 +273,9 @@ void TLabelPrint::LoadItemsFromStream(const QByteArray &aStream)
     const TLoadingScope loading(FLoading);
     const pugi::xml_node items = vecFindNodeDeep(root, "Items");
     for (pugi::xml_node c = items.first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element)
-            continue;
-        std::unique_ptr<TLabelItem> item = CreateLabelItem(c.name(), this);
+        std::unique_ptr<TLabelItem> item = ItemFromNode(c, this);
         if (!item)
             continue;
-        item->Load4Node(c);
         TLabelItem *p = item.get();
         FItems.push_back(std::move(item));
         p->SetOrder(int(FItems.size()));

@@ -284,9 +284,11 @@ TDataTable TableFromStream(const TDataTable &like, const QByteArray &stream)
     return table;
 }
 
-QString StreamToZipBase64(const QByteArray &stream)
+QString StreamToZipBase64(const QByteArray &stream) { return BytesToBase64Lines(Deflate(stream)); }
+
+QString BytesToBase64Lines(const QByteArray &bytes)
 {
-    const QByteArray base64 = Deflate(stream).toBase64();
+    const QByteArray base64 = bytes.toBase64();
     QString text;
     text.reserve(base64.size() + base64.size() / kBase64LineLength * 2);
     for (qsizetype at = 0; at < base64.size(); at += kBase64LineLength) {

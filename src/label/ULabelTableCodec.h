@@ -40,6 +40,8 @@ TDataTable TableFromStream(const TDataTable &like, const QByteArray &stream);
 // The zlib stream (default level) of stream as Base64, 76 characters a line,
 // lines separated by CR LF.
 QString StreamToZipBase64(const QByteArray &stream);
+// Base64 in lines of 76 characters joined by CR LF.
+QString BytesToBase64Lines(const QByteArray &bytes);
 // The reverse: Base64 (line breaks and blanks ignored) to inflated bytes. An
 // output larger than maxSize is refused.
 QByteArray ZipBase64ToStream(const QString &text, qsizetype maxSize = kMaxTableStreamSize);

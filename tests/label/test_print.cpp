@@ -29,18 +29,7 @@ struct TPrintFixture {
         TPrinter::SetPdfOptions(pdfDir.path(), 254);
         dmMaster = &master;
         // three columns and two rows of 20 x 10 mm labels
-        doc.SetWidth(20 * mm);
-        doc.SetHeight(10 * mm);
-        doc.SetLeft(2 * mm);
-        doc.SetTop(2 * mm);
-        doc.SetColumnMargin(2 * mm);
-        doc.SetRowMargin(2 * mm);
-        doc.SetColumnCount(3);
-        doc.SetRowCount(2);
-        doc.SetPaperWidth(68 * mm);
-        doc.SetPaperHeight(26 * mm);
-        doc.SetIsDefPrinter(false);
-        doc.SetPrinterName(QStringLiteral("PDF"));
+        testkit::SetSheet(doc, 20, 10, 3, 2);
         TLabelItem *box = testkit::AddBox(doc, 4, 4);
         box->OffsetTo(1 * mm, 1 * mm);
         auto sn = std::make_unique<TLabelSN>(QStringLiteral("SN1"));

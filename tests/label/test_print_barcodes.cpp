@@ -7,6 +7,7 @@
 #include "label/ULabelRect.h"
 #include "label/ULabelPrint.h"
 #include "support/BarcodeKit.h"
+#include "support/LabelKit.h"
 #include "support/TestKit.h"
 
 #include <QPainter>
@@ -44,19 +45,8 @@ TEST(PrintEngineBarcodes, CountersReadBackInPlacementOrderAtEveryRotation)
     for (int angle = 0; angle < 4; ++angle) {
         SCOPED_TRACE(angle);
         TLabelPrint doc;
-        doc.SetWidth(40 * mm);
-        doc.SetHeight(30 * mm);
-        doc.SetLeft(2 * mm);
-        doc.SetTop(2 * mm);
-        doc.SetColumnMargin(2 * mm);
-        doc.SetRowMargin(2 * mm);
-        doc.SetColumnCount(3);
-        doc.SetRowCount(2);
-        doc.SetPaperWidth(128 * mm);
-        doc.SetPaperHeight(66 * mm);
+        testkit::SetSheet(doc, 40, 30, 3, 2);
         doc.SetRotateAngle(angle);
-        doc.SetIsDefPrinter(false);
-        doc.SetPrinterName("PDF");
         auto sn = std::make_unique<TLabelSN>("SN1");
         sn->SNLen = 2;
         doc.AddSN(std::move(sn));

@@ -41,6 +41,23 @@ static std::unique_ptr<TLabelItem> MakeBox(TLabelPrint *owner) { return std::mak
 ScopedBoxItems::ScopedBoxItems() : FOld(SetLabelItemFactory("TLabelRect", &MakeBox)) {}
 ScopedBoxItems::~ScopedBoxItems() { SetLabelItemFactory("TLabelRect", FOld); }
 
+void SetSheet(TLabelPrint &doc, int wMm, int hMm, int columns, int rows)
+{
+    const Length mm = kLengthPerMm;
+    doc.SetWidth(wMm * mm);
+    doc.SetHeight(hMm * mm);
+    doc.SetLeft(2 * mm);
+    doc.SetTop(2 * mm);
+    doc.SetColumnMargin(2 * mm);
+    doc.SetRowMargin(2 * mm);
+    doc.SetColumnCount(columns);
+    doc.SetRowCount(rows);
+    doc.SetPaperWidth(Length(columns * (wMm + 2) + 2) * mm);
+    doc.SetPaperHeight(Length(rows * (hMm + 2) + 2) * mm);
+    doc.SetIsDefPrinter(false);
+    doc.SetPrinterName(QStringLiteral("PDF"));
+}
+
 TLabelItem *AddBox(TLabelPrint &doc, double wMm, double hMm)
 {
     auto b = std::make_unique<TBoxItem>(&doc);

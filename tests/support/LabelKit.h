@@ -36,6 +36,10 @@ private:
     TLabelItemFactory FOld;
 };
 
+// Lays the label out as rows and columns of labels of w x h mm with 2 mm
+// margins and gaps on a paper just large enough, printed on the "PDF" printer.
+void SetSheet(TLabelPrint &doc, int wMm, int hMm, int columns, int rows);
+
 // Adds a box of the given size to the document (named and placed by it).
 TLabelItem *AddBox(TLabelPrint &doc, double wMm, double hMm);
 
