@@ -42,6 +42,7 @@ const CommonMessage kCommonMessages[] = {
     {"sMsgTableExist", &TGLang::sMsgTableExist, "表已存在"},
     {"sMsgFindAndPrintOK", &TGLang::sMsgFindAndPrintOK, "找到记录, 打印完成。"},
     {"sMsgNoDataSavePolicy", &TGLang::sMsgNoDataSavePolicy, "该标签未设置数据保存"},
+    {"sMsgLabelFileDamaged", &TGLang::sMsgLabelFileDamaged, "标签文件已损坏，无法读取"},
 };
 
 struct LanguageEntry {

@@ -71,6 +71,7 @@ public:
     QString sMsgTableExist;
     QString sMsgFindAndPrintOK;
     QString sMsgNoDataSavePolicy;
+    QString sMsgLabelFileDamaged;
 
 private:
     void InstallQtTranslations();

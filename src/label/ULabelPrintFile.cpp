@@ -1,5 +1,6 @@
 // The label file: the root "LablePrint" with the page layout, the records,
 // the items and the data table, and the partial document of copied items.
+#include "label/UGLang.h"
 #include "label/UHelperPub.h"
 #include "label/ULabelItemFactory.h"
 #include "label/ULabelPrint.h"
@@ -12,7 +13,11 @@
 
 namespace {
 
-const QString kMsgBadLabelFile = QStringLiteral("标签文件已损坏，无法读取");
+QString MsgBadLabelFile()
+{
+    const TGLang *lang = GLang();
+    return lang ? lang->sMsgLabelFileDamaged : QStringLiteral("标签文件已损坏，无法读取");
+}
 
 template <class T> void SaveList(pugi::xml_node root, const char *section, const char *child, const TOwnList<T> &list)
 {
@@ -154,7 +159,7 @@ void TLabelPrint::LoadFromStream(const QByteArray &aStream)
     // A label file cut short loses items and rows without a trace: refuse it
     // before anything of the document changes.
     if (!wellFormed)
-        throw Exception(kMsgBadLabelFile);
+        throw Exception(MsgBadLabelFile());
     const TLoadingScope loading(FLoading);
     // The data table is unpacked first, so a bad "Data" or "RecNo" leaves the
     // document and its table as they were.
