@@ -113,7 +113,8 @@ void Keep(const QString &file, const QString &name)
 }
 
 // labels: all labels of all iterations; pdfBytes: the file of one job of records labels.
-void Report(benchmark::State &state, qint64 labels, int records, qint64 rssBefore, qint64 peak, qint64 pdfBytes)
+void Report(benchmark::State &state, qint64 labels, int records, qint64 rssBefore, qint64 peak,
+            qint64 pdfBytes)
 {
     state.counters["labels/s"] = benchmark::Counter(double(labels), benchmark::Counter::kIsRate);
     state.counters["peak_MB"] = double(peak) / 1024;
@@ -166,7 +167,8 @@ void DrawZint(QPainter &p, int symbology, const QByteArray &data, const QRectF &
         sym->vector) {
         const double sx = box.width() / sym->vector->width, sy = box.height() / sym->vector->height;
         for (const zint_vector_rect *r = sym->vector->rectangles; r; r = r->next)
-            p.fillRect(QRectF(box.x() + r->x * sx, box.y() + r->y * sy, r->width * sx, r->height * sy), Qt::black);
+            p.fillRect(QRectF(box.x() + r->x * sx, box.y() + r->y * sy, r->width * sx, r->height * sy),
+                       Qt::black);
     }
     ZBarcode_Delete(sym);
 }
@@ -200,8 +202,10 @@ void BM_PeerQPdfWriterAndZint(benchmark::State &state)
                     w.newPage();
                 const double x = (7 + (63 + 2.5) * (onPage % 3)) * d, y = (13.5 + 27 * (onPage / 3)) * d;
                 const QString sn = QStringLiteral("%1").arg(i + 1, 8, 10, QLatin1Char('0'));
-                p.drawText(QPointF(x + 2 * d, y + 2 * d + font.pixelSize()), QStringLiteral("Part 4711-B  SN ") + sn);
-                DrawZint(p, BARCODE_CODE128, ("P4711B" + sn).toLatin1(), QRectF(x + 2 * d, y + 8 * d, 38 * d, 16 * d));
+                p.drawText(QPointF(x + 2 * d, y + 2 * d + font.pixelSize()),
+                           QStringLiteral("Part 4711-B  SN ") + sn);
+                DrawZint(p, BARCODE_CODE128, ("P4711B" + sn).toLatin1(),
+                         QRectF(x + 2 * d, y + 8 * d, 38 * d, 16 * d));
                 DrawZint(p, BARCODE_QRCODE, ("https://example.com/p/4711-B?sn=" + sn).toLatin1(),
                          QRectF(x + 43 * d, y + 4 * d, 18 * d, 18 * d));
             }

@@ -98,12 +98,12 @@ EOF
   cupsd -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" >"$dir/log/cupsd.out" 2>&1 &
   echo $! >"$dir/cupsd.run.pid"
   for _ in $(seq 1 100); do
-    if [ -S "$sock" ] && lpstat -h "$sock" -r 2>/dev/null | grep -q "is running"; then
+    if [ -S "$sock" ] && lpstat -h "$sock" -r 2>/dev/null | grep "is running" >/dev/null; then
       break
     fi
     sleep 0.1
   done
-  lpstat -h "$sock" -r 2>/dev/null | grep -q "is running" \
+  lpstat -h "$sock" -r 2>/dev/null | grep "is running" >/dev/null \
     || { log "cupsd did not start: $(tail -n 5 "$dir/log/cupsd.out" "$dir/log/error_log" 2>/dev/null | tr "\n" " ")"; stop "$dir"; exit 1; }
   lpadmin -h "$sock" -p "$QUEUE" -E -v "cups-pdf:/$tag" -P "$PPD" -D "$QUEUE_INFO" 2>>"$dir/log/lpadmin.log" \
     || { log "lpadmin failed for $QUEUE"; stop "$dir"; exit 1; }

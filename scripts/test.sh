@@ -15,8 +15,12 @@ BARLABEL_TEST_CUPS_DIR=""
 trap 'bash scripts/start-cups.sh stop "$BARLABEL_TEST_CUPS_DIR"; bash scripts/start-mariadb.sh stop "$BARLABEL_TEST_MYSQL_DIR"' EXIT
 MARIADB_ENV=$(bash scripts/start-mariadb.sh start)
 eval "$MARIADB_ENV"
-CUPS_ENV=$(bash scripts/start-cups.sh start)
-eval "$CUPS_ENV"
+# cupsd and the cups-pdf backend need root: without them the CUPS tests skip.
+if CUPS_ENV=$(bash scripts/start-cups.sh start); then
+  eval "$CUPS_ENV"
+else
+  echo "test: no CUPS server, the tests printing through a real queue are skipped" >&2
+fi
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -217,6 +217,7 @@ protected:
         if (lock)
             lock->unlock();
     }
+    testkit::ScopedDataFolder folder;
     TCupsEnv env;
     std::unique_ptr<QLockFile> lock;
 };
@@ -275,6 +276,14 @@ TEST_F(PrintCups, APrinterThatTakesThePageAcross)
     ExpectPageSize(pdf, 0, 40, 60);
     // the box's centre (15, 10) on the label lands at (10, 60 - 15)
     ExpectBoxAt(pdf, 0, 10, 45);
+    // turned by the label's own rotation the page goes in upright, as on any queue
+    auto turned = MakeLabel(env.Across, 1);
+    const QString file1 = PrintAndWait(*turned, env, 1, 1, false);
+    ASSERT_FALSE(file1.isEmpty());
+    QPdfDocument pdf1;
+    ASSERT_EQ(pdf1.load(file1), QPdfDocument::Error::None) << file1.toStdString();
+    ASSERT_EQ(pdf1.pageCount(), 1);
+    ExpectLabelPage(pdf1, 0, 1);
 }
 
 // One label per page on a queue that makes copies: the driver makes them, the
