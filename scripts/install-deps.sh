@@ -19,6 +19,9 @@ PACKAGES=(
   # FreeTDS registered with unixODBC for the SQL Server connection, Firebird's
   # embedded engine and isql-fb (no Firebird server is started)
   mariadb-server mariadb-client unixodbc tdsodbc firebird3.0-server-core firebird3.0-utils
+  # a private CUPS server with cups-pdf queues for printing through a real queue
+  # (Debian ships the cups-pdf backend as printer-driver-cups-pdf)
+  cups cups-client printer-driver-cups-pdf
   # fonts the labels and tests rely on
   fonts-liberation fonts-noto-cjk fonts-dejavu-core
 )
