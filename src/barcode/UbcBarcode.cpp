@@ -8,6 +8,7 @@
 // turn is the exact turn of the upright one.
 
 #include "barcode/UbcBarcode.h"
+#include "platform/PlatformImage.h"
 
 #include "barcode/UbcBarcodeInternal.h"
 #include "platform/PlatformCodePage.h"
@@ -596,7 +597,7 @@ void TbcBarcode::DrawBarcode(QPainter &Canvas, const QRect &ARect, bool ShowText
         Canvas.save();
         Canvas.resetTransform();
         Canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        Canvas.drawImage(vis.topLeft(), img);
+        plat::DrawCrispImage(&Canvas, vis.topLeft(), img);
         Canvas.restore();
         return;
     }
@@ -614,6 +615,6 @@ void TbcBarcode::DrawBarcode(QPainter &Canvas, const QRect &ARect, bool ShowText
     Canvas.save();
     Canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
     Canvas.setRenderHint(QPainter::Antialiasing, false);
-    Canvas.drawImage(QRectF(ARect), bitmap);
+    plat::DrawCrispImage(&Canvas, QRectF(ARect), bitmap);
     Canvas.restore();
 }

@@ -1,4 +1,5 @@
 #include "barcode/bcBarcode2DBase.h"
+#include "platform/PlatformImage.h"
 
 #include "platform/PlatformErrors.h"
 #include "platform/PlatformFonts.h"
@@ -269,7 +270,7 @@ void TbcBarcode2DBase::Draw2DBarcode(QPainter &g, double scalex, double scaley, 
         const int tw = turned ? Round(FHeight * FPixelHeight * sx) : Round(FWidth * FPixelWidth * sx);
         const int th = turned ? Round(FWidth * FPixelWidth * sy) : Round(FHeight * FPixelHeight * sy);
         if (tw > 0 && th > 0 && !bmp.isNull())
-            g.drawImage(QPoint(x + a + qx, y + b + qy), ReduceKeepingDark(bmp, tw, th));
+            plat::DrawCrispImage(&g, QPoint(x + a + qx, y + b + qy), ReduceKeepingDark(bmp, tw, th));
         return;
     }
     PaintModules(g, sx, sy, x + qx, y + qy, W, H, F);

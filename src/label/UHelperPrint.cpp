@@ -117,6 +117,12 @@ void TPrinter::SelectDefault()
 
 bool TPrinter::IsPdf() const { return FName == kPdfPrinterName; }
 
+QString TPrinter::Description() const
+{
+    const qsizetype i = FQueues.indexOf(FName);
+    return i >= 0 ? FDescriptions.at(i) : QString();
+}
+
 int TPrinter::DpiX() const
 {
     if (IsPdf())
@@ -194,6 +200,9 @@ void TPrinter::BeginDoc()
         FDevice.reset();
         throw Exception(QStringLiteral("Cannot start printing on \"%1\"").arg(FName));
     }
+    // Pictures (barcode symbols among them) go into the job without lossy
+    // compression: a JPEG'd barcode has grey, blurred edges.
+    FPainter->setRenderHint(QPainter::LosslessImageRendering);
 }
 
 void TPrinter::NewPage()

@@ -46,6 +46,8 @@ public:
     bool SelectPrinter(const QString &name);
     void SelectDefault();
     QString PrinterName() const { return FName; }
+    // The queue's description (its "printer-info"), empty for "PDF".
+    QString Description() const;
     bool IsPdf() const;
 
     TDevMode *DevMode() { return &FDevMode; }

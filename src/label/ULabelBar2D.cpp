@@ -1,4 +1,5 @@
 #include "label/ULabelBar2D.h"
+#include "platform/PlatformImage.h"
 
 #include "barcode/bcBarcodeDataMatrix.h"
 #include "barcode/bcBarcodePDF417.h"
@@ -243,12 +244,8 @@ void StretchSymbol(QPainter *Canvas, const QImage &symbol, const TIntRect &rect)
 {
     if (symbol.isNull() || rect.Width() <= 0 || rect.Height() <= 0 || !FitsInt(rect))
         return;
-    Canvas->save();
-    Canvas->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    Canvas->setRenderHint(QPainter::Antialiasing, false);
-    Canvas->drawImage(
-        QRectF(double(rect.Left), double(rect.Top), double(rect.Width()), double(rect.Height())), symbol);
-    Canvas->restore();
+    plat::DrawCrispImage(
+        Canvas, QRectF(double(rect.Left), double(rect.Top), double(rect.Width()), double(rect.Height())), symbol);
 }
 } // namespace
 

@@ -392,7 +392,7 @@ void TLabelPrint::Print(int CntRepeat, int CntRecord, bool IsUseSystemCopy, int 
     // 13. paper
     if (FRotateAngle == 1 || FRotateAngle == 3)
         SetPrinterUserPaper(TenthsOfMm(FPaperHeight), TenthsOfMm(FPaperWidth), TDevMode::DMORIENT_PORTRAIT);
-    else if (IsAcrossPrinter(GetCurPrinterName()))
+    else if (IsAcrossPrinter(GetCurPrinterName()) || IsAcrossPrinter(printer.Description()))
         SetPrinterUserPaper(TenthsOfMm(FPaperHeight), TenthsOfMm(FPaperWidth), TDevMode::DMORIENT_LANDSCAPE);
     else
         SetPrinterUserPaper(TenthsOfMm(FPaperWidth), TenthsOfMm(FPaperHeight), TDevMode::DMORIENT_PORTRAIT);

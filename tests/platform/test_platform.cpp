@@ -90,3 +90,45 @@ TEST(Fonts, SubstitutionAndPixelSizes)
     lf.lfHeight = 40; // cell height: the em is smaller
     EXPECT_LT(plat::LogFontToQFont(lf).pixelSize(), 40);
 }
+
+#include "platform/PlatformImage.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfWriter>
+
+TEST(Images, BlackAndWhitePicturesGoToPagedOutputAsOneBit)
+{
+    QImage bars(64, 8, QImage::Format_RGB32);
+    bars.fill(Qt::white);
+    for (int x = 0; x < 64; x += 4)
+        for (int y = 0; y < 8; ++y)
+            bars.setPixel(x, y, qRgb(0, 0, 0));
+    const QImage mono = plat::BilevelIfBlackAndWhite(bars);
+    ASSERT_EQ(mono.format(), QImage::Format_Mono);
+    EXPECT_EQ(mono.convertToFormat(QImage::Format_RGB32), bars);
+    QImage grey = bars;
+    grey.setPixel(1, 1, qRgb(128, 128, 128));
+    EXPECT_EQ(plat::BilevelIfBlackAndWhite(grey).format(), QImage::Format_RGB32);
+    const QImage g8 = bars.convertToFormat(QImage::Format_Grayscale8);
+    EXPECT_EQ(plat::BilevelIfBlackAndWhite(g8).convertToFormat(QImage::Format_RGB32), bars);
+    QImage clear(4, 4, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    EXPECT_EQ(plat::BilevelIfBlackAndWhite(clear).format(), QImage::Format_ARGB32);
+
+    // On a PDF page the picture is stored losslessly and small.
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter w(&pdf);
+        w.setResolution(300);
+        QPainter p(&w);
+        QImage big = bars.scaled(1280, 400);
+        EXPECT_TRUE(plat::IsPagedOutput(&p));
+        plat::DrawCrispImage(&p, QPoint(0, 0), big);
+    }
+    EXPECT_LT(pdf.data().size(), 8000);
+    QImage raster(10, 10, QImage::Format_RGB32);
+    QPainter rp(&raster);
+    EXPECT_FALSE(plat::IsPagedOutput(&rp));
+}

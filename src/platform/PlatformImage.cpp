@@ -1,0 +1,82 @@
+#include "platform/PlatformImage.h"
+
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <algorithm>
+
+namespace plat {
+
+bool IsPagedOutput(const QPainter *p)
+{
+    return p && p->device() && dynamic_cast<const QPagedPaintDevice *>(p->device()) != nullptr;
+}
+
+QImage BilevelIfBlackAndWhite(const QImage &img)
+{
+    if (img.isNull() || img.format() == QImage::Format_Mono || img.format() == QImage::Format_MonoLSB)
+        return img;
+    QImage src = img;
+    bool opaque = true;
+    switch (img.format()) {
+    case QImage::Format_RGB32:
+        break;
+    case QImage::Format_ARGB32:
+        opaque = false;
+        break;
+    case QImage::Format_Grayscale8: {
+        // grey levels 0 and 255 only
+        QImage out(img.size(), QImage::Format_Mono);
+        out.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        for (int y = 0; y < img.height(); ++y) {
+            const uchar *in = img.constScanLine(y);
+            uchar *bits = out.scanLine(y);
+            std::fill(bits, bits + out.bytesPerLine(), uchar(0));
+            for (int x = 0; x < img.width(); ++x) {
+                if (in[x] == 255)
+                    bits[x >> 3] |= uchar(0x80 >> (x & 7));
+                else if (in[x] != 0)
+                    return img;
+            }
+        }
+        return out;
+    }
+    default:
+        src = img.convertToFormat(QImage::Format_ARGB32);
+        opaque = false;
+        break;
+    }
+    // One pass: every pixel pure black or pure white, packed eight to a byte
+    // (index 0 black, 1 white, most significant bit first).
+    QImage out(src.size(), QImage::Format_Mono);
+    out.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    const QRgb alpha = opaque ? 0xFF000000u : 0u;
+    for (int y = 0; y < src.height(); ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(src.constScanLine(y));
+        uchar *bits = out.scanLine(y);
+        std::fill(bits, bits + out.bytesPerLine(), uchar(0));
+        for (int x = 0; x < src.width(); ++x) {
+            const QRgb c = in[x] | alpha;
+            if (c == 0xFFFFFFFFu)
+                bits[x >> 3] |= uchar(0x80 >> (x & 7));
+            else if (c != 0xFF000000u)
+                return img;
+        }
+    }
+    return out;
+}
+
+void DrawCrispImage(QPainter *p, const QRectF &target, const QImage &img)
+{
+    p->save();
+    p->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->drawImage(target, IsPagedOutput(p) ? BilevelIfBlackAndWhite(img) : img);
+    p->restore();
+}
+
+void DrawCrispImage(QPainter *p, const QPoint &at, const QImage &img)
+{
+    DrawCrispImage(p, QRectF(at, img.size()), img);
+}
+
+} // namespace plat
