@@ -1,9 +1,10 @@
-// Labels with barcodes printed to the "PDF" printer and read back with zxing,
-// label by label, at every label rotation.
+// Labels with barcodes, shapes and inverted blocks printed to the "PDF"
+// printer and read back: barcodes with zxing label by label, at every label rotation.
 #include "label/UHelperPrint.h"
 #include "label/ULabelBar1D.h"
 #include "label/ULabelBar2D.h"
 #include "label/ULabelConvert.h"
+#include "label/ULabelLine.h"
 #include "label/ULabelRect.h"
 #include "label/ULabelPrint.h"
 #include "support/BarcodeKit.h"
@@ -137,5 +138,53 @@ TEST(PrintEngineRaster, InvertedBlockOverABar)
         EXPECT_LT(at(25, 10), 100); // the paper under the block: black
         EXPECT_GT(at(35, 10), 150); // the paper alone
     }
+    TPrinter::SetPdfOptions(QString(), 300);
+}
+
+// A dashed line printed to a PDF keeps its dash pattern in pen widths.
+TEST(PrintEngineShapes, DashedLineThroughPdf)
+{
+    testkit::ScopedDataFolder folder;
+    QTemporaryDir dir;
+    TPrinter::SetPdfOptions(dir.path(), 254);
+    TLabelPrint doc;
+    doc.SetWidth(40 * mm);
+    doc.SetHeight(10 * mm);
+    doc.SetPaperWidth(40 * mm);
+    doc.SetPaperHeight(10 * mm);
+    doc.SetIsDefPrinter(false);
+    doc.SetPrinterName("PDF");
+    auto *line = static_cast<TLabelLine *>(doc.AddItem(std::make_unique<TLabelLine>(&doc)));
+    line->SetLeft(2 * mm);
+    line->SetTop(5 * mm);
+    line->SetRight(38 * mm);
+    line->SetBottom(5 * mm);
+    line->SetLineWidth(5000); // 0.5 mm: 5 dots
+    line->SetPenStyle(1);     // dash: 3 widths on, 1 off
+    doc.Print(1, 1, false, 0, QDateTime::currentDateTime(), false);
+    QPdfDocument pdf;
+    ASSERT_EQ(pdf.load(Printer().LastPdfFile()), QPdfDocument::Error::None);
+    const QSizeF pt = pdf.pagePointSize(0);
+    const QSize px(qRound(pt.width() / 72 * 254), qRound(pt.height() / 72 * 254));
+    QImage page(px, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter(&page).drawImage(0, 0, pdf.render(0, px));
+    std::vector<int> dark, light;
+    int run = 0;
+    bool inDark = false;
+    for (int x = 15; x < 385; ++x) {
+        const bool d = qGray(page.pixel(x, 50)) < 128;
+        if (d != inDark && run > 0) {
+            (inDark ? dark : light).push_back(run);
+            run = 0;
+        }
+        inDark = d;
+        ++run;
+    }
+    ASSERT_GE(dark.size(), 15u);
+    for (size_t i = 1; i + 1 < dark.size(); ++i)
+        EXPECT_NEAR(dark[i], 15, 2) << i;
+    for (size_t i = 1; i + 1 < light.size(); ++i)
+        EXPECT_NEAR(light[i], 5, 2) << i;
     TPrinter::SetPdfOptions(QString(), 300);
 }
