@@ -1,4 +1,9 @@
-// Start-up: the process-wide objects in their order, then the main window.
+// Start-up: the process-wide objects in their order, the data module, the
+// main window, the printed-record store, the data window and the print-server
+// window; then the message loop; then everything in reverse, windows before
+// the settings and log they use.
+#include "automation/UWinKit.h"
+#include "designer/UMainDesign.h"
 #include "label/UDMBar.h"
 #include "label/UDMMaster.h"
 #include "label/UGLang.h"
@@ -7,13 +12,16 @@
 #include "platform/Platform.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <memory>
 
-namespace {
+namespace
+{
 
 // Event handlers run inside plat::Guard; whatever still escapes one is caught
 // here, so no exception crosses the event loop.
-class TApplication : public QApplication {
+class TApplication : public QApplication
+{
 public:
     using QApplication::QApplication;
 
@@ -34,7 +42,11 @@ int main(int argc, char **argv)
 {
     TApplication app(argc, argv);
     QApplication::setApplicationName(plat::ProgramName());
+    QApplication::setWindowIcon(kit::Icon(QStringLiteral("bl-program")));
     plat::DataFolder();
+    const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+    if (!offscreen)
+        kit::InstallMessageBoxes();
 
     // The clipboard format stays registered until the process ends.
     static TGVar var;
@@ -59,13 +71,30 @@ int main(int argc, char **argv)
     dmBar = bar.get();
     TdmBarSqlSource sqlSource(*bar);
     TLabelPrint::SetDefaultSqlSource(&sqlSource);
-    auto master = std::make_unique<TdmMaster>();
-    dmMaster = master.get();
 
-    const int result = 0; // the main window and the message loop follow here
+    int result = 0;
+    {
+        auto mainWindow = std::make_unique<TFmMainDesign>();
+        bar->OnRefreshLabel = [w = mainWindow.get()] { plat::Guard([w] { w->RefreshValues(); }); };
+        auto master = std::make_unique<TdmMaster>();
+        dmMaster = master.get();
 
-    dmMaster = nullptr;
-    master.reset();
+        QStringList arguments = QApplication::arguments();
+        arguments.removeFirst();
+        mainWindow->show();
+        plat::Guard([&] { mainWindow->StartUp(arguments); });
+
+        if (qEnvironmentVariableIsSet("BARLABEL_EXIT_AFTER_STARTUP"))
+            QTimer::singleShot(0, &app, [] { QApplication::quit(); });
+        result = app.exec();
+
+        // Windows go before the data modules, the data modules before the
+        // settings and the log they use.
+        mainWindow.reset();
+        dmMaster = nullptr;
+        master.reset();
+    }
+    bar->OnRefreshLabel = nullptr;
     TLabelPrint::SetDefaultSqlSource(nullptr);
     dmBar = nullptr;
     bar.reset();
