@@ -3,6 +3,7 @@
 // window; then the message loop; then everything in reverse, windows before
 // the settings and log they use.
 #include "automation/UWinKit.h"
+#include "designer/ULabelDesign.h"
 #include "designer/UMainDesign.h"
 #include "label/UDMBar.h"
 #include "label/UDMMaster.h"
@@ -12,16 +13,38 @@
 #include "platform/Platform.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTimer>
+#include <cstdio>
 #include <memory>
 
-namespace
-{
+namespace {
+
+// With BARLABEL_EXIT_AFTER_FIRST_PAINT set the program reports the time from
+// its start to the first paint of the design surface and ends (the start-up
+// benchmark).
+class TFirstPaint : public QObject {
+public:
+    explicit TFirstPaint(const QElapsedTimer &clock) : FClock(clock) {}
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint && !FDone) {
+            FDone = true;
+            std::printf("first-paint-ms %.3f\n", FClock.nsecsElapsed() / 1e6);
+            std::fflush(stdout);
+            QTimer::singleShot(0, qApp, [] { QApplication::quit(); });
+        }
+        return false;
+    }
+
+private:
+    const QElapsedTimer &FClock;
+    bool FDone = false;
+};
 
 // Event handlers run inside plat::Guard; whatever still escapes one is caught
 // here, so no exception crosses the event loop.
-class TApplication : public QApplication
-{
+class TApplication : public QApplication {
 public:
     using QApplication::QApplication;
 
@@ -40,6 +63,8 @@ public:
 
 int main(int argc, char **argv)
 {
+    QElapsedTimer clock;
+    clock.start();
     TApplication app(argc, argv);
     QApplication::setApplicationName(plat::ProgramName());
     QApplication::setWindowIcon(kit::Icon(QStringLiteral("bl-program")));
@@ -81,6 +106,11 @@ int main(int argc, char **argv)
 
         QStringList arguments = QApplication::arguments();
         arguments.removeFirst();
+        std::unique_ptr<TFirstPaint> firstPaint;
+        if (qEnvironmentVariableIsSet("BARLABEL_EXIT_AFTER_FIRST_PAINT")) {
+            firstPaint = std::make_unique<TFirstPaint>(clock);
+            mainWindow->Designer()->installEventFilter(firstPaint.get());
+        }
         mainWindow->show();
         plat::Guard([&] { mainWindow->StartUp(arguments); });
 

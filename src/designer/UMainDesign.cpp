@@ -29,16 +29,12 @@
 #include <QWheelEvent>
 #include <cmath>
 
-namespace
-{
+namespace {
 TFmMainDesign *gMain = nullptr;
 const QColor kDesignBack(188, 208, 219);
 } // namespace
 
-TFmMainDesign *FmMainDesign()
-{
-    return gMain;
-}
+TFmMainDesign *FmMainDesign() { return gMain; }
 
 // ---- the commands: one table of names, captions, places and handlers --------
 
@@ -50,8 +46,7 @@ struct TFmMainDesign::TActionDef {
     bool lockBlocks;     // does nothing on a locked label (checked in the handler)
 };
 
-namespace
-{
+namespace {
 // Actions and their built-in captions, in menu order within each group.
 const struct {
     const char *name, *caption, *langKey, *icon;
@@ -161,8 +156,7 @@ const struct {
     {"ActionExp", nullptr, "  表达式"},
 };
 
-const char *const kZoomEntries[] = {"500%", "400%", "300%", "200%", "150%",
-                                    "120%", "100%", "80%",  "60%",  "50%"};
+const char *const kZoomEntries[] = {"500%", "400%", "300%", "200%", "150%", "120%", "100%", "80%", "60%", "50%"};
 
 const char kWindowTitlePrefix[] = "Talvane";
 const char kWindowTitleSuffix[] = " V2.0";
@@ -269,14 +263,13 @@ void TFmMainDesign::CreateMenus()
 
     menuLanguage = menuBar()->addMenu(QString::fromUtf8("语言"));
     menuLanguage->setObjectName(QStringLiteral("BarButtonLanguage"));
-    add(menuLanguage, {"ActionChinese", "ActionTraditional", "ActionEnglish", "ActionPortugal",
-                       "ActionKorean", "ActionGerman"});
+    add(menuLanguage,
+        {"ActionChinese", "ActionTraditional", "ActionEnglish", "ActionPortugal", "ActionKorean", "ActionGerman"});
 
     menuApplication = menuBar()->addMenu(QString::fromUtf8("应用"));
     menuApplication->setObjectName(QStringLiteral("BarButtonApplication"));
-    add(menuApplication,
-        {"ActionScanWork", "ActionSearchWork", nullptr, "ActionScanStrategy", nullptr, "ActionCheck", nullptr,
-         "ActionPrintService", nullptr, "ActionSaveItem", "ActionBrowData"});
+    add(menuApplication, {"ActionScanWork", "ActionSearchWork", nullptr, "ActionScanStrategy", nullptr, "ActionCheck",
+                          nullptr, "ActionPrintService", nullptr, "ActionSaveItem", "ActionBrowData"});
 
     menuHelp = menuBar()->addMenu(QString::fromUtf8("帮助"));
     menuHelp->setObjectName(QStringLiteral("BarButtonHelp"));
@@ -387,9 +380,8 @@ void TFmMainDesign::CreateStatusBar()
     statLink = new QLabel(this);
     statLink->setObjectName(QStringLiteral("stat1_1"));
     statLink->setAlignment(Qt::AlignCenter);
-    statLink->setText(
-        QStringLiteral("<a href=\"%1\" style=\"color:blue\">%2</a>")
-            .arg(QUrl::fromLocalFile(plat::DataFolder()).toString(), QLatin1String(kProgramMark)));
+    statLink->setText(QStringLiteral("<a href=\"%1\" style=\"color:blue\">%2</a>")
+                          .arg(QUrl::fromLocalFile(plat::DataFolder()).toString(), QLatin1String(kProgramMark)));
     statLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     connect(statLink, &QLabel::linkActivated, this,
             kit::Guarded([](const QString &link) { plat::OpenWithDesktop(link); }));
@@ -468,10 +460,7 @@ void TFmMainDesign::CreateDesigner()
             }));
 }
 
-QString TFmMainDesign::JoinArguments(const QStringList &arguments)
-{
-    return arguments.join(QLatin1Char(' '));
-}
+QString TFmMainDesign::JoinArguments(const QStringList &arguments) { return arguments.join(QLatin1Char(' ')); }
 
 void TFmMainDesign::StartUp(const QStringList &arguments)
 {
@@ -519,10 +508,7 @@ void TFmMainDesign::ReplaceDocument(std::unique_ptr<TLabelPrint> doc)
     FChangedOutside.clear();
 }
 
-void TFmMainDesign::ShowFileName()
-{
-    statFile->setText(FFileName);
-}
+void TFmMainDesign::ShowFileName() { statFile->setText(FFileName); }
 
 void TFmMainDesign::Redraw()
 {
@@ -530,15 +516,9 @@ void TFmMainDesign::Redraw()
         aDesigner->update();
 }
 
-QSize TFmMainDesign::DesignArea() const
-{
-    return pnl3->viewport()->size();
-}
+QSize TFmMainDesign::DesignArea() const { return pnl3->viewport()->size(); }
 
-double TFmMainDesign::Zoom() const
-{
-    return aDesigner ? aDesigner->Zoom() : 1.0;
-}
+double TFmMainDesign::Zoom() const { return aDesigner ? aDesigner->Zoom() : 1.0; }
 
 void TFmMainDesign::SetZoom(double fZoom)
 {
@@ -548,10 +528,10 @@ void TFmMainDesign::SetZoom(double fZoom)
     const double dpi = aLabelPrint->DPI();
     const double perMm = dpi / 25.4 * fZoom;
     const QSize area = DesignArea();
-    int w = int(std::nearbyint((aLabelPrint->Left() + aLabelPrint->Width()) / double(kLengthPerMm) * perMm +
-                               50 * perMm));
-    int h = int(std::nearbyint((aLabelPrint->Top() + aLabelPrint->Height()) / double(kLengthPerMm) * perMm +
-                               50 * perMm));
+    int w =
+        int(std::nearbyint((aLabelPrint->Left() + aLabelPrint->Width()) / double(kLengthPerMm) * perMm + 50 * perMm));
+    int h =
+        int(std::nearbyint((aLabelPrint->Top() + aLabelPrint->Height()) / double(kLengthPerMm) * perMm + 50 * perMm));
     w = std::max(w, area.width());
     h = std::max(h, area.height());
     aDesigner->resize(w, h);
@@ -569,10 +549,8 @@ double TFmMainDesign::FitZoom(QSize area) const
     if (!aLabelPrint)
         return 1.0;
     const double dpi = aLabelPrint->DPI();
-    const double w =
-        std::nearbyint((aLabelPrint->Width() + aLabelPrint->Left()) / double(kLengthPerMm) * dpi / 25.4);
-    const double h =
-        std::nearbyint((aLabelPrint->Height() + aLabelPrint->Top()) / double(kLengthPerMm) * dpi / 25.4);
+    const double w = std::nearbyint((aLabelPrint->Width() + aLabelPrint->Left()) / double(kLengthPerMm) * dpi / 25.4);
+    const double h = std::nearbyint((aLabelPrint->Height() + aLabelPrint->Top()) / double(kLengthPerMm) * dpi / 25.4);
     double zoom = 1.0;
     if (w > 0 && h > 0)
         zoom = std::min(1.0, 0.95 * std::min(area.width() / w, area.height() / h));
@@ -620,10 +598,7 @@ void TFmMainDesign::Zoom100()
     SetZoom(1.0);
 }
 
-void TFmMainDesign::ZoomFit()
-{
-    CacuZoomByLabel();
-}
+void TFmMainDesign::ZoomFit() { CacuZoomByLabel(); }
 
 void TFmMainDesign::ApplyZoom()
 {
@@ -655,10 +630,7 @@ void TFmMainDesign::RefreshValues()
     aDesigner->UpdateCheckResult();
 }
 
-void TFmMainDesign::SaveLabel()
-{
-    ActionSaveExecute();
-}
+void TFmMainDesign::SaveLabel() { ActionSaveExecute(); }
 
 void TFmMainDesign::HideToTray()
 {
@@ -670,8 +642,7 @@ void TFmMainDesign::HideToTray()
 void TFmMainDesign::LabelFileChangedOutside(const QString &fileName)
 {
     const QString mine = QFileInfo(FFileName).absoluteFilePath();
-    if (!FFileName.isEmpty() && QFileInfo(fileName).absoluteFilePath() == mine &&
-        !FChangedOutside.contains(mine))
+    if (!FFileName.isEmpty() && QFileInfo(fileName).absoluteFilePath() == mine && !FChangedOutside.contains(mine))
         FChangedOutside << mine;
 }
 
@@ -705,8 +676,7 @@ void TFmMainDesign::UpdateMsg()
     // messages take their built-in texts either way.
     const bool captions = sec.Exists();
     if (captions) {
-        setWindowTitle(QLatin1String(kWindowTitlePrefix) +
-                       sec.Text("FormTitle", QString::fromUtf8("条码打印软件")) +
+        setWindowTitle(QLatin1String(kWindowTitlePrefix) + sec.Text("FormTitle", QString::fromUtf8("条码打印软件")) +
                        QLatin1String(kWindowTitleSuffix));
         sec.Caption(menuFile, "BarButtonFile", QString::fromUtf8("文件"));
         sec.Caption(menuEdit, "BarButtonEdit", QString::fromUtf8("编辑"));
@@ -746,9 +716,9 @@ void TFmMainDesign::UpdateMsg()
     sMsgNotExist = sec.Text("MsgNotExist", QString::fromUtf8("不存在"));
     sMsgSureExit = sec.Text("MsgSureExit", QString::fromUtf8("确定要退出吗?"));
     sMsgLabelFile = sec.Text("MsgLabelFile", QString::fromUtf8("Talvane标签文件"));
-    sMsgChangedOutside = sec.Text(
-        "MsgChangedOutside",
-        QString::fromUtf8("打印服务已经更改了这个标签文件(序列号、数据)。保存会覆盖这些更改, 是否保存?"));
+    sMsgChangedOutside =
+        sec.Text("MsgChangedOutside",
+                 QString::fromUtf8("打印服务已经更改了这个标签文件(序列号、数据)。保存会覆盖这些更改, 是否保存?"));
     if (trayIcon)
         trayIcon->setToolTip(windowTitle());
     aDesigner->UpdateMsg();
@@ -776,8 +746,7 @@ void TFmMainDesign::UpdateState()
         Action(QString::fromLatin1(name))->setEnabled(cur);
     for (const char *name : {"ActionMiddleH", "ActionMiddleV"})
         Action(QString::fromLatin1(name))->setEnabled(n > 0);
-    Label1->setText(
-        QStringLiteral("%1: %2%").arg(sMsgMagnification).arg(qint64(std::nearbyint(Zoom() * 100))));
+    Label1->setText(QStringLiteral("%1: %2%").arg(sMsgMagnification).arg(qint64(std::nearbyint(Zoom() * 100))));
 }
 
 bool TFmMainDesign::CloseQuestion()
@@ -816,8 +785,8 @@ void TFmMainDesign::closeEvent(QCloseEvent *e)
 
 void TFmMainDesign::ExitFromTray()
 {
-    const int answer = plat::MessageBox(sMsgSureExit, QApplication::applicationDisplayName(), plat::mbYesNo,
-                                        plat::miQuestion);
+    const int answer =
+        plat::MessageBox(sMsgSureExit, QApplication::applicationDisplayName(), plat::mbYesNo, plat::miQuestion);
     if (answer != plat::idYes)
         return;
     // The work is not lost on the way out: the save question comes too.
@@ -861,8 +830,8 @@ bool TFmMainDesign::eventFilter(QObject *watched, QEvent *e)
             if (aDesigner->wheelMode == 0) {
                 plat::Guard([&] { dy < 0 ? ZoomOut() : ZoomIn(); });
             } else {
-                QScrollBar *bar = (wheel->modifiers() & Qt::ShiftModifier) ? pnl3->horizontalScrollBar()
-                                                                           : pnl3->verticalScrollBar();
+                QScrollBar *bar =
+                    (wheel->modifiers() & Qt::ShiftModifier) ? pnl3->horizontalScrollBar() : pnl3->verticalScrollBar();
                 bar->setValue(bar->value() + (dy < 0 ? bar->singleStep() : -bar->singleStep()));
             }
             return true;
@@ -871,10 +840,7 @@ bool TFmMainDesign::eventFilter(QObject *watched, QEvent *e)
     return QMainWindow::eventFilter(watched, e);
 }
 
-void TFmMainDesign::SetDataWindow(QWidget *data)
-{
-    FData = data;
-}
+void TFmMainDesign::SetDataWindow(QWidget *data) { FData = data; }
 
 void TFmMainDesign::SetServerWindow(QWidget *server, std::function<bool()> isListening)
 {

@@ -28,13 +28,11 @@ class TLabelPrint;
 class TVecRuler;
 class TVecScrollBox;
 class QDialog;
-namespace kit
-{
+namespace kit {
 class TUpdateTimer;
 }
 
-class TFmMainDesign : public QMainWindow, public TMainLink
-{
+class TFmMainDesign : public QMainWindow, public TMainLink {
     Q_OBJECT
 public:
     explicit TFmMainDesign(QWidget *parent = nullptr);
@@ -99,8 +97,8 @@ public:
     void LabelFileChangedOutside(const QString &fileName) override;
 
     // ---- messages (for tests) --------------------------------------------
-    QString sMsgMagnification, sMsgFileSave, sMsgSaveComplete, sMsgLabelNoCreate, sMsgError, sMsgModified,
-        sMsgFile, sMsgNotExist, sMsgSureExit, sMsgLabelFile, sMsgChangedOutside;
+    QString sMsgMagnification, sMsgFileSave, sMsgSaveComplete, sMsgLabelNoCreate, sMsgError, sMsgModified, sMsgFile,
+        sMsgNotExist, sMsgSureExit, sMsgLabelFile, sMsgChangedOutside;
 
     // The commands of the window, by action name ("ActionNew", ...).
     void Execute(const QString &actionName);
@@ -190,6 +188,7 @@ private:
     kit::TUpdateTimer *FUpdateTimer = nullptr;
     QPointer<QWidget> FData;
     QPointer<QWidget> FServer;
+    QPointer<QDialog> FFileLink;
     std::function<bool()> FServerListening;
     std::map<QString, TDialogFactory> FFactories;
     QString FFileName;

@@ -3,6 +3,7 @@
 
 #include "automation/UWinKit.h"
 #include "designer/ULabelDesign.h"
+#include "designer/USmallDialogs.h"
 #include "label/UDMBar.h"
 #include "label/UGLang.h"
 #include "label/UGSet.h"
@@ -27,8 +28,7 @@
 #include <QThread>
 #include <thread>
 
-namespace
-{
+namespace {
 
 // The busy event is cleared 200 ms after a picture or PDF dialog closed, so
 // the click that closed it does not reach the surface.
@@ -163,7 +163,19 @@ void TFmMainDesign::Execute(const QString &name)
         ActionAddPicExecute();
     else if (name == QLatin1String("ActionAddPdf"))
         ActionAddPdfExecute();
-    else if (name == QLatin1String("ActionBrowData"))
+    else if (name == QLatin1String("ActionSaveToPic")) {
+        if (doc) {
+            TFmSaveToPic dlg(doc, Zoom(), this);
+            kit::ExecDialog(dlg);
+        }
+    } else if (name == QLatin1String("ActionAbout")) {
+        TFmAbout dlg(this);
+        kit::ExecDialog(dlg);
+    } else if (name == QLatin1String("ActionLink")) {
+        if (!FFileLink)
+            FFileLink = new TFmFileLink(this);
+        kit::ExecDialog(*FFileLink);
+    } else if (name == QLatin1String("ActionBrowData"))
         ActionBrowDataExecute();
     else if (name == QLatin1String("ActionManual"))
         ActionManualExecute();
@@ -248,8 +260,7 @@ void TFmMainDesign::ActionNewExecute()
 
 void TFmMainDesign::ActionOpenExecute()
 {
-    const QString name =
-        kit::GetOpenFileName(this, QString(), QString(), sMsgLabelFile + QStringLiteral("(*.mpt)"));
+    const QString name = kit::GetOpenFileName(this, QString(), QString(), sMsgLabelFile + QStringLiteral("(*.mpt)"));
     if (!name.isEmpty())
         OpenFile(name);
 }
@@ -295,8 +306,7 @@ bool TFmMainDesign::SaveMute()
             kit::GetSaveFileName(this, QString(), QString(), sMsgLabelFile + QStringLiteral("(*.mpt)"));
         if (name.isEmpty())
             return false;
-        FFileName =
-            name.endsWith(QLatin1String(".mpt"), Qt::CaseInsensitive) ? name : name + QStringLiteral(".mpt");
+        FFileName = name.endsWith(QLatin1String(".mpt"), Qt::CaseInsensitive) ? name : name + QStringLiteral(".mpt");
         ShowFileName();
     } else if (FChangedOutside.contains(QFileInfo(FFileName).absoluteFilePath())) {
         // The print server advanced counters or saved data into this file
@@ -320,8 +330,7 @@ void TFmMainDesign::ActionSaveAsExecute()
 {
     if (!aLabelPrint)
         return;
-    QString name =
-        kit::GetSaveFileName(this, QString(), QString(), sMsgLabelFile + QStringLiteral("(*.mpt)"));
+    QString name = kit::GetSaveFileName(this, QString(), QString(), sMsgLabelFile + QStringLiteral("(*.mpt)"));
     if (name.isEmpty())
         return;
     if (!name.endsWith(QLatin1String(".mpt"), Qt::CaseInsensitive))
@@ -335,7 +344,10 @@ void TFmMainDesign::ActionSaveAsExecute()
 
 void TFmMainDesign::ActionSettingExecute()
 {
-    ShowFactoryDialog(QStringLiteral("ActionSetting"));
+    {
+        TFmSysPara dlg(this);
+        kit::ExecDialog(dlg);
+    }
     if (dmBar && GSet())
         dmBar->ChooseTable(GSet()->ShareData);
     if (aLabelPrint && dmBar)
@@ -376,13 +388,10 @@ void TFmMainDesign::ActionSpaceExecute(bool horizontal)
 {
     if (!aLabelPrint || aLabelPrint->IsLock())
         return;
-    auto it = FFactories.find(QStringLiteral("InputSpace"));
-    if (it == FFactories.end())
+    TFmInputSpace dlg(this);
+    if (kit::ExecDialog(dlg) != QDialog::Accepted)
         return;
-    std::unique_ptr<QDialog> dlg = it->second(this);
-    if (!dlg || kit::ExecDialog(*dlg) != QDialog::Accepted)
-        return;
-    const QString text = dlg->property("SpaceText").toString();
+    const QString text = dlg.SpaceText();
     bool ok = false;
     Length space = StrToLength(text, &ok);
     if (!ok)
@@ -423,9 +432,8 @@ void TFmMainDesign::ActionAddPicExecute()
         pic = std::make_unique<TLabelPic>(aLabelPrint.get());
         pic->SetSvgText(store->property("sSvgText").toString());
     } else if (result == kYesChooseFile) {
-        const QString name =
-            kit::GetOpenFileName(this, QString(), QString(),
-                                 QStringLiteral("Image Files(*.jpg *.jpeg *.png *.bmp *.emf *.svg *.gif)"));
+        const QString name = kit::GetOpenFileName(
+            this, QString(), QString(), QStringLiteral("Image Files(*.jpg *.jpeg *.png *.bmp *.emf *.svg *.gif)"));
         if (!name.isEmpty()) {
             pic = std::make_unique<TLabelPic>(aLabelPrint.get());
             if (!pic->LoadImageFromFile(name))
@@ -519,8 +527,8 @@ void TFmMainDesign::ActionBrowDataExecute()
     if (!aLabelPrint)
         return;
     if (aLabelPrint->SaveTableName().isEmpty() || aLabelPrint->SaveItems().empty()) {
-        plat::MessageBox(GLang() ? GLang()->sMsgNoDataSavePolicy : QString::fromUtf8("该标签未设置数据保存"),
-                         sMsgError, plat::mbOK, plat::miError);
+        plat::MessageBox(GLang() ? GLang()->sMsgNoDataSavePolicy : QString::fromUtf8("该标签未设置数据保存"), sMsgError,
+                         plat::mbOK, plat::miError);
         return;
     }
     ShowFactoryDialog(QStringLiteral("ActionBrowData"));
@@ -563,8 +571,7 @@ void TFmMainDesign::ActionPrintExecute()
     const bool systemCopy = aLabelPrint->ColumnCount() * aLabelPrint->RowCount() == 1;
     bool failed = false;
     try {
-        aLabelPrint->Print(count.Repeat, count.Record, systemCopy, 0, plat::Now(),
-                           GSet() ? GSet()->IsPrintAll : false);
+        aLabelPrint->Print(count.Repeat, count.Record, systemCopy, 0, plat::Now(), GSet() ? GSet()->IsPrintAll : false);
     } catch (...) {
         failed = true;
         // Serial values, counts and the data table persist whatever happened.
