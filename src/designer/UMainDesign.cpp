@@ -448,12 +448,12 @@ void TFmMainDesign::CreateDesigner()
     connect(aDesigner, &TLabelDesign::WheelModeChanged, this, kit::Guarded([this](int mode) {
                 pnl3->viewport()->setCursor(mode == 1 ? Qt::ArrowCursor : Qt::SizeAllCursor);
             }));
-    connect(pnl3, &TVecScrollBox::HScrolled, this, kit::Guarded([this] {
+    connect(pnl3, &TVecScrollBox::OnHScroll, this, kit::Guarded([this] {
                 const double k = aLabelPrint ? aLabelPrint->DPI() * Zoom() / 25.4 : 0;
                 if (k > 0)
                     vcrlr1->SetStart(pnl3->horizontalScrollBar()->value() / k);
             }));
-    connect(pnl3, &TVecScrollBox::VScrolled, this, kit::Guarded([this] {
+    connect(pnl3, &TVecScrollBox::OnVScroll, this, kit::Guarded([this] {
                 const double k = aLabelPrint ? aLabelPrint->DPI() * Zoom() / 25.4 : 0;
                 if (k > 0)
                     vcrlr2->SetStart(pnl3->verticalScrollBar()->value() / k);

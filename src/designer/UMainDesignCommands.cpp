@@ -3,6 +3,7 @@
 
 #include "automation/UWinKit.h"
 #include "designer/ULabelDesign.h"
+#include "designer/UPreview.h"
 #include "designer/USmallDialogs.h"
 #include "label/UDMBar.h"
 #include "label/UGLang.h"
@@ -594,14 +595,8 @@ void TFmMainDesign::ActionPreviewExecute()
     TPrintCount count;
     if (!AskPrintCount(count, aLabelPrint->IsLockRepeatCnt()))
         return;
-    auto it = FFactories.find(QStringLiteral("Preview"));
-    if (it == FFactories.end())
-        return;
-    std::unique_ptr<QDialog> preview = it->second(this);
-    if (!preview)
-        return;
-    preview->setProperty("RepeatCnt", count.Repeat);
-    preview->setProperty("RecordCnt", count.Record);
+    auto preview = std::make_unique<TFmPreview>(this);
+    preview->SetLabel(aLabelPrint.get(), count.Repeat, count.Record);
     if (kit::ExecDialog(*preview) == QDialog::Accepted) {
         SaveMute();
         Redraw();
