@@ -57,11 +57,28 @@ void TLabelDesign::SetLabelPrint(TLabelPrint *document)
     FBandActive = false;
     OPeratingType = SELECTING;
     // No panel keeps showing an item of the document that went.
-    for (TFmPropBase *panel : {FPanels.FmBar, FPanels.FmBar2D, FPanels.FmLine, FPanels.FmRect, FPanels.FmText,
-                               FPanels.FmPic, FPanels.FmPdf, FPanels.FmConvert, FPanels.FmGrid, FPanels.FmPaper})
+    for (const QPointer<TFmPropBase> &panel : FPanels)
         if (panel)
             panel->SetOwnerObj(nullptr, nullptr);
     Invalidate();
+}
+
+void TLabelDesign::SetCheckResultPanel(QLabel *panel) { Panel_CheckResult = panel; }
+
+void TLabelDesign::SetHolder(TPropHolder *aHolder) { holder = aHolder; }
+
+void TLabelDesign::SetPanels(const TDesignPanels &panels)
+{
+    for (size_t i = 0; i < std::size(kDesignPanelSlots); ++i)
+        FPanels[i] = panels.*kDesignPanelSlots[i];
+}
+
+TDesignPanels TLabelDesign::Panels() const
+{
+    TDesignPanels panels;
+    for (size_t i = 0; i < std::size(kDesignPanelSlots); ++i)
+        panels.*kDesignPanelSlots[i] = FPanels[i];
+    return panels;
 }
 
 void TLabelDesign::SetRulers(TVecRuler *horizontal, TVecRuler *vertical)
@@ -306,19 +323,20 @@ void TLabelDesign::UpdateEditor()
 {
     TLabelItem *item = CurrentItem();
     const char *cls = item ? item->ClassName() : "";
+    const TDesignPanels p = Panels();
     struct Row {
         const char *Class;
         TFmPropBase *Panel;
         const QString &Caption;
     };
     const Row rows[] = {
-        {"TLabelLine", FPanels.FmLine, sMsgPropLine},        {"TLabelRect", FPanels.FmRect, sMsgPropShape},
-        {"TLabelText", FPanels.FmText, sMsgPropText},        {"TLabelBar1D", FPanels.FmBar, sMsgPropBarcode},
-        {"TLabelBar2D", FPanels.FmBar2D, sMsgProp2D},        {"TLabelPic", FPanels.FmPic, sMsgPropImage},
-        {"TLabelPdf", FPanels.FmPdf, sMsgPropPdf},           {"TLabelConvert", FPanels.FmConvert, sMsgPropReverse},
-        {"TLabelGrid", FPanels.FmGrid, sMsgPropGrid},
+        {"TLabelLine", p.FmLine, sMsgPropLine},        {"TLabelRect", p.FmRect, sMsgPropShape},
+        {"TLabelText", p.FmText, sMsgPropText},        {"TLabelBar1D", p.FmBar, sMsgPropBarcode},
+        {"TLabelBar2D", p.FmBar2D, sMsgProp2D},        {"TLabelPic", p.FmPic, sMsgPropImage},
+        {"TLabelPdf", p.FmPdf, sMsgPropPdf},           {"TLabelConvert", p.FmConvert, sMsgPropReverse},
+        {"TLabelGrid", p.FmGrid, sMsgPropGrid},
     };
-    TFmPropBase *panel = FPanels.FmPaper;
+    TFmPropBase *panel = p.FmPaper;
     const QString *caption = &sMsgPropPaper;
     TLabelItem *shown = nullptr;
     for (const Row &row : rows)

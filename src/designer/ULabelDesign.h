@@ -21,10 +21,12 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 class QDialog;
@@ -66,6 +68,11 @@ struct TDesignPanels {
     TFmPropBase *FmGrid = nullptr;
     TFmPropBase *FmPaper = nullptr;
 };
+// The ten slots, in the order above.
+inline constexpr TFmPropBase *TDesignPanels::*kDesignPanelSlots[] = {
+    &TDesignPanels::FmBar,  &TDesignPanels::FmBar2D, &TDesignPanels::FmLine,    &TDesignPanels::FmRect,
+    &TDesignPanels::FmText, &TDesignPanels::FmPic,   &TDesignPanels::FmPdf,     &TDesignPanels::FmConvert,
+    &TDesignPanels::FmGrid, &TDesignPanels::FmPaper};
 
 // The dialogs the double-click opens, made by the main window. Each is shown
 // through kit::ExecDialog and freed after use.
@@ -105,10 +112,11 @@ public:
     void SetLabelPrint(TLabelPrint *document);
     TLabelPrint *LabelPrint() const { return FLabelPrint; }
     void SetRulers(TVecRuler *horizontal, TVecRuler *vertical);
-    void SetCheckResultPanel(QLabel *panel) { Panel_CheckResult = panel; }
-    void SetPanels(const TDesignPanels &panels) { FPanels = panels; }
-    const TDesignPanels &Panels() const { return FPanels; }
-    void SetHolder(TPropHolder *aHolder) { holder = aHolder; }
+    void SetCheckResultPanel(QLabel *panel);
+    // The panels are not owned; one that is destroyed leaves its slot empty.
+    void SetPanels(const TDesignPanels &panels);
+    TDesignPanels Panels() const;
+    void SetHolder(TPropHolder *aHolder);
     void SetContentDialogFactory(TContentDialogFactory factory) { FContentDialog = std::move(factory); }
     void SetPageSetupFactory(TPageSetupFactory factory) { FPageSetup = std::move(factory); }
     void SetImageStore(TImageStoreLink link) { FImageStore = std::move(link); }
@@ -249,11 +257,11 @@ private:
     double FZoom = 1.0;
     bool IsMouseDown = false;
     QPointF MovingStartPos, MovingLastPos;
-    TVecRuler *ruX = nullptr;
-    TVecRuler *ruY = nullptr;
-    QLabel *Panel_CheckResult = nullptr;
-    TDesignPanels FPanels;
-    TPropHolder *holder = nullptr;
+    QPointer<TVecRuler> ruX;
+    QPointer<TVecRuler> ruY;
+    QPointer<QLabel> Panel_CheckResult;
+    QPointer<TFmPropBase> FPanels[std::size(kDesignPanelSlots)];
+    QPointer<TPropHolder> holder;
     TLabelPrint *FLabelPrint = nullptr;
     TLabelMouseState OPeratingType = SELECTING;
     TLabelMouseState SizingDerection = RIGHTBOTTOMSIZING;
