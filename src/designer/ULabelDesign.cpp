@@ -155,7 +155,7 @@ void TLabelDesign::Invalidate()
     update();
 }
 
-QSize TLabelDesign::LabelImageSize() const
+QSizeF TLabelDesign::LabelImageSize() const
 {
     // The label and 50 mm around it at the label's resolution, at least the
     // surface's own size at the zoom.
@@ -164,11 +164,14 @@ QSize TLabelDesign::LabelImageSize() const
                               std::floor(width() / FZoom));
     const double h = std::max(LengthToMm(FLabelPrint->Top() + FLabelPrint->Height() + kMargin50) * dpm,
                               std::floor(height() / FZoom));
-    // A damaged size draws nothing rather than asking for gigabytes.
-    constexpr double kMaxSide = 32000;
-    if (!(w > 0) || !(h > 0) || w > kMaxSide || h > kMaxSide)
-        return QSize();
-    return QSize(RoundHalfEvenInt(w), RoundHalfEvenInt(h));
+    return QSizeF(w, h);
+}
+
+double TLabelDesign::ViewScale() const { return FZoom / FRenderScale; }
+
+QRect TLabelDesign::ImageRect() const
+{
+    return QRect(0, 0, int(std::ceil(FDots.width() * ViewScale())), int(std::ceil(FDots.height() * ViewScale())));
 }
 
 void TLabelDesign::RenderLabel()
@@ -181,15 +184,22 @@ void TLabelDesign::RenderLabel()
     // A label sized by its items may change its size while it is drawn; it is
     // drawn again until the size holds, a bounded number of times.
     for (int round = 0; round < kMaxRedrawRounds; ++round) {
-        const QSize size = LabelImageSize();
-        if (size.isEmpty())
+        const QSizeF full = LabelImageSize();
+        if (!(full.width() > 0) || !(full.height() > 0))
             return;
+        // A label too large for its resolution (a wall poster at 2400 dpi) is
+        // drawn at a lower one, in hundredths as the document scales.
+        const double area = full.width() * full.height();
+        FRenderScale = area <= kMaxImagePixels ? 1.0 : std::floor(std::sqrt(kMaxImagePixels / area) * 100) / 100;
+        if (FRenderScale < 0.01)
+            return;
+        const QSize size(RoundHalfEvenInt(full.width() * FRenderScale), RoundHalfEvenInt(full.height() * FRenderScale));
         FDots = QImage(size, QImage::Format_RGB32);
         if (FDots.isNull())
             return;
         FDots.fill(QColor::fromRgb(kBackColour));
         QPainter p(&FDots);
-        FLabelPrint->DrawSelf(&p, 1.0, LengthToMm(FLabelPrint->Left()), LengthToMm(FLabelPrint->Top()));
+        FLabelPrint->DrawSelf(&p, FRenderScale, LengthToMm(FLabelPrint->Left()), LengthToMm(FLabelPrint->Top()));
         p.end();
         ++FRenderCount;
         if (!FLabelPrint->IsNeedRedraw)
@@ -202,8 +212,7 @@ void TLabelDesign::EnsureView(const QRect &need)
     if (FViewValid && FViewRect.contains(need))
         return;
     // The part of the surface on screen, so scrolling a little reuses it.
-    const QRect image(0, 0, int(std::ceil(FDots.width() * FZoom)), int(std::ceil(FDots.height() * FZoom)));
-    const QRect cover = (visibleRegion().boundingRect() | need) & image;
+    const QRect cover = (visibleRegion().boundingRect() | need) & ImageRect();
     FView = QImage(cover.size(), QImage::Format_RGB32);
     FViewRect = cover;
     FViewValid = !FView.isNull();
@@ -211,9 +220,9 @@ void TLabelDesign::EnsureView(const QRect &need)
         return;
     FView.fill(QColor::fromRgb(kBackColour));
     QPainter p(&FView);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, FZoom < 1.0);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, ViewScale() < 1.0);
     p.translate(-cover.left(), -cover.top());
-    p.scale(FZoom, FZoom);
+    p.scale(ViewScale(), ViewScale());
     p.drawImage(0, 0, FDots);
 }
 
@@ -228,10 +237,9 @@ void TLabelDesign::paintEvent(QPaintEvent *e)
         if (!FDotsValid)
             RenderLabel();
         if (!FDots.isNull()) {
-            const QRect image(0, 0, int(std::ceil(FDots.width() * FZoom)), int(std::ceil(FDots.height() * FZoom)));
-            const QRect need = e->rect() & image;
+            const QRect need = e->rect() & ImageRect();
             if (!need.isEmpty()) {
-                if (FZoom == 1.0) {
+                if (ViewScale() == 1.0) {
                     p.drawImage(need.topLeft(), FDots, need);
                 } else {
                     EnsureView(need);
@@ -311,8 +319,8 @@ void TLabelDesign::resizeEvent(QResizeEvent *e)
     QWidget::resizeEvent(e);
     // A surface grown past the image needs a larger one.
     if (FDotsValid && FLabelPrint && !FDots.isNull()) {
-        const QSize need = LabelImageSize();
-        if (need.width() > FDots.width() || need.height() > FDots.height())
+        const QSizeF need = LabelImageSize() * FRenderScale;
+        if (RoundHalfEvenInt(need.width()) > FDots.width() || RoundHalfEvenInt(need.height()) > FDots.height())
             FDotsValid = false;
     }
 }

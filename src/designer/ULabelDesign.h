@@ -20,6 +20,7 @@
 #include "platform/PlatformUi.h"
 
 #include <QImage>
+#include <QSizeF>
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
@@ -185,6 +186,8 @@ public:
 
     // Attempts to draw a label whose automatic size keeps changing.
     static constexpr int kMaxRedrawRounds = 4;
+    // The most pixels the label's image may take; a larger label is drawn at a lower resolution.
+    static constexpr double kMaxImagePixels = 48e6;
     // The colour around the label.
     static constexpr QRgb kBackColour = 0xFFBCD0DB; // RGB 188, 208, 219
 
@@ -245,7 +248,11 @@ private:
     void PasteFile(const QString &fileName);
 
     // Drawing.
-    QSize LabelImageSize() const;
+    // The image the label is drawn into, in dots of the label's resolution.
+    QSizeF LabelImageSize() const;
+    // From the image to the surface: the zoom over the image's own scale.
+    double ViewScale() const;
+    QRect ImageRect() const;
     void RenderLabel();
     void EnsureView(const QRect &need);
     void PaintOverlays(QPainter &p);
@@ -277,7 +284,8 @@ private:
     bool FLeftGesture = false;
     bool FBandActive = false;
 
-    QImage FDots;          // the label at its own resolution
+    QImage FDots;          // the label at its own resolution (times FRenderScale)
+    double FRenderScale = 1.0;
     bool FDotsValid = false;
     QImage FView;          // FDots at the zoom, for the part FViewRect of the surface
     QRect FViewRect;

@@ -43,16 +43,6 @@ TLabelText *Text(TLabelPrint &doc, double x, double y, double w, double h)
     return p;
 }
 
-// Records what reaches the application-wide handler.
-struct ScopedHandler {
-    QStringList Seen;
-    ScopedHandler()
-    {
-        plat::SetExceptionHandler([this](const Exception &e) { Seen << e.Message(); });
-    }
-    ~ScopedHandler() { plat::SetExceptionHandler(nullptr); }
-};
-
 } // namespace
 
 TEST(Design, PixelsBecomeLengthsFromThePageMargins)
@@ -496,6 +486,27 @@ TEST(Design, ZoomRescalesWithoutDrawingTheLabel)
     EXPECT_EQ(stage.Surface().Zoom(), 4.0) << "a zoom that is no positive number is refused";
 }
 
+TEST(Design, AHugeLabelIsDrawnAtALowerResolution)
+{
+    // 350 x 250 mm with the space around it at 2400 dpi would be 780 million pixels.
+    TDesignStage stage(2400, 0, 0.05);
+    stage.Doc.SetWidth(300 * mm);
+    stage.Doc.SetHeight(200 * mm);
+    Box(stage.Doc, 100, 100, 50, 20);
+    stage.Host.Show(&stage.Doc, 0.05);
+    stage.Surface().Invalidate();
+    const QImage img = stage.Paint();
+    EXPECT_EQ(stage.Surface().RenderCount(), 2);
+    EXPECT_EQ(qGray(img.pixel(stage.PxMm(125, 110).toPoint())), 0);
+    EXPECT_EQ(qGray(img.pixel(stage.PxMm(90, 110).toPoint())), 255);
+    EXPECT_EQ(qGray(img.pixel(stage.PxMm(160, 110).toPoint())), 255);
+    // A size no resolution can hold draws nothing and fails nothing.
+    stage.Doc.SetWidth(Length(1) << 50);
+    stage.Surface().Invalidate();
+    const QImage none = stage.Paint();
+    EXPECT_EQ(none.pixel(5, 5), QColor::fromRgb(TLabelDesign::kBackColour).rgb());
+}
+
 TEST(Design, PanelOfTheCurrentItemComesToTheFront)
 {
     TDesignStage stage;
@@ -691,19 +702,23 @@ TEST(Design, HostShowsRulersLabelAndMarks)
 {
     // Under xvfb-run with BARLABEL_DESIGN_SHOT=<file.png> the host is saved
     // as a person sees it: rulers, label, selection marks and a rubber band.
-    TDesignStage stage(300, 5);
+    TDesignStage stage(300, 5, 0.5);
     Box(stage.Doc, 10, 10, 20, 10);
     Box(stage.Doc, 70, 35, 15, 15);
+    TLabelItem *bar = stage.Doc.AddItem(CreateLabelItem("TLabelBar1D", &stage.Doc));
+    bar->OffsetTo(10 * mm, 30 * mm);
     TLabelText *t = Text(stage.Doc, 40, 20, 30, 6);
     t->SetText(QStringLiteral("Label 标签"));
-    stage.Host.Show(&stage.Doc, 1.0);
+    stage.Host.Show(&stage.Doc, 0.5);
     // a Ctrl band over the label keeps the text selected
-    stage.Press(stage.PxMm(60, 5), Qt::ControlModifier);
+    stage.Press(stage.PxMm(55, 5), Qt::ControlModifier);
     stage.Move(stage.PxMm(95, 55), Qt::LeftButton, Qt::ControlModifier);
     QApplication::processEvents();
     const QImage img = stage.Paint();
     EXPECT_EQ(img.pixel(2, 2), QColor::fromRgb(TLabelDesign::kBackColour).rgb()) << "the margin shows the colour around";
     EXPECT_EQ(qGray(img.pixel(stage.PxMm(1, 1).toPoint())), 255) << "the label is white";
+    EXPECT_EQ(qGray(img.pixel(stage.PxMm(20, 15).toPoint())), 0) << "the box";
+    EXPECT_LT(qGray(img.pixel(stage.PxMm(75, 5).toPoint())), 128) << "the band's top edge";
     EXPECT_TRUE(stage.Host.RulerX->IsShowBlack());
     const QString shot = qEnvironmentVariable("BARLABEL_DESIGN_SHOT");
     if (!shot.isEmpty())
