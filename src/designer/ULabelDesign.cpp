@@ -553,11 +553,14 @@ void TLabelDesign::mouseReleaseEvent(QMouseEvent *e)
 
 void TLabelDesign::mouseDoubleClickEvent(QMouseEvent *e)
 {
-    // The first press of the double-click chose the current item; the second
-    // opens its dialog and starts no gesture.
-    if (e->button() != Qt::LeftButton)
-        return;
-    plat::Guard([&] { DblClick(e->modifiers()); });
+    // The first press of a left double-click chose the current item; the
+    // second opens its dialog and starts no gesture. Other buttons press again.
+    plat::Guard([&] {
+        if (e->button() == Qt::LeftButton)
+            DblClick(e->modifiers());
+        else
+            MouseDown(e->button(), e->modifiers(), e->position());
+    });
 }
 
 void TLabelDesign::GetOperatingType(const QPointF &pt, Qt::KeyboardModifiers mods)

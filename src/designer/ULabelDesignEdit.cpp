@@ -317,7 +317,7 @@ void TLabelDesign::PasteFile(const QString &fileName)
 
 void TLabelDesign::DblClick(Qt::KeyboardModifiers mods)
 {
-    if (FIsSizing || (mods & (Qt::ControlModifier | Qt::ShiftModifier)) || !FLabelPrint)
+    if (Busy() || FIsSizing || (mods & (Qt::ControlModifier | Qt::ShiftModifier)) || !FLabelPrint)
         return;
     TLabelItem *item = CurrentItem();
     if (!item) {

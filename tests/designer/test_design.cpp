@@ -10,6 +10,7 @@
 #include "support/TestKit.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTemporaryFile>
 #include <QTest>
@@ -255,7 +256,10 @@ TEST(Design, MiddleClickSwitchesTheWheelModeAndCursor)
     EXPECT_EQ(stage.Surface().WheelMode(), 0);
     EXPECT_EQ(stage.Surface().cursor().shape(), Qt::SizeAllCursor);
     EXPECT_EQ(stage.Host.Box->viewport()->cursor().shape(), Qt::SizeAllCursor);
-    stage.Press(stage.PxMm(50, 30), {}, Qt::MiddleButton);
+    // a quick second click arrives as a double-click and switches back
+    QMouseEvent twice(QEvent::MouseButtonDblClick, stage.PxMm(50, 30), QPointF(), Qt::MiddleButton, Qt::MiddleButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&stage.Surface(), &twice);
     EXPECT_EQ(stage.Surface().WheelMode(), 1);
     EXPECT_EQ(stage.Surface().cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(stage.Host.Box->viewport()->cursor().shape(), Qt::ArrowCursor);
