@@ -2,6 +2,10 @@
 
 #include "automation/UWinKit.h"
 #include "designer/ULabelDesign.h"
+#include "designer/UPaperProperty.h"
+#include "designer/UPropBase.h"
+#include "designer/UVecRuler.h"
+#include "designer/UVecScrollBox.h"
 #include "label/UDMBar.h"
 #include "label/UGLang.h"
 #include "label/UGSet.h"
@@ -358,7 +362,8 @@ void TFmMainDesign::CreateCentral()
     grid->addWidget(Panel_CheckResult, 2, 0, 1, 2);
     setCentralWidget(central);
 
-    panelHoder = new QDockWidget(QString::fromUtf8("属性"), this);
+    panelHoder = new TPropHolder(this);
+    panelHoder->setWindowTitle(QString::fromUtf8("属性"));
     panelHoder->setObjectName(QStringLiteral("panelHoder"));
     panelHoder->setFeatures(QDockWidget::NoDockWidgetFeatures);
     panelHoder->setMinimumWidth(346);
@@ -430,24 +435,25 @@ void TFmMainDesign::CreateDesigner()
     aDesigner->setObjectName(QStringLiteral("aDesigner"));
     pnl3->setWidget(aDesigner);
     pnl3->setWidgetResizable(false);
-    aDesigner->ruX = vcrlr1;
-    aDesigner->ruY = vcrlr2;
-    aDesigner->Panel_CheckResult = Panel_CheckResult;
-    aDesigner->holder = panelHoder;
+    aDesigner->SetRulers(vcrlr1, vcrlr2);
+    aDesigner->SetCheckResultPanel(Panel_CheckResult);
+    aDesigner->SetHolder(panelHoder);
     vcrlr1->SetOffset(32);
     vcrlr2->SetOffset(0);
     vcrlr1->SetScale(1.0);
     vcrlr2->SetScale(1.0);
+    // A double-click on empty space opens the page setup.
+    aDesigner->SetPageSetupFactory([](TLabelPrint *doc, QWidget *parent) -> std::unique_ptr<QDialog> {
+        auto dlg = std::make_unique<TFmPaperProperty>(parent);
+        dlg->SetLabel(doc);
+        return dlg;
+    });
     connect(aDesigner, &TLabelDesign::SaveRequested, this, kit::Guarded([this] { SaveLabel(); }));
     connect(aDesigner, &TLabelDesign::ZoomInRequested, this, kit::Guarded([this] { ZoomIn(); }));
     connect(aDesigner, &TLabelDesign::ZoomOutRequested, this, kit::Guarded([this] { ZoomOut(); }));
     connect(aDesigner, &TLabelDesign::Zoom100Requested, this, kit::Guarded([this] { Zoom100(); }));
     connect(aDesigner, &TLabelDesign::ZoomFitRequested, this, kit::Guarded([this] { ZoomFit(); }));
-    connect(aDesigner, &TLabelDesign::ApplyZoomRequested, this, kit::Guarded([this] { ApplyZoom(); }),
-            Qt::QueuedConnection);
-    connect(aDesigner, &TLabelDesign::WheelModeChanged, this, kit::Guarded([this](int mode) {
-                pnl3->viewport()->setCursor(mode == 1 ? Qt::ArrowCursor : Qt::SizeAllCursor);
-            }));
+    connect(aDesigner, &TLabelDesign::ApplyZoomRequested, this, kit::Guarded([this] { ApplyZoom(); }));
     connect(pnl3, &TVecScrollBox::OnHScroll, this, kit::Guarded([this] {
                 const double k = aLabelPrint ? aLabelPrint->DPI() * Zoom() / 25.4 : 0;
                 if (k > 0)
@@ -486,7 +492,7 @@ void TFmMainDesign::StartUp(const QStringList &arguments)
             FHasFilePara = true;
         }
     }
-    const Qt::CursorShape cursor = aDesigner->wheelMode == 1 ? Qt::ArrowCursor : Qt::SizeAllCursor;
+    const Qt::CursorShape cursor = aDesigner->WheelMode() == 1 ? Qt::ArrowCursor : Qt::SizeAllCursor;
     pnl3->viewport()->setCursor(cursor);
     aDesigner->setCursor(cursor);
     Action(QStringLiteral("ActionPrintService"))->setVisible(true);
@@ -513,7 +519,7 @@ void TFmMainDesign::ShowFileName() { statFile->setText(FFileName); }
 void TFmMainDesign::Redraw()
 {
     if (aDesigner)
-        aDesigner->update();
+        aDesigner->Invalidate();
 }
 
 QSize TFmMainDesign::DesignArea() const { return pnl3->viewport()->size(); }
@@ -827,7 +833,7 @@ bool TFmMainDesign::eventFilter(QObject *watched, QEvent *e)
         const auto *wheel = static_cast<QWheelEvent *>(e);
         const int dy = wheel->angleDelta().y();
         if (w && (w == pnl3->viewport() || w == aDesigner || pnl3->viewport()->isAncestorOf(w))) {
-            if (aDesigner->wheelMode == 0) {
+            if (aDesigner->WheelMode() == 0) {
                 plat::Guard([&] { dy < 0 ? ZoomOut() : ZoomIn(); });
             } else {
                 QScrollBar *bar =

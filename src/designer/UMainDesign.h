@@ -18,6 +18,7 @@
 class QAction;
 class QActionGroup;
 class QDockWidget;
+class TPropHolder;
 class QLabel;
 class QMenu;
 class QSystemTrayIcon;
@@ -109,8 +110,6 @@ public:
         int Record = 1;
         bool PrintAll = false;
     };
-    // The image store's answer for "choose a file instead".
-    static constexpr int kYesChooseFile = 6;
 
 signals:
     // The document was replaced by New or Open (the data window follows it).
@@ -169,7 +168,7 @@ private:
     TVecRuler *vcrlr1 = nullptr;
     TVecRuler *vcrlr2 = nullptr;
     QLabel *Panel_CheckResult = nullptr;
-    QDockWidget *panelHoder = nullptr;
+    TPropHolder *panelHoder = nullptr;
     QLabel *statFile = nullptr;
     QLabel *statLink = nullptr;
     QLabel *Label1 = nullptr;

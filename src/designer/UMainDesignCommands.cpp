@@ -31,24 +31,11 @@
 
 namespace {
 
-// The busy event is cleared 200 ms after a picture or PDF dialog closed, so
-// the click that closed it does not reach the surface.
-void StartThreadBusy()
-{
-    std::thread([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        if (TGSET *set = GSet())
-            set->BusyEvent().ResetEvent();
-    }).detach();
-}
-
+// The picture and PDF roads: the surface ignores the mouse while their
+// dialogs are open and for 200 ms after.
 struct TBusyScope {
-    TBusyScope()
-    {
-        if (GSet())
-            GSet()->BusyEvent().SetEvent();
-    }
-    ~TBusyScope() { StartThreadBusy(); }
+    TBusyScope() { TThreadBusy::Begin(); }
+    ~TBusyScope() { TThreadBusy::Start(); }
 };
 
 } // namespace
@@ -428,11 +415,11 @@ void TFmMainDesign::ActionAddPicExecute()
     if (it != FFactories.end() && (store = it->second(this)))
         result = kit::ExecDialog(*store);
     else
-        result = kYesChooseFile; // without the store the file dialog is the road
+        result = kImageStoreChooseFile; // without the store the file dialog is the road
     if (result == QDialog::Accepted && store) {
         pic = std::make_unique<TLabelPic>(aLabelPrint.get());
         pic->SetSvgText(store->property("sSvgText").toString());
-    } else if (result == kYesChooseFile) {
+    } else if (result == kImageStoreChooseFile) {
         const QString name = kit::GetOpenFileName(
             this, QString(), QString(), QStringLiteral("Image Files(*.jpg *.jpeg *.png *.bmp *.emf *.svg *.gif)"));
         if (!name.isEmpty()) {
