@@ -26,6 +26,10 @@ PACKAGES=(
   # (sample.drv in cups-common; its filter rastertolabel is in cups) and the
   # filters that turn a PDF job into its raster (pdftopdf, gstoraster)
   cups-common cups-filters
+  # the per-user ".mpt" association: MIME database, desktop-entry cache, xdg-mime
+  shared-mime-info desktop-file-utils xdg-utils
+  # window tests on a real X server: Xvfb, xdotool, screenshots
+  xvfb xauth xdotool imagemagick
   # fonts the labels and tests rely on
   fonts-liberation fonts-noto-cjk fonts-dejavu-core
 )
