@@ -107,7 +107,7 @@ const TGs1AI kAIs[] = {
     {u"422", u"原产国(ISO国家代码)", u"n3 + n3", true, u"156", u"Country of origin of a trade item", u'\0'},
     {u"423", u"初始加工国(ISO国家代码)", u"n3 + n3 + n..12", true, u"156392", u"Country of initial processing", u'\0'},
     {u"424", u"加工国(ISO国家代码)", u"n3 + n3", true, u"156", u"Country of processing", u'\0'},
-    {u"425", u"拆分国(ISO国家代码)", u"n3 + n3 + n..12", true, u"156", u"Country of disassembly", u'\0'},
+    {u"425", u"拆分国(ISO国家代码)", u"n3 + n3 + n..12", true, u"156276", u"Country of disassembly", u'\0'},
     {u"426", u"全程加工国(ISO国家代码)", u"n3 + n3", true, u"156", u"Country covering full process chain", u'\0'},
     {u"427", u"原产国行政区划代码", u"n3 + an..3", false, u"GD", u"Country subdivision of origin", u'\0'},
     {u"7001", u"北约物资代码(NSN)", u"n4 + n13", true, u"5310009130000", u"NATO Stock Number (NSN)", u'\0'},
