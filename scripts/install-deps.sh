@@ -24,6 +24,9 @@ PACKAGES=(
   cups cups-client printer-driver-cups-pdf
   # fonts the labels and tests rely on
   fonts-liberation fonts-noto-cjk fonts-dejavu-core
+  # not installed here: tests/tools/gen_image_store, run by hand to remake the
+  # image store's pictures (kept in resources/ImageStore), needs fonts-symbola,
+  # openclipart-svg and potrace
 )
 
 SUDO=""
