@@ -63,6 +63,7 @@ TFmTableFieldSelect::TFmTableFieldSelect(QWidget *parent) : TVoskForm(parent)
     main->addLayout(grid);
     main->addStretch(1);
     main->addLayout(buttons);
+    setMinimumWidth(380);
 
     connect(ckPartRead, &QCheckBox::toggled, this, kit::Guarded([this] { UpdateEnabled(); }));
     connect(btOK, &QPushButton::clicked, this, kit::Guarded([this] {

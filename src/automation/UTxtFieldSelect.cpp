@@ -39,6 +39,7 @@ TFmTxtFieldSelect::TFmTxtFieldSelect(QWidget *parent) : TVoskForm(parent)
     main->addLayout(row);
     main->addStretch(1);
     main->addLayout(buttons);
+    setMinimumWidth(320);
 
     connect(btOK, &QPushButton::clicked, this, kit::Guarded([this] {
                 FieldName = QString::number(cbFieldName->currentIndex());
