@@ -1,5 +1,6 @@
 #include "designer/UMainDesign.h"
 
+#include "automation/UImageStore.h"
 #include "automation/UWinKit.h"
 #include "designer/ULabelDesign.h"
 #include "designer/UPaperProperty.h"
@@ -448,6 +449,10 @@ void TFmMainDesign::CreateDesigner()
         dlg->SetLabel(doc);
         return dlg;
     });
+    // The image store of a picture's double-click is the one of the add road.
+    aDesigner->SetImageStore(TImageStoreLink{
+        [this](QWidget *) { return ImageStore(); },
+        [this] { return FImageStore ? static_cast<TFmImageStore *>(FImageStore.data())->sSvgText : QString(); }});
     connect(aDesigner, &TLabelDesign::SaveRequested, this, kit::Guarded([this] { SaveLabel(); }));
     connect(aDesigner, &TLabelDesign::ZoomInRequested, this, kit::Guarded([this] { ZoomIn(); }));
     connect(aDesigner, &TLabelDesign::ZoomOutRequested, this, kit::Guarded([this] { ZoomOut(); }));
@@ -852,6 +857,13 @@ void TFmMainDesign::SetServerWindow(QWidget *server, std::function<bool()> isLis
 {
     FServer = server;
     FServerListening = std::move(isListening);
+}
+
+QDialog *TFmMainDesign::ImageStore()
+{
+    if (!FImageStore)
+        FImageStore = new TFmImageStore(this);
+    return FImageStore;
 }
 
 void TFmMainDesign::SetDialogFactory(const QString &actionName, TDialogFactory factory)

@@ -188,6 +188,9 @@ private:
     QPointer<QWidget> FData;
     QPointer<QWidget> FServer;
     QPointer<QDialog> FFileLink;
+    // The image store, made on first use and kept.
+    QPointer<QDialog> FImageStore;
+    QDialog *ImageStore();
     std::function<bool()> FServerListening;
     std::map<QString, TDialogFactory> FFactories;
     QString FFileName;
