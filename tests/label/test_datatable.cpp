@@ -259,6 +259,61 @@ TEST(DataTable, LocateMovesToTheFirstMatch)
     EXPECT_THROW(t.Locate("field99", "x"), EDatabaseError);
 }
 
+namespace {
+// A cursor over a table that reads rows only by moving to them: the way a
+// cursor without a row reader of its own is searched.
+class TMovingCursor final : public TDataCursor {
+public:
+    explicit TMovingCursor(TDataTable &t) : FTable(t) {}
+    int FieldCount() const override { return FTable.FieldCount(); }
+    const TDataFieldDef &Field(int index) const override { return FTable.Field(index); }
+    int Count() const override { return FTable.Count(); }
+    int Current() const override { return FTable.Current(); }
+    bool Eof() const override { return FTable.Eof(); }
+    void First() override { FTable.First(); }
+    void Next() override { FTable.Next(); }
+    void MoveTo(int row) override { FTable.MoveTo(row); }
+    TDataValue Value(int field) const override { return FTable.Value(field); }
+    void SetCurrentValues(const QList<std::pair<QString, TDataValue>> &values) override { FTable.SetCurrentValues(values); }
+
+protected:
+    int FindRow(int, const TDataValue &) const override { return -1; }
+
+private:
+    TDataTable &FTable;
+};
+} // namespace
+
+// The search of search-and-print: the whole text, letter case ignored.
+TEST(DataTable, LocateTextIgnoresLetterCase)
+{
+    TDataTable t;
+    const char *codes[] = {"a1", nullptr, "B2", "b2", "C3\r\n"};
+    for (const char *c : codes) {
+        const int row = t.Append();
+        t.SetValue(row, "id", row + 1);
+        if (c)
+            t.SetValue(row, "field3", c);
+    }
+    TMovingCursor moving(t);
+    for (TDataCursor *cursor : {static_cast<TDataCursor *>(&t), static_cast<TDataCursor *>(&moving)}) {
+        const struct {
+            const char *field, *text;
+            bool found;
+            int current;
+        } cases[] = {
+            {"FIELD3", "b2", true, 2}, {"field3", "A1", true, 0}, {"field3", "c3", false, 0},
+            {"field3", "C3\r\n", true, 4}, {"field3", "", false, 4}, {"id", "2", true, 1}, {"field3", "B", false, 1},
+        };
+        for (const auto &c : cases) {
+            EXPECT_EQ(cursor->LocateText(c.field, c.text), c.found) << c.text;
+            EXPECT_EQ(cursor->Current(), c.current) << c.text << " (a miss keeps the row)";
+        }
+        EXPECT_THROW(cursor->LocateText("field99", "x"), EDatabaseError);
+        t.First();
+    }
+}
+
 TEST(DataTable, InsertRemoveAndClearKeepTheCurrentRecord)
 {
     TDataTable t;
