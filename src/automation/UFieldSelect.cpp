@@ -13,7 +13,7 @@ TFmFieldSelect::TFmFieldSelect(QWidget *parent) : TVoskForm(parent)
 {
     setObjectName(QStringLiteral("FmFieldSelect"));
     setWindowTitle(QStringLiteral("选择数据字段"));
-    resize(320, 480);
+    resize(320, 560);
     auto *layout = new QVBoxLayout(this);
 
     memData = new QStandardItemModel(kFieldCount, 1, this);
@@ -33,6 +33,7 @@ TFmFieldSelect::TFmFieldSelect(QWidget *parent) : TVoskForm(parent)
     cxGrid1->horizontalHeader()->setStretchLastSection(true);
     cxGrid1->verticalHeader()->setVisible(false);
     cxGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    cxGrid1->verticalHeader()->setDefaultSectionSize(cxGrid1->fontMetrics().height() + 8);
     cxGrid1->setCurrentIndex(memData->index(0, 0));
     layout->addWidget(cxGrid1, 1);
 

@@ -27,7 +27,9 @@ TFmScanSetBase::TFmScanSetBase(QWidget *parent) : TVoskForm(parent)
     MemoInfo->setObjectName(QStringLiteral("MemoInfo"));
     MemoInfo->setReadOnly(true);
     MemoInfo->setFocusPolicy(Qt::NoFocus);
-    MemoInfo->setFixedHeight(MemoInfo->fontMetrics().lineSpacing() * 9);
+    // room for the whole explanation (eight lines) without scrolling
+    MemoInfo->setFixedHeight(MemoInfo->fontMetrics().lineSpacing() * 8 + 2 * MemoInfo->frameWidth() + 12);
+    resize(620, 0);
     layout->addWidget(MemoInfo);
 
     FGrid = new QGridLayout;

@@ -95,6 +95,10 @@ TEST(ScanWork, ABatchOfThreePrintsInScanOrderEachWithItsValue)
         run.Scan("C-002");
         EXPECT_EQ(run.Status(), "2/3");
         EXPECT_EQ(run.f.Jobs(), 0) << "the first two only collect";
+        // Stop and Start keep the codes collected, and the count shows them
+        run.fm.ActionStop->trigger();
+        run.Start();
+        EXPECT_EQ(run.Status(), "2/3");
         run.Scan("C-003");
         EXPECT_EQ(run.Status(), "0/3");
         EXPECT_EQ(run.f.Printed(), (QStringList{"C-001", "C-002", "C-003"}));
