@@ -171,13 +171,13 @@ public:
         FGap->setSingleShot(true);
         FGap->setTimerType(Qt::PreciseTimer);
         FGap->setInterval(kGapMs);
-        QObject::connect(FGap, &QTimer::timeout, this, [this] { Flush(); });
-        QObject::connect(FPort, &QSerialPort::readyRead, this, [this] { ReadReady(); });
+        QObject::connect(FGap, &QTimer::timeout, this, [this] { plat::Guard([this] { Flush(); }); });
+        QObject::connect(FPort, &QSerialPort::readyRead, this, [this] { plat::Guard([this] { ReadReady(); }); });
         QObject::connect(FPort, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
             // A device unplugged (or the far end of a pseudo-terminal gone)
             // reads nothing but errors: close it rather than spin on them.
             if (e == QSerialPort::ResourceError || e == QSerialPort::ReadError)
-                Lost();
+                plat::Guard([this] { Lost(); });
         });
         return QString();
     }

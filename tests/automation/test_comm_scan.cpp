@@ -7,10 +7,15 @@
 #include "support/SerialKit.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 
 using scankit::WaitFor;
 
@@ -83,6 +88,20 @@ TEST(CommScan, BlocksEndAfterAGapOrAt2048Bytes)
     QObject::connect(&comm, &TCommScan::ReceiveData, [&](const QByteArray &b) { blocks << b; });
     comm.StartComm();
     ASSERT_TRUE(comm.IsOpen());
+
+    // the line settings as the port's termios hold them: 9600 baud, 8 data
+    // bits, no parity, one stop bit, XON/XOFF both ways, no RTS/CTS (a
+    // pseudo-terminal has no DTR or RTS, which is no error)
+    const int fd = ::open(QFile::encodeName(pair.PortPath()).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0) { // the port is opened exclusively: only root may look
+        termios tio{};
+        ASSERT_EQ(::tcgetattr(fd, &tio), 0);
+        ::close(fd);
+        EXPECT_EQ(cfgetispeed(&tio), speed_t(B9600));
+        EXPECT_EQ(tio.c_cflag & CSIZE, tcflag_t(CS8));
+        EXPECT_FALSE(tio.c_cflag & (PARENB | CSTOPB | CRTSCTS));
+        EXPECT_EQ(tio.c_iflag & (IXON | IXOFF), tcflag_t(IXON | IXOFF));
+    }
 
     // bytes 40 ms apart make one block
     ASSERT_TRUE(pair.Write("AB"));

@@ -5,6 +5,7 @@
 #include "automation/UCommScan.h"
 #include "automation/USearchWork.h"
 #include "label/UDMBar.h"
+#include "support/LabelKit.h"
 #include "support/SerialKit.h"
 #include "support/WinKit.h"
 
@@ -71,6 +72,20 @@ TEST(SearchWork, TypedCodesSearchTheDataTableAlsoWhileIdle)
     EXPECT_EQ(run.f.Jobs(), 1);
     EXPECT_EQ(Lines(run.fm.cxMemo1).mid(3), (QStringList{"zz", kNoMatch, kLine, "B", kNoMatch, kLine}));
     EXPECT_TRUE(run.f.errors.isEmpty()) << run.f.errors.join('\n').toStdString();
+}
+
+// The rows printing walks (the data window's filter and order) are the ones
+// searched, so the record found is the record printed.
+TEST(SearchWork, TheRowsPrintingWalksAreSearched)
+{
+    TSearchRun run;
+    testkit::TShownRows shown(run.f.doc.MemTable(), {3, 2}); // R4 (b2) before R3; R1 and R2 filtered out
+    run.f.doc.SetPrintRows(&shown);
+    run.Type("B2");
+    run.Type("a1"); // only in a row not shown
+    EXPECT_EQ(run.f.Printed(), (QStringList{"R4", "R4"}));
+    EXPECT_EQ(Lines(run.fm.cxMemo1).mid(3, 2), (QStringList{"a1", kNoMatch}));
+    run.f.doc.SetPrintRows(nullptr);
 }
 
 TEST(SearchWork, FieldNamesOfEveryLanguageNameTheirField)

@@ -1,6 +1,7 @@
 #include "label/UDataTable.h"
 #include "label/ULabelTableCodec.h"
 #include "platform/PlatformErrors.h"
+#include "support/LabelKit.h"
 #include "support/TestKit.h"
 
 #include <QStringList>
@@ -259,31 +260,6 @@ TEST(DataTable, LocateMovesToTheFirstMatch)
     EXPECT_THROW(t.Locate("field99", "x"), EDatabaseError);
 }
 
-namespace {
-// A cursor over a table that reads rows only by moving to them: the way a
-// cursor without a row reader of its own is searched.
-class TMovingCursor final : public TDataCursor {
-public:
-    explicit TMovingCursor(TDataTable &t) : FTable(t) {}
-    int FieldCount() const override { return FTable.FieldCount(); }
-    const TDataFieldDef &Field(int index) const override { return FTable.Field(index); }
-    int Count() const override { return FTable.Count(); }
-    int Current() const override { return FTable.Current(); }
-    bool Eof() const override { return FTable.Eof(); }
-    void First() override { FTable.First(); }
-    void Next() override { FTable.Next(); }
-    void MoveTo(int row) override { FTable.MoveTo(row); }
-    TDataValue Value(int field) const override { return FTable.Value(field); }
-    void SetCurrentValues(const QList<std::pair<QString, TDataValue>> &values) override { FTable.SetCurrentValues(values); }
-
-protected:
-    int FindRow(int, const TDataValue &) const override { return -1; }
-
-private:
-    TDataTable &FTable;
-};
-} // namespace
-
 // The search of search-and-print: the whole text, letter case ignored.
 TEST(DataTable, LocateTextIgnoresLetterCase)
 {
@@ -295,7 +271,7 @@ TEST(DataTable, LocateTextIgnoresLetterCase)
         if (c)
             t.SetValue(row, "field3", c);
     }
-    TMovingCursor moving(t);
+    testkit::TShownRows moving(t, {0, 1, 2, 3, 4});
     for (TDataCursor *cursor : {static_cast<TDataCursor *>(&t), static_cast<TDataCursor *>(&moving)}) {
         const struct {
             const char *field, *text;
