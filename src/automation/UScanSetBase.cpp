@@ -27,8 +27,9 @@ TFmScanSetBase::TFmScanSetBase(QWidget *parent) : TVoskForm(parent)
     MemoInfo->setObjectName(QStringLiteral("MemoInfo"));
     MemoInfo->setReadOnly(true);
     MemoInfo->setFocusPolicy(Qt::NoFocus);
-    // room for the whole explanation (eight lines) without scrolling
-    MemoInfo->setFixedHeight(MemoInfo->fontMetrics().lineSpacing() * 8 + 2 * MemoInfo->frameWidth() + 12);
+    // room for the whole explanation (eight lines, Chinese ones a little
+    // taller) without scrolling
+    MemoInfo->setFixedHeight(MemoInfo->fontMetrics().lineSpacing() * 9 + 2 * MemoInfo->frameWidth() + 12);
     resize(620, 0);
     layout->addWidget(MemoInfo);
 
