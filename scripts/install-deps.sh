@@ -15,6 +15,8 @@ PACKAGES=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libzxing-dev zbar-tools libzint-dev
+  # serial scanner tests and benchmark: pairs of pseudo-terminals joined by socat
+  socat
   # servers and drivers of the external SQL source tests: MariaDB on loopback,
   # FreeTDS registered with unixODBC for the SQL Server connection, Firebird's
   # embedded engine and isql-fb (no Firebird server is started)

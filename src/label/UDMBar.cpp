@@ -262,6 +262,14 @@ int TSharedCursor::FindRow(int field, const TDataValue &value) const
     return -1;
 }
 
+int TSharedCursor::FindRowText(int field, const QString &text)
+{
+    for (int r = 0; r < Count(); ++r)
+        if (SameText(ValueAt(r, field), text))
+            return r;
+    return -1;
+}
+
 // ---- TdmBar -------------------------------------------------------------------------
 
 namespace {

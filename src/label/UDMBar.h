@@ -101,6 +101,7 @@ public:
 
 protected:
     int FindRow(int field, const TDataValue &value) const override;
+    int FindRowText(int field, const QString &text) override;
 
 private:
     TDataValue ValueAt(int row, int field) const;
@@ -214,6 +215,7 @@ public:
     void Next() override { FDm.qrSql.Next(); }
     QStringList FieldNames() const override { return FDm.qrSql.FieldNames(); }
     QVariant FieldValue(const QString &name) const override { return FDm.qrSql.FieldValue(name); }
+    bool Locate(const QString &field, const QString &value) override { return FDm.qrSql.Locate(field, value, true); }
     void PrepareWrite(const QStringList &sqlWrite) override;
     void ExecWrite(const QList<std::pair<QString, QVariant>> &values) override;
 

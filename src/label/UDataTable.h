@@ -86,6 +86,11 @@ public:
     // a null; other keys compare as text) and answers whether one was found.
     // When none is, the current row stays.
     bool Locate(const QString &fieldName, const TDataValue &value);
+    // Moves to the first row whose field holds the text as a whole, letter
+    // case ignored (a null matches nothing) and answers whether one was
+    // found; when none is, the current row stays. An unknown field raises
+    // EDatabaseError.
+    bool LocateText(const QString &fieldName, const QString &text);
 
     int RecNo() const { return Current() + 1; }
     // The one-based row number; out of range it is clamped.
@@ -104,6 +109,13 @@ protected:
     void DoAfterScroll() const;
     // The row Locate moves to, or -1.
     virtual int FindRow(int field, const TDataValue &value) const = 0;
+    // The row LocateText moves to, or -1. This one visits the rows by moving
+    // to each and comes back; cursors that read their rows in place do better.
+    virtual int FindRowText(int field, const QString &text);
+    static bool SameText(const TDataValue &v, const QString &text)
+    {
+        return !v.IsNull() && v.AsString().compare(text, Qt::CaseInsensitive) == 0;
+    }
 
 private:
     std::function<void()> FAfterScroll;
@@ -172,6 +184,7 @@ public:
 
 protected:
     int FindRow(int field, const TDataValue &value) const override;
+    int FindRowText(int field, const QString &text) override;
 
 private:
     void CheckRow(int row) const;
