@@ -89,6 +89,7 @@ public:
     QWidget *MainWidget() override { return this; }
     void RefreshValues() override;
     void SaveLabel() override;
+    void SaveLabelMute() override { SaveMute(); }
     void ApplyZoom() override;
     void ZoomIn() override;
     void ZoomOut() override;

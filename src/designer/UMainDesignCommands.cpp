@@ -2,6 +2,8 @@
 #include "designer/UMainDesign.h"
 
 #include "automation/UImageStore.h"
+#include "automation/UScanWork.h"
+#include "automation/USearchWork.h"
 #include "automation/UWinKit.h"
 #include "designer/ULabelDesign.h"
 #include "designer/UPreview.h"
@@ -164,6 +166,18 @@ void TFmMainDesign::Execute(const QString &name)
         if (!FFileLink)
             FFileLink = new TFmFileLink(this);
         kit::ExecDialog(*FFileLink);
+    } else if (name == QLatin1String("ActionScanWork")) {
+        if (doc) {
+            TFmScanWork fm(this);
+            fm.SetData(&doc->LabelScanSet(), doc);
+            kit::ExecDialog(fm);
+        }
+    } else if (name == QLatin1String("ActionSearchWork")) {
+        if (doc) {
+            TFmSearchWork fm(this);
+            fm.SetData(&doc->LabelSearchSet(), doc);
+            kit::ExecDialog(fm);
+        }
     } else if (name == QLatin1String("ActionBrowData"))
         ActionBrowDataExecute();
     else if (name == QLatin1String("ActionManual"))

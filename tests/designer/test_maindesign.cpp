@@ -379,3 +379,12 @@ TEST_F(MainDesign, PictureRoadsThroughTheImageStore)
     QTest::qWait(300);
     EXPECT_FALSE(GSet()->BusyEvent().IsSet());
 }
+
+TEST_F(MainDesign, ScanAndSearchWindowsOpenOnTheDocument)
+{
+    w->StartUp({});
+    testkit::ScopedDialogs shown(QDialog::Rejected);
+    Trigger("ActionScanWork");
+    Trigger("ActionSearchWork");
+    EXPECT_EQ(shown.Shown, (QStringList{QStringLiteral("TFmScanWork"), QStringLiteral("TFmSearchWork")}));
+}
