@@ -330,9 +330,11 @@ void TFmMainDesign::CreateCentral()
 
     vcrlr1 = new TVecRuler(central);
     vcrlr1->setObjectName(QStringLiteral("vcrlr1"));
+    vcrlr1->SetOrientation(Qt::Horizontal);
     vcrlr1->setFixedHeight(32);
     vcrlr2 = new TVecRuler(central);
     vcrlr2->setObjectName(QStringLiteral("vcrlr2"));
+    vcrlr2->SetOrientation(Qt::Vertical);
     vcrlr2->setFixedWidth(32);
     auto *corner = new QWidget(central);
     corner->setFixedSize(32, 32);
