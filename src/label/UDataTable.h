@@ -75,6 +75,9 @@ public:
     virtual void MoveTo(int row) = 0;
     // A field of the current row; null when there is no row.
     virtual TDataValue Value(int field) const = 0;
+    // A field of any row, without moving (the data window's grid reads rows
+    // this way); a row or field out of range raises EDatabaseError.
+    virtual TDataValue ValueAt(int row, int field) const = 0;
     // Edits the current row: each named field takes its value, then the row
     // is posted.
     virtual void SetCurrentValues(const QList<std::pair<QString, TDataValue>> &values) = 0;
@@ -135,6 +138,7 @@ public:
     void Next() override;
     void MoveTo(int row) override;
     TDataValue Value(int field) const override;
+    TDataValue ValueAt(int row, int field) const override { return Value(row, field); }
     void SetCurrentValues(const QList<std::pair<QString, TDataValue>> &values) override;
 
     TDataValue Value(int row, int field) const;
