@@ -214,8 +214,11 @@ bool TDataFilterMatcher::Holds(const TCond &c, int row) const
     // everywhere print counts are read), else texts without case
     int cmp = 0;
     double n = 0;
+    const bool ordering = c.Op != TFilterOp::Equal && c.Op != TFilterOp::NotEqual;
     if (c.IsNumber && ((v.IsNull() && c.NullIsZero) || ParseNumber(text, n)))
         cmp = n < c.Number ? -1 : n > c.Number ? 1 : 0;
+    else if (c.IsNumber && ordering)
+        return false; // "less than 10" holds for numbers only
     else
         cmp = text.toCaseFolded().compare(c.Folded);
     switch (c.Op) {

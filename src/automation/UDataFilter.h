@@ -85,8 +85,9 @@ public:
 // A row passes when every condition holds (and) or one of them does (or); an
 // empty filter passes every row. A condition on a field the cursor lacks
 // fails. Texts compare without regard to case; Less ... GreaterEqual compare
-// as numbers when both sides are numbers, else as texts; a null value is the
-// empty text, or 0 in an integer field compared with a number.
+// as numbers when the condition's value is a number (a cell that is none then
+// fails), else as texts; a null value is the empty text, or 0 in an integer
+// field compared with a number.
 class TDataFilterMatcher {
 public:
     TDataFilterMatcher() = default;
