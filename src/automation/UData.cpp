@@ -67,7 +67,7 @@ protected:
         p.fillRect(rect(), palette().window());
         const QHeaderView *h = FView->horizontalHeader();
         // the cells start where the grid's viewport starts
-        const int x0 = FView->viewport()->mapTo(this, QPoint(0, 0)).x();
+        const int x0 = FView->viewport()->mapToGlobal(QPoint(0, 0)).x() - mapToGlobal(QPoint(0, 0)).x();
         p.setPen(palette().mid().color());
         for (int c = 0; c < h->count(); ++c) {
             if (h->isSectionHidden(c))

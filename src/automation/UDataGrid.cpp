@@ -220,8 +220,11 @@ void TDataGridProxy::SetFilter(const TDataFilter &filter)
 
 void TDataGridProxy::Refilter()
 {
+    // one reset: filtering row by row would tell the view of every run of
+    // rows that left, which costs far more than the filter on a large table
+    beginResetModel();
     Recompile();
-    invalidateFilter();
+    endResetModel();
 }
 
 bool TDataGridProxy::filterAcceptsRow(int sourceRow, const QModelIndex &) const
