@@ -607,6 +607,7 @@ void TFmData::UpdateMsg()
     sec.Caption(Check_AutoImport1, "AutoImport", QStringLiteral("自动导入"));
     sec.Caption(Check_IgnoreFirstLine1, "IgnoreFirstLine", QStringLiteral("跳过首行"));
     sec.Hint(Edit_ImportFileName1, "ImportFileName", QStringLiteral("自动导入的文件"));
+    Edit_ImportFileName1->setPlaceholderText(Edit_ImportFileName1->toolTip());
     sMsgExport = sec.Text("sMsgExport", QStringLiteral("数据导出"));
     sMsgExportComplete = sec.Text("sMsgExportComplete", QStringLiteral("导出完成"));
     sMsgSureClear = sec.Text("sMsgSureClear", QStringLiteral("确定要清空数据吗?"));
