@@ -127,6 +127,6 @@ void ExportDataExcel(const QString &fileName, TDataSetRef table);
 
 // ---- the sheet picker ------------------------------------------------------------
 
-// Shows the sheet picker for the workbook's sheets; the chosen sheet's number
-// from 1, or 0 when cancelled.
-int SelectWorkSheet(const QStringList &sheetNames);
+// Shows the sheet picker (TFmSelectSheet, USelectSheetForm.h) for the
+// workbook's sheets; the chosen sheet's number from 1, or 0 when cancelled.
+int SelectWorkSheet(TWorkBook &book);

@@ -114,7 +114,7 @@ struct TXlsCell {
     int Col;
     enum { Text, Number, Blank } Kind;
     uint32_t Sst;
-    double Number;
+    double Value;
     unsigned Xf;
 };
 
@@ -564,7 +564,7 @@ private:
             Record(out, rtLabelSst, b);
             break;
         case TXlsCell::Number:
-            b.F64(c.Number);
+            b.F64(c.Value);
             Record(out, rtNumber, b);
             break;
         case TXlsCell::Blank:
