@@ -8,7 +8,9 @@
 #include "platform/PlatformErrors.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QTemporaryFile>
 #include <QTime>
 #include <algorithm>
 #include <atomic>
@@ -215,28 +217,26 @@ QString FreeXlError(int code)
     }
 }
 
-// A compound file that holds an encrypted Office Open XML package names its
-// stream "EncryptionInfo".
-bool HoldsEncryptionInfo(const QString &fileName)
-{
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    static const QByteArray name = QByteArray("E\0n\0c\0r\0y\0p\0t\0i\0o\0n\0I\0n\0f\0o\0", 28);
-    const QByteArray head = f.read(int64_t(1) << 20);
-    return head.contains(name);
-}
-
 class TXlsBook final : public TWorkBook {
 public:
     explicit TXlsBook(const QString &fileName)
     {
-        const int rc = freexl_open(QFile::encodeName(fileName).constData(), &FHandle);
-        if (rc != FREEXL_OK) {
-            if (HoldsEncryptionInfo(fileName))
-                throw wbook::Encrypted();
+        // FreeXL reads a clean container of checked records of ours, never
+        // the file as it came
+        QFile f(fileName);
+        if (!f.open(QIODevice::ReadOnly))
+            throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
+        QString streamName;
+        const QByteArray stream = wbook::ReadXlsStream(f.readAll(), &streamName);
+        f.close();
+        FClean.setFileTemplate(QDir::tempPath() + QStringLiteral("/tmpXXXXXX.xls"));
+        const QByteArray clean = wbook::CompoundFile(stream, streamName);
+        if (!FClean.open() || FClean.write(clean) != clean.size() || !FClean.flush())
+            throw EFOpenError(QStringLiteral("Cannot write a temporary file. %1").arg(FClean.errorString()));
+        FClean.close();
+        const int rc = freexl_open(QFile::encodeName(FClean.fileName()).constData(), &FHandle);
+        if (rc != FREEXL_OK)
             throw wbook::Damaged(FreeXlError(rc));
-        }
         unsigned int info = 0;
         if (freexl_get_info(FHandle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
             throw wbook::Encrypted();
@@ -301,6 +301,7 @@ private:
         }
     }
 
+    QTemporaryFile FClean;
     const void *FHandle = nullptr;
     QStringList FNames;
 };

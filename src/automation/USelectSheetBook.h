@@ -1,7 +1,7 @@
 #pragma once
 // Workbooks read and written for the imports and exports. Reading takes the
 // file by its content: an Excel 97-2003 workbook (a compound file, read with
-// FreeXL) or an Office Open XML package (a zip, read with QuaZip and pugixml).
+// FreeXL) or an Office Open XML package (a zip, read with minizip and pugixml).
 // Cells come as the text a user sees: texts as they are, numbers in the
 // general format with the user's decimal separator, dates "yyyy-mm-dd",
 // date-times "yyyy-mm-dd hh:nn:ss", times "hh:nn:ss", Booleans "TRUE" or

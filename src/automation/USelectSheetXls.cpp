@@ -197,7 +197,7 @@ public:
         const qsizetype sheetPos = stream.Size();
         stream.PatchU32(FBoundSheetPos, uint32_t(sheetPos));
         WriteSheet(stream);
-        plat::WriteFileAtomic(FFileName, CompoundFile(stream.Data));
+        plat::WriteFileAtomic(FFileName, wbook::CompoundFile(stream.Data, QStringLiteral("Workbook")));
     }
 
 private:
@@ -573,104 +573,6 @@ private:
         }
     }
 
-    // [MS-CFB]: version 3, 512-byte sectors; the stream, its directory
-    // sector, the FAT sectors and (past 109 FAT sectors) DIFAT sectors.
-    static QByteArray CompoundFile(QByteArray stream)
-    {
-        constexpr uint32_t kFree = 0xFFFFFFFF, kEnd = 0xFFFFFFFE, kFatSect = 0xFFFFFFFD, kDifSect = 0xFFFFFFFC;
-        const uint32_t streamSize = uint32_t(stream.size());
-        // a stream below the 4096-byte cut-off would belong in the mini stream
-        if (stream.size() < 4096)
-            stream.append(QByteArray(4096 - stream.size(), '\0'));
-        const uint32_t streamSectors = uint32_t((stream.size() + 511) / 512);
-        stream.append(QByteArray(qsizetype(streamSectors) * 512 - stream.size(), '\0'));
-        uint32_t fat = 1, difat = 0;
-        for (;;) {
-            const uint32_t total = streamSectors + 1 + fat + difat;
-            const uint32_t needFat = (total + 127) / 128;
-            const uint32_t needDifat = needFat > 109 ? (needFat - 109 + 126) / 127 : 0;
-            if (needFat == fat && needDifat == difat)
-                break;
-            fat = needFat;
-            difat = needDifat;
-        }
-        const uint32_t dirSector = streamSectors;
-        const uint32_t firstFat = dirSector + 1;
-        const uint32_t firstDifat = firstFat + fat;
-        std::vector<uint32_t> table(size_t(fat) * 128, kFree);
-        for (uint32_t i = 0; i < streamSectors; ++i)
-            table[i] = i + 1 < streamSectors ? i + 1 : kEnd;
-        table[dirSector] = kEnd;
-        for (uint32_t i = 0; i < fat; ++i)
-            table[firstFat + i] = kFatSect;
-        for (uint32_t i = 0; i < difat; ++i)
-            table[firstDifat + i] = kDifSect;
-
-        TBytes header;
-        header.Data.append("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-        header.Zeros(16);   // class id
-        header.U16(0x003E); // minor version
-        header.U16(0x0003); // major version
-        header.U16(0xFFFE); // little-endian
-        header.U16(9);      // 512-byte sectors
-        header.U16(6);      // 64-byte mini sectors
-        header.Zeros(6);
-        header.U32(0); // directory sectors (version 3)
-        header.U32(fat);
-        header.U32(dirSector);
-        header.U32(0);    // transactions
-        header.U32(4096); // mini stream cut-off
-        header.U32(kEnd); // no mini FAT
-        header.U32(0);
-        header.U32(difat ? firstDifat : kEnd);
-        header.U32(difat);
-        for (uint32_t i = 0; i < 109; ++i)
-            header.U32(i < fat ? firstFat + i : kFree);
-
-        TBytes dir;
-        auto entry = [&](const QString &name, unsigned type, uint32_t child, uint32_t start, uint32_t size) {
-            const qsizetype at = dir.Size();
-            for (QChar c : name)
-                dir.U16(c.unicode());
-            dir.U16(0);
-            dir.Zeros(int(64 - (dir.Size() - at)));
-            dir.U16(name.isEmpty() ? 0 : unsigned(name.size() + 1) * 2);
-            dir.U8(type);
-            dir.U8(1); // black
-            dir.U32(kFree); // left sibling
-            dir.U32(kFree); // right sibling
-            dir.U32(child);
-            dir.Zeros(16 + 4 + 16); // class id, state bits, creation and modification times
-            dir.U32(start);
-            dir.U32(size);
-            dir.U32(0);
-        };
-        entry(QStringLiteral("Root Entry"), 5, 1, kEnd, 0);
-        entry(QStringLiteral("Workbook"), 2, kFree, 0, streamSize);
-        entry(QString(), 0, kFree, 0, 0);
-        entry(QString(), 0, kFree, 0, 0);
-
-        QByteArray file;
-        file.reserve(512 + stream.size() + 512 * qsizetype(1 + fat + difat));
-        file.append(header.Data);
-        file.append(stream);
-        file.append(dir.Data);
-        TBytes fatBytes;
-        for (uint32_t v : table)
-            fatBytes.U32(v);
-        file.append(fatBytes.Data);
-        TBytes difatBytes;
-        for (uint32_t d = 0; d < difat; ++d) {
-            for (uint32_t k = 0; k < 127; ++k) {
-                const uint32_t index = 109 + d * 127 + k;
-                difatBytes.U32(index < fat ? firstFat + index : kFree);
-            }
-            difatBytes.U32(d + 1 < difat ? firstDifat + d + 1 : kEnd);
-        }
-        file.append(difatBytes.Data);
-        return file;
-    }
-
     QString FFileName, FSheetName;
     std::vector<TCellFormat> FFormats;
     std::vector<TFont> FFonts;
@@ -688,6 +590,105 @@ private:
 };
 
 } // namespace
+
+// [MS-CFB]: version 3, 512-byte sectors; the stream, its directory
+// sector, the FAT sectors and (past 109 FAT sectors) DIFAT sectors.
+QByteArray wbook::CompoundFile(QByteArray stream, const QString &streamName)
+{
+    constexpr uint32_t kFree = 0xFFFFFFFF, kEnd = 0xFFFFFFFE, kFatSect = 0xFFFFFFFD, kDifSect = 0xFFFFFFFC;
+    // a stream below the 4096-byte cut-off would belong in the mini stream:
+    // records end at their EOF, so zeros after it pad the stream to the cut-off
+    if (stream.size() < 4096)
+        stream.append(QByteArray(4096 - stream.size(), '\0'));
+    const uint32_t streamSize = uint32_t(stream.size());
+    const uint32_t streamSectors = uint32_t((stream.size() + 511) / 512);
+    stream.append(QByteArray(qsizetype(streamSectors) * 512 - stream.size(), '\0'));
+    uint32_t fat = 1, difat = 0;
+    for (;;) {
+        const uint32_t total = streamSectors + 1 + fat + difat;
+        const uint32_t needFat = (total + 127) / 128;
+        const uint32_t needDifat = needFat > 109 ? (needFat - 109 + 126) / 127 : 0;
+        if (needFat == fat && needDifat == difat)
+            break;
+        fat = needFat;
+        difat = needDifat;
+    }
+    const uint32_t dirSector = streamSectors;
+    const uint32_t firstFat = dirSector + 1;
+    const uint32_t firstDifat = firstFat + fat;
+    std::vector<uint32_t> table(size_t(fat) * 128, kFree);
+    for (uint32_t i = 0; i < streamSectors; ++i)
+        table[i] = i + 1 < streamSectors ? i + 1 : kEnd;
+    table[dirSector] = kEnd;
+    for (uint32_t i = 0; i < fat; ++i)
+        table[firstFat + i] = kFatSect;
+    for (uint32_t i = 0; i < difat; ++i)
+        table[firstDifat + i] = kDifSect;
+
+    TBytes header;
+    header.Data.append("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    header.Zeros(16);   // class id
+    header.U16(0x003E); // minor version
+    header.U16(0x0003); // major version
+    header.U16(0xFFFE); // little-endian
+    header.U16(9);      // 512-byte sectors
+    header.U16(6);      // 64-byte mini sectors
+    header.Zeros(6);
+    header.U32(0); // directory sectors (version 3)
+    header.U32(fat);
+    header.U32(dirSector);
+    header.U32(0);    // transactions
+    header.U32(4096); // mini stream cut-off
+    header.U32(kEnd); // no mini FAT
+    header.U32(0);
+    header.U32(difat ? firstDifat : kEnd);
+    header.U32(difat);
+    for (uint32_t i = 0; i < 109; ++i)
+        header.U32(i < fat ? firstFat + i : kFree);
+
+    TBytes dir;
+    auto entry = [&](const QString &name, unsigned type, uint32_t child, uint32_t start, uint32_t size) {
+        const qsizetype at = dir.Size();
+        for (QChar c : name)
+            dir.U16(c.unicode());
+        dir.U16(0);
+        dir.Zeros(int(64 - (dir.Size() - at)));
+        dir.U16(name.isEmpty() ? 0 : unsigned(name.size() + 1) * 2);
+        dir.U8(type);
+        dir.U8(1); // black
+        dir.U32(kFree); // left sibling
+        dir.U32(kFree); // right sibling
+        dir.U32(child);
+        dir.Zeros(16 + 4 + 16); // class id, state bits, creation and modification times
+        dir.U32(start);
+        dir.U32(size);
+        dir.U32(0);
+    };
+    entry(QStringLiteral("Root Entry"), 5, 1, kEnd, 0);
+    entry(streamName, 2, kFree, 0, streamSize);
+    entry(QString(), 0, kFree, 0, 0);
+    entry(QString(), 0, kFree, 0, 0);
+
+    QByteArray file;
+    file.reserve(512 + stream.size() + 512 * qsizetype(1 + fat + difat));
+    file.append(header.Data);
+    file.append(stream);
+    file.append(dir.Data);
+    TBytes fatBytes;
+    for (uint32_t v : table)
+        fatBytes.U32(v);
+    file.append(fatBytes.Data);
+    TBytes difatBytes;
+    for (uint32_t d = 0; d < difat; ++d) {
+        for (uint32_t k = 0; k < 127; ++k) {
+            const uint32_t index = 109 + d * 127 + k;
+            difatBytes.U32(index < fat ? firstFat + index : kFree);
+        }
+        difatBytes.U32(d + 1 < difat ? firstDifat + d + 1 : kEnd);
+    }
+    file.append(difatBytes.Data);
+    return file;
+}
 
 std::unique_ptr<TWorkBookWriter> wbook::CreateXlsWriter(const QString &fileName, const QString &sheetName)
 {

@@ -1,18 +1,18 @@
 // Reading Office Open XML workbooks: the package's relationships lead to the
 // workbook part, its sheets, the shared strings and the styles; every part is
-// unpacked with a size limit and a checksum test, and parsed with pugixml.
+// unpacked with minizip under a size limit and a checksum test, and parsed
+// with pugixml.
 #include "automation/USelectSheetInternal.h"
 
 #include "label/UHelperPub.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <charconv>
 #include <cstring>
 #include <pugixml.hpp>
-#include <quazip.h>
-#include <quazipfile.h>
-#include <quazipfileinfo.h>
+#include <unzip.h>
 
 namespace {
 
@@ -120,9 +120,9 @@ struct TRel {
 
 class TXlsxBook final : public TWorkBook {
 public:
-    explicit TXlsxBook(const QString &fileName) : FZip(fileName)
+    explicit TXlsxBook(const QString &fileName) : FZip(unzOpen64(QFile::encodeName(fileName).constData()))
     {
-        if (!FZip.open(QuaZip::mdUnzip))
+        if (!FZip)
             throw wbook::Damaged(QStringLiteral("the zip package cannot be opened"));
         // the workbook part by the package's relationships
         QString workbookPart = QStringLiteral("xl/workbook.xml");
@@ -158,6 +158,14 @@ public:
             FSheetParts << rel.Target;
         }
     }
+
+    ~TXlsxBook() override
+    {
+        if (FZip)
+            unzClose(FZip);
+    }
+    TXlsxBook(const TXlsxBook &) = delete;
+    TXlsxBook &operator=(const TXlsxBook &) = delete;
 
     QStringList SheetNames() const override { return FNames; }
 
@@ -209,23 +217,34 @@ private:
     // A part unpacked whole, at most WorkBookPartLimit() bytes, its checksum tested.
     QByteArray ReadPart(const QString &name, bool required)
     {
-        if (!FZip.setCurrentFile(name, QuaZip::csInsensitive)) {
+        // 2: names compare without case
+        if (unzLocateFile(FZip, name.toUtf8().constData(), 2) != UNZ_OK) {
             if (required)
                 throw wbook::Damaged(QStringLiteral("part \"%1\" is missing").arg(name));
             return QByteArray();
         }
         const int64_t limit = WorkBookPartLimit();
-        QuaZipFileInfo64 info;
+        unz_file_info64 info = {};
+        if (unzGetCurrentFileInfo64(FZip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            throw wbook::Damaged(QStringLiteral("part \"%1\" has no valid header").arg(name));
+        if (info.flag & 1)
+            throw wbook::Encrypted();
+        if (unzOpenCurrentFile(FZip) != UNZ_OK)
+            throw wbook::Damaged(QStringLiteral("part \"%1\" cannot be unpacked").arg(name));
+        struct Close {
+            unzFile z;
+            bool open = true;
+            ~Close()
+            {
+                if (open)
+                    unzCloseCurrentFile(z);
+            }
+        } close{FZip};
         QByteArray out;
-        if (FZip.getCurrentFileInfo(&info))
-            out.reserve(qsizetype(std::min<quint64>(info.uncompressedSize, quint64(limit))));
-        QuaZipFile file(&FZip);
-        if (!file.open(QIODevice::ReadOnly))
-            throw (info.flags & 1) ? wbook::Encrypted()
-                                   : wbook::Damaged(QStringLiteral("part \"%1\" cannot be unpacked").arg(name));
+        out.reserve(qsizetype(std::min<uint64_t>(info.uncompressed_size, uint64_t(limit))));
         char buf[1 << 16];
         for (;;) {
-            const qint64 n = file.read(buf, sizeof buf);
+            const int n = unzReadCurrentFile(FZip, buf, sizeof buf);
             if (n < 0)
                 throw wbook::Damaged(QStringLiteral("part \"%1\" cannot be unpacked").arg(name));
             if (n == 0)
@@ -236,8 +255,8 @@ private:
                                     .arg(limit / (1 << 20)));
             out.append(buf, n);
         }
-        file.close();
-        if (file.getZipError() != UNZ_OK)
+        close.open = false;
+        if (unzCloseCurrentFile(FZip) != UNZ_OK)
             throw wbook::Damaged(QStringLiteral("part \"%1\" fails its checksum").arg(name));
         return out;
     }
@@ -370,7 +389,7 @@ private:
         return kind == TDateKind::None ? FloatToStr(number) : WorkBookDateText(number, kind, FDate1904);
     }
 
-    QuaZip FZip;
+    unzFile FZip = nullptr;
     QStringList FNames;
     QStringList FSheetParts;
     QString FSharedStringsPart, FStylesPart;

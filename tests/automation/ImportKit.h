@@ -15,9 +15,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <gtest/gtest.h>
-#include <quazip.h>
-#include <quazipfile.h>
-#include <quazipnewinfo.h>
+#include <zip.h>
 #include <vector>
 
 namespace importkit {
@@ -89,15 +87,17 @@ inline QString RunPython(const QString &script, const QStringList &args = {})
 // Writes a zip of the given parts.
 inline void WriteZip(const QString &fileName, const QList<std::pair<QString, QByteArray>> &parts)
 {
-    QuaZip zip(fileName);
-    ASSERT_TRUE(zip.open(QuaZip::mdCreate));
+    zipFile zip = zipOpen64(QFile::encodeName(fileName).constData(), APPEND_STATUS_CREATE);
+    ASSERT_TRUE(zip);
     for (const auto &[name, data] : parts) {
-        QuaZipFile f(&zip);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly, QuaZipNewInfo(name)));
-        ASSERT_EQ(f.write(data), data.size());
-        f.close();
+        zip_fileinfo info = {};
+        ASSERT_EQ(zipOpenNewFileInZip64(zip, name.toUtf8().constData(), &info, nullptr, 0, nullptr, 0, nullptr,
+                                        Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0),
+                  ZIP_OK);
+        ASSERT_EQ(zipWriteInFileInZip(zip, data.constData(), unsigned(data.size())), ZIP_OK);
+        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
     }
-    zip.close();
+    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
 }
 
 // An Office Open XML package of worksheets given as their <sheetData> inner
