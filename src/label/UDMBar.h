@@ -56,6 +56,8 @@ public:
     void Open();
     void Refresh();
     const QString &TableName() const { return FTableName; }
+    // The connection of the file, for runs of many rows in one transaction.
+    TDbConnection &Connection() const { return FConn; }
 
     // Writes fields of the current row (one statement) and keeps the cache in
     // step. A row that another connection deleted meanwhile raises the

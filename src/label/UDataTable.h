@@ -97,6 +97,14 @@ public:
     // Called whenever the current row changes or its contents are replaced.
     void SetAfterScroll(std::function<void()> handler) { FAfterScroll = std::move(handler); }
 
+    // While the controls are disabled no after-scroll call (and, for the
+    // in-memory table, no change notice) goes out; enabling them again sends
+    // one of each that was held back (a table sends a Reset). Calls nest, and
+    // every DisableControls needs its EnableControls.
+    void DisableControls() { ++FDisabled; }
+    void EnableControls();
+    bool ControlsDisabled() const { return FDisabled > 0; }
+
 protected:
     TDataCursor() = default;
     TDataCursor(const TDataCursor &) = default;
@@ -107,9 +115,14 @@ protected:
     void DoAfterScroll() const;
     // The row Locate moves to, or -1.
     virtual int FindRow(int field, const TDataValue &value) const = 0;
+    // Called by EnableControls when the last disabling ends, before the held
+    // after-scroll call.
+    virtual void ControlsEnabled() {}
 
 private:
     std::function<void()> FAfterScroll;
+    int FDisabled = 0;
+    mutable bool FScrollHeld = false;
 };
 
 enum class TDataChange { Reset, RowInserted, RowRemoved, ValueChanged };
@@ -176,6 +189,7 @@ public:
 
 protected:
     int FindRow(int field, const TDataValue &value) const override;
+    void ControlsEnabled() override;
 
 private:
     void CheckRow(int row) const;
@@ -189,4 +203,5 @@ private:
     int FCurrent = -1;
     bool FEof = true;
     std::function<void(TDataChange, int, int)> FOnChange;
+    mutable bool FChangeHeld = false;
 };
