@@ -2,7 +2,6 @@
 // commands are in UDataCommands.cpp.
 #include "automation/UData.h"
 
-#include "automation/UDataFiles.h"
 #include "automation/UWinKit.h"
 #include "label/UDMBar.h"
 #include "label/UGSet.h"
@@ -493,19 +492,14 @@ QString TFmData::FieldCaption(const QString &field) const
 
 void TFmData::UpdateActions()
 {
-    const TDataFileRoutines &r = DataFileRoutines();
     const bool table = FALabelPrint != nullptr;
-    for (QAction *a : {ActionFirstNoPrint, ActionClearNoPrint, ActionClearPrint, ActionClearAll, ActionGenBmp})
+    for (QAction *a : {ActionFirstNoPrint, ActionClearNoPrint, ActionClearPrint, ActionClearAll, ActionGenBmp,
+                       ActionImportTxt, ActionImportExcel, ActionImportCSV, ActionExportTxt, ActionExportExcel})
         a->setEnabled(table);
-    ActionImportTxt->setEnabled(table && bool(r.ImportTextFile));
-    ActionImportCSV->setEnabled(table && bool(r.ImportTextFile));
-    ActionImportExcel->setEnabled(table && bool(r.ImportExcelFile));
-    ActionExportTxt->setEnabled(table && bool(r.ExportTextFile));
-    ActionExportExcel->setEnabled(table && bool(r.ExportExcelFile));
-    ActionBatchGen->setEnabled(table && bool(r.BatchGen));
+    ActionBatchGen->setEnabled(table && HasBatchGenRoutine());
     btBatchGen->setEnabled(ActionBatchGen->isEnabled());
-    btLocate->setEnabled(ActionFirstNoPrint->isEnabled());
-    btGenBmp->setEnabled(ActionGenBmp->isEnabled());
+    btLocate->setEnabled(table);
+    btGenBmp->setEnabled(table);
     btImport->setEnabled(table);
     btExport->setEnabled(table);
     btClear->setEnabled(table);

@@ -10,6 +10,7 @@
 #include "automation/UVoskForm.h"
 
 #include <QTimer>
+#include <functional>
 
 class QAction;
 class QButtonGroup;
@@ -26,6 +27,7 @@ class QToolBar;
 class QToolButton;
 class TLabelPrint;
 class TGridFooter;
+enum class TDataFileKind;
 namespace kit {
 class TUpdateTimer;
 }
@@ -115,10 +117,9 @@ private:
     void AddFilterCondition(const TFilterCond &cond);
     void GridContextMenu(const QPoint &pos);
     void ClearRows(TClearKind kind);
-    enum class TImportKind { Text, Excel, CSV };
-    void ImportFromMenu(TImportKind kind);
+    void ImportFromMenu(TDataFileKind kind);
     // Reads a file into a new table of the data table's fields.
-    TDataTable ReadImportFile(const QString &fileName, TImportKind kind, bool ignoreFirst, bool askSheet);
+    TDataTable ReadImportFile(const QString &fileName, TDataFileKind kind, bool ignoreFirst, bool askSheet);
     void StorePlace();
     QStringList FieldNames() const;
     QString FieldCaption(const QString &field) const;
@@ -182,6 +183,12 @@ private:
     QStringList FFilterOps;
     QStringList FFilterJoins;
 };
+
+// The batch generator of unique rows, shown modally for a document; its unit
+// installs it here. Without one the window's command stays disabled.
+using TBatchGenRoutine = std::function<void(TLabelPrint &doc, QWidget *parent)>;
+void SetBatchGenRoutine(TBatchGenRoutine routine);
+bool HasBatchGenRoutine();
 
 // The one data window of the process (the main window creates it), or none.
 TFmData *FmData();

@@ -2,7 +2,7 @@
 // metafiles per row and the automatic import.
 #include "automation/UData.h"
 
-#include "automation/UDataFiles.h"
+#include "automation/USelectSheet.h"
 #include "automation/UMainLink.h"
 #include "automation/UWinKit.h"
 #include "label/UDMBar.h"
@@ -21,56 +21,27 @@
 #include <QTableView>
 #include <cmath>
 
-// ---- the routines of the imports and exports --------------------------------------------
+// ---- the batch generator ----------------------------------------------------------------
 
 namespace {
-TDataFileRoutines &Routines()
+TBatchGenRoutine &BatchGen()
 {
-    static TDataFileRoutines routines;
-    return routines;
-}
-} // namespace
-
-const TDataFileRoutines &DataFileRoutines() { return Routines(); }
-
-void SetDataFileRoutines(const TDataFileRoutines &r)
-{
-    TDataFileRoutines &now = Routines();
-    if (r.ImportTextFile)
-        now.ImportTextFile = r.ImportTextFile;
-    if (r.ImportExcelFile)
-        now.ImportExcelFile = r.ImportExcelFile;
-    if (r.ExportTextFile)
-        now.ExportTextFile = r.ExportTextFile;
-    if (r.ExportExcelFile)
-        now.ExportExcelFile = r.ExportExcelFile;
-    if (r.BatchGen)
-        now.BatchGen = r.BatchGen;
+    static TBatchGenRoutine routine;
+    return routine;
 }
 
-void ReplaceDataFileRoutines(const TDataFileRoutines &r) { Routines() = r; }
-
-namespace {
-
-// The fields the imports fill and the text export writes.
-QStringList ImportFields()
+int PrintedRows(const TDataCursor &rows)
 {
-    QStringList f;
-    for (int n = 1; n <= 20; ++n)
-        f << QStringLiteral("field%1").arg(n);
-    return f;
-}
-
-QString CountsText(const TDataCursor &rows, int &printed)
-{
-    printed = 0;
+    int printed = 0;
     for (int r = 0; r < rows.Count(); ++r)
         if (PrintCountOf(rows, r) > 0)
             ++printed;
-    return QString::number(rows.Count());
+    return printed;
 }
-
 } // namespace
+
+void SetBatchGenRoutine(TBatchGenRoutine routine) { BatchGen() = std::move(routine); }
+bool HasBatchGenRoutine() { return bool(BatchGen()); }
 
 // ---- clearing and locating ----------------------------------------------------------------
 
@@ -118,10 +89,9 @@ void TFmData::ActionFirstNoPrintExecute()
 
 void TFmData::ActionBatchGenExecute()
 {
-    const TDataFileRoutines &r = DataFileRoutines();
-    if (!FALabelPrint || !r.BatchGen)
+    if (!FALabelPrint || !BatchGen())
         return;
-    r.BatchGen(*FALabelPrint, this);
+    BatchGen()(*FALabelPrint, this);
     // rows generated into the shared table are in the file only
     RefreshTable();
 }
@@ -142,38 +112,24 @@ QString TFmData::FileFilter(const char *which) const
                    : QStringLiteral("Excel File(*.xls);;Excel 2007(*.xlsx)");
 }
 
-TDataTable TFmData::ReadImportFile(const QString &fileName, TImportKind kind, bool ignoreFirst, bool askSheet)
+TDataTable TFmData::ReadImportFile(const QString &fileName, TDataFileKind kind, bool ignoreFirst, bool askSheet)
 {
-    const TDataFileRoutines &r = DataFileRoutines();
     // the rows are read apart and put in only when the file was read: a file
     // that cannot be read leaves the table as it was
     TDataTable imported;
-    switch (kind) {
-    case TImportKind::Text:
-    case TImportKind::CSV:
-        if (!r.ImportTextFile)
-            throw Exception(QStringLiteral("Text import is not available"));
-        r.ImportTextFile(fileName, imported, ImportFields(),
-                         kind == TImportKind::CSV ? QStringLiteral(",") : QStringLiteral("\t"), ignoreFirst ? 1 : 0);
-        break;
-    case TImportKind::Excel:
-        if (!r.ImportExcelFile)
-            throw Exception(QStringLiteral("Workbook import is not available"));
-        r.ImportExcelFile(fileName, imported, ImportFields(), ignoreFirst ? 1 : 0, 0, askSheet, true);
-        break;
-    }
+    ImportDataFile(fileName, kind, TDataSetRef(imported), ignoreFirst, askSheet);
     return imported;
 }
 
-void TFmData::ImportFromMenu(TImportKind kind)
+void TFmData::ImportFromMenu(TDataFileKind kind)
 {
     if (!FALabelPrint)
         return;
-    if (kind == TImportKind::CSV)
+    if (kind == TDataFileKind::Csv)
         WriteSetting();
-    const QString filter = kind == TImportKind::CSV     ? FileFilter("csv")
-                           : kind == TImportKind::Excel ? FileFilter("bookOpen")
-                                                        : FileFilter("text");
+    const QString filter = kind == TDataFileKind::Csv        ? FileFilter("csv")
+                           : kind == TDataFileKind::Workbook ? FileFilter("bookOpen")
+                                                             : FileFilter("text");
     const QString fileName = kit::GetOpenFileName(this, windowTitle(), QString(), filter);
     if (fileName.isEmpty())
         return;
@@ -187,38 +143,35 @@ void TFmData::ImportFromMenu(TImportKind kind)
     FGridSync->Request();
 }
 
-void TFmData::ActionImportTxtExecute() { ImportFromMenu(TImportKind::Text); }
-void TFmData::ActionImportExcelExecute() { ImportFromMenu(TImportKind::Excel); }
-void TFmData::ActionImportCSVExecute() { ImportFromMenu(TImportKind::CSV); }
+void TFmData::ActionImportTxtExecute() { ImportFromMenu(TDataFileKind::Text); }
+void TFmData::ActionImportExcelExecute() { ImportFromMenu(TDataFileKind::Workbook); }
+void TFmData::ActionImportCSVExecute() { ImportFromMenu(TDataFileKind::Csv); }
 
 // ---- exports --------------------------------------------------------------------------------
 
 void TFmData::ActionExportTxtExecute()
 {
-    const TDataFileRoutines &r = DataFileRoutines();
-    if (!FALabelPrint || !r.ExportTextFile)
+    if (!FALabelPrint)
         return;
     QString fileName = kit::GetSaveFileName(this, windowTitle(), QString(), FileFilter("text"));
     if (fileName.isEmpty())
         return;
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QStringLiteral(".txt");
-    r.ExportTextFile(fileName, FALabelPrint->DataCursor(), ImportFields(), false, u'\t');
+    ExportDataText(fileName, TDataSetRef(FALabelPrint->DataCursor()));
     plat::MessageBox(sMsgExportComplete, sMsgExport, plat::mbOK, plat::miInformation);
 }
 
 void TFmData::ActionExportExcelExecute()
 {
-    const TDataFileRoutines &r = DataFileRoutines();
-    if (!FALabelPrint || !r.ExportExcelFile)
+    if (!FALabelPrint)
         return;
     QString fileName = kit::GetSaveFileName(this, windowTitle(), QString(), FileFilter("bookSave"));
     if (fileName.isEmpty())
         return;
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QStringLiteral(".xls");
-    const QStringList fields = QStringList{QStringLiteral("print_cnt"), QStringLiteral("print_time")} + ImportFields();
-    r.ExportExcelFile(fileName, QString(), FALabelPrint->DataCursor(), fields);
+    ExportDataExcel(fileName, TDataSetRef(FALabelPrint->DataCursor()));
     plat::MessageBox(sMsgExportComplete, sMsgExport, plat::mbOK, plat::miInformation);
 }
 
@@ -313,20 +266,19 @@ void TFmData::Timer1Timer()
         ~Done() { flag = false; }
     } done{FImporting};
     doc.SetdataLastModiDate1(modified);
-    const QString upper = fileName.toUpper();
-    const TImportKind kind = upper.endsWith(QLatin1String(".TXT"))   ? TImportKind::Text
-                             : upper.endsWith(QLatin1String(".CSV")) ? TImportKind::CSV
-                                                                     : TImportKind::Excel;
-    TDataTable imported = ReadImportFile(fileName, kind, Check_IgnoreFirstLine1->isChecked(), false);
+    // ".TXT" and ".CSV" names (any case) as text, others as a workbook's first sheet
+    TDataTable imported =
+        ReadImportFile(fileName, DataFileKindOf(fileName), Check_IgnoreFirstLine1->isChecked(), false);
     // always the in-memory table, also when the shared table is in use
     TDataTable &mem = doc.MemTable();
-    int printed = 0;
-    const QString before = CountsText(mem, printed);
+    const int before = mem.Count();
+    const int printed = PrintedRows(mem);
     const int after = imported.Count();
     PutImportedRows(mem, std::move(imported));
     if (TLog *log = GLog())
         log->WriteString(QStringLiteral("Auto import %1: replaced %2 rows (%3 of them printed) with %4 rows")
-                             .arg(fileName, before)
+                             .arg(fileName)
+                             .arg(before)
                              .arg(printed)
                              .arg(after));
     if (!FModel->SourceAnnounces())

@@ -3,7 +3,7 @@
 // settings, the imports and exports through their routines, the automatic
 // import, the metafiles per row, and printing the filtered rows.
 #include "automation/UData.h"
-#include "automation/UDataFiles.h"
+#include "automation/USelectSheet.h"
 #include "label/UDMBar.h"
 #include "label/UDMMaster.h"
 #include "label/UGSet.h"
@@ -442,59 +442,6 @@ TEST(DataWindow, FilterBarAddsConditionsAndClears)
 
 namespace {
 
-// Import routines of the test's own: each non-blank line from startLine on
-// becomes a row, split at the delimiters; the calls are recorded.
-struct TFakeRoutines {
-    QStringList calls;
-    bool failText = false;
-    TDataFileRoutines old = DataFileRoutines();
-
-    TFakeRoutines()
-    {
-        TDataFileRoutines r;
-        r.ImportTextFile = [this](const QString &file, TDataTable &t, const QStringList &fields, const QString &delims,
-                                  int start) {
-            calls << QStringLiteral("text %1 [%2] %3").arg(QFileInfo(file).fileName(), delims == "\t" ? "TAB" : delims).arg(start);
-            if (failText)
-                throw EFOpenError(QStringLiteral("Cannot open file \"%1\".").arg(file));
-            QFile f(file);
-            if (!f.open(QIODevice::ReadOnly))
-                throw EFOpenError(QStringLiteral("Cannot open file \"%1\".").arg(file));
-            const QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\n"));
-            for (int i = start; i < lines.size(); ++i) {
-                if (lines[i].trimmed().isEmpty())
-                    continue;
-                const QStringList parts = lines[i].trimmed().split(delims.at(0));
-                const int row = t.Append();
-                for (int j = 0; j < parts.size() && j < fields.size(); ++j)
-                    t.SetValue(row, fields[j], TDataValue(parts[j]));
-            }
-        };
-        r.ImportExcelFile = [this](const QString &file, TDataTable &t, const QStringList &, int skip, int, bool ask,
-                                   bool skipEmpty) {
-            calls << QStringLiteral("book %1 %2 %3 %4").arg(QFileInfo(file).fileName()).arg(skip).arg(ask).arg(skipEmpty);
-            t.SetValue(t.Append(), QStringLiteral("field1"), TDataValue(QStringLiteral("sheet")));
-        };
-        r.ExportTextFile = [this](const QString &file, TDataCursor &rows, const QStringList &fields, bool header,
-                                  QChar) {
-            calls << QStringLiteral("export text %1 %2 rows %3 fields %4")
-                         .arg(QFileInfo(file).fileName())
-                         .arg(rows.Count())
-                         .arg(fields.size())
-                         .arg(header);
-        };
-        r.ExportExcelFile = [this](const QString &file, const QString &title, TDataCursor &rows,
-                                   const QStringList &fields) {
-            calls << QStringLiteral("export book %1 [%2] %3 rows %4..%5")
-                         .arg(QFileInfo(file).fileName(), title)
-                         .arg(rows.Count())
-                         .arg(fields.first(), fields.last());
-        };
-        ReplaceDataFileRoutines(r);
-    }
-    ~TFakeRoutines() { ReplaceDataFileRoutines(old); }
-};
-
 void WriteFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
@@ -502,17 +449,30 @@ void WriteFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
+QByteArray ReadFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A field of every row of a table.
+QStringList Column(const TDataCursor &t, const char *field)
+{
+    QStringList out;
+    for (int r = 0; r < t.Count(); ++r)
+        out << t.ValueAt(r, t.FieldIndex(QLatin1String(field))).AsString();
+    return out;
+}
+
 } // namespace
 
 TEST(DataWindow, ImportsFromTheMenuReplaceOrAddRows)
 {
     for (TKind kind : {TKind::Memory, TKind::Shared}) {
-        TFakeRoutines routines;
         TDataWindow w(kind);
-        w.form->SetaLabelPrint(&w.doc); // the routines are there now
         w.Rows({{"old", 1}});
         const QString csv = w.folder.Path() + QStringLiteral("行.csv");
-        WriteFile(csv, "h1,h2\nx1,x2\n\ny1,y2\n");
+        WriteFile(csv, "h1,h2\n\"x,1\",x2\n\n苹果,y2\n");
         w.form->findChild<QCheckBox *>(QStringLiteral("Check_IgnoreFirstLine1"))->setChecked(true);
         {
             testkit::ScopedFileDialogs files({csv});
@@ -522,76 +482,99 @@ TEST(DataWindow, ImportsFromTheMenuReplaceOrAddRows)
         }
         // the CSV import stores the settings first
         EXPECT_TRUE(w.doc.SettingChanged());
-        EXPECT_EQ(routines.calls, QStringList{QStringLiteral("text 行.csv [,] 1")});
         const QStringList expected =
-            kind == TKind::Memory ? QStringList{"x1", "y1"} : QStringList{"old", "x1", "y1"};
+            kind == TKind::Memory ? QStringList{"x,1", "苹果"} : QStringList{"old", "x,1", "苹果"};
         EXPECT_EQ(w.Table(), expected) << KindName(kind);
         EXPECT_EQ(w.Grid("field1"), expected) << KindName(kind);
+        EXPECT_EQ(Column(w.doc.DataCursor(), "field2").last(), QStringLiteral("y2"));
         EXPECT_EQ(w.form->findChild<QLineEdit *>(QStringLiteral("Edit_ImportFileName1"))->text(), csv);
         EXPECT_EQ(w.doc.DataCursor().Current(), 0);
 
         // a file that cannot be read leaves the rows as they were
-        routines.failText = true;
-        testkit::ScopedFileDialogs again({csv});
+        testkit::ScopedFileDialogs missing({w.folder.Path() + QStringLiteral("missing.txt")});
         EXPECT_THROW(w.form->ActionImportTxtExecute(), EFOpenError);
         EXPECT_EQ(w.Table(), expected) << KindName(kind);
-        routines.failText = false;
-
-        testkit::ScopedFileDialogs book({w.folder.Path() + QStringLiteral("b.xlsx")});
-        w.form->findChild<QCheckBox *>(QStringLiteral("Check_IgnoreFirstLine1"))->setChecked(false);
-        w.form->ActionImportExcelExecute();
-        EXPECT_EQ(routines.calls.last(), QStringLiteral("book b.xlsx 0 1 1"));
     }
     // cancelling the file dialog changes nothing
-    TFakeRoutines routines;
     TDataWindow w;
-    w.form->SetaLabelPrint(&w.doc);
     w.Rows({{"keep", 0}});
     w.form->ActionImportTxtExecute();
-    EXPECT_TRUE(routines.calls.isEmpty());
     EXPECT_EQ(w.Table(), QStringList{"keep"});
 }
 
-TEST(DataWindow, ExportsWriteTheTableAndSayTheyAreDone)
+TEST(DataWindow, WorkbookImportAsksForTheSheet)
 {
-    TFakeRoutines routines;
     TDataWindow w;
-    w.form->SetaLabelPrint(&w.doc);
-    w.Rows({{"a", 0}, {"b", 1}, {"c", 2}});
+    w.Rows({{"a", 1}, {"b", 2}});
+    const QString book = w.folder.Path() + QStringLiteral("rows.xlsx");
+    {
+        testkit::ScopedMessageBoxes boxes;
+        testkit::ScopedFileDialogs files({book});
+        w.form->ActionExportExcelExecute();
+    }
+    w.form->findChild<QCheckBox *>(QStringLiteral("Check_IgnoreFirstLine1"))->setChecked(true);
+    testkit::ScopedDialogs sheet(QDialog::Accepted);
+    testkit::ScopedFileDialogs files({book});
+    w.form->ActionImportExcelExecute();
+    EXPECT_EQ(sheet.Shown, QStringList{QStringLiteral("TFmSelectSheet")});
+    EXPECT_EQ(files.Requests[0].Filter, QStringLiteral("Excel文件(*.xls *.xlsx)"));
+    // the workbook's columns (print count, time, field1 ...) go to field1, field2, field3 ...
+    EXPECT_EQ(Column(w.doc.DataCursor(), "field1"), (QStringList{"1", "2"}));
+    EXPECT_EQ(Column(w.doc.DataCursor(), "field3"), (QStringList{"a", "b"}));
+}
+
+TEST(DataWindow, ExportsWriteTheWholeTableAndSayTheyAreDone)
+{
+    TDataWindow w;
+    w.Rows({{"a", 0}, {"中文", 1}, {"c", 2}});
     // the filter limits the grid, not the export
     w.form->SetFilter(Filter({{QStringLiteral("field1"), TFilterOp::Equal, QStringLiteral("a")}}));
     testkit::ScopedMessageBoxes boxes;
-    testkit::ScopedFileDialogs files({w.folder.Path() + QStringLiteral("rows"), w.folder.Path() + QStringLiteral("rows.xlsx")});
+    testkit::ScopedFileDialogs files({w.folder.Path() + QStringLiteral("rows"), w.folder.Path() + QStringLiteral("rows.xls")});
     w.form->ActionExportTxtExecute();
     w.form->ActionExportExcelExecute();
-    EXPECT_EQ(routines.calls, (QStringList{QStringLiteral("export text rows.txt 3 rows 20 fields 0"),
-                                           QStringLiteral("export book rows.xlsx [] 3 rows print_cnt..field20")}));
     EXPECT_EQ(boxes.Texts, (QStringList{QStringLiteral("导出完成"), QStringLiteral("导出完成")}));
     EXPECT_EQ(files.Requests[0].Filter, QStringLiteral("文本文件(*.txt)"));
     EXPECT_EQ(files.Requests[1].Filter, QStringLiteral("Excel文件(*.xls);;Excel 2007(*.xlsx)"));
+    // a name without an extension gets the first filter's
+    const QString text = QString::fromUtf8(ReadFile(w.folder.Path() + QStringLiteral("rows.txt")));
+    EXPECT_EQ(text.count(QStringLiteral("\r\n")), 3);
+    EXPECT_TRUE(text.contains(QStringLiteral("中文")));
+    EXPECT_FALSE(ReadFile(w.folder.Path() + QStringLiteral("rows.xls")).isEmpty());
+    // the same table read back from the workbook
+    TDataTable back;
+    ImportDataFile(w.folder.Path() + QStringLiteral("rows.xls"), TDataFileKind::Workbook, TDataSetRef(back), true,
+                   false);
+    EXPECT_EQ(Column(back, "field3"), (QStringList{"a", "中文", "c"}));
 }
 
-TEST(DataWindow, CommandsWithoutTheirRoutinesAreDisabled)
+TEST(DataWindow, BatchGenerationRunsItsRoutineAndShowsTheNewRows)
 {
-    TDataFileRoutines old = DataFileRoutines();
-    ReplaceDataFileRoutines(TDataFileRoutines());
-    TDataWindow w;
-    EXPECT_FALSE(w.form->findChild<QAction *>(QStringLiteral("ActionImportTxt"))->isEnabled());
-    EXPECT_FALSE(w.form->findChild<QAction *>(QStringLiteral("ActionExportExcel"))->isEnabled());
+    TDataWindow w(TKind::Shared);
     EXPECT_FALSE(w.form->findChild<QAction *>(QStringLiteral("ActionBatchGen"))->isEnabled());
-    EXPECT_TRUE(w.form->findChild<QAction *>(QStringLiteral("ActionClearAll"))->isEnabled());
-    ReplaceDataFileRoutines(old);
+    int runs = 0;
+    SetBatchGenRoutine([&](TLabelPrint &doc, QWidget *) {
+        ++runs;
+        EXPECT_EQ(&doc, &w.doc);
+        // the generator writes the file only
+        w.dm->GenData(QStringLiteral("tb1"), QStringLiteral("field1"), QStringLiteral("G1"));
+    });
+    w.form->SetaLabelPrint(&w.doc);
+    auto *action = w.form->findChild<QAction *>(QStringLiteral("ActionBatchGen"));
+    EXPECT_TRUE(action->isEnabled());
+    action->trigger();
+    SetBatchGenRoutine(nullptr);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(w.Grid("field1"), QStringList{"G1"});
 }
 
 // ---- automatic import ---------------------------------------------------------------------------
 
 TEST(DataWindow, AutomaticImportFollowsTheFilesTimeToTheMillisecond)
 {
-    TFakeRoutines routines;
     testkit::ScopedDataFolder logFolder;
     TLog log(logFolder.Path());
     TDataWindow w;
-    w.form->SetaLabelPrint(&w.doc);
     w.Rows({{"old1", 2}, {"old2", 0}});
     const QString file = w.folder.Path() + QStringLiteral("auto.TXT");
     WriteFile(file, "a\t1\nb\t2\n");
@@ -607,23 +590,25 @@ TEST(DataWindow, AutomaticImportFollowsTheFilesTimeToTheMillisecond)
     w.form->ReadSetting();
 
     w.form->Timer1Timer();
-    EXPECT_EQ(routines.calls.size(), 1);
     EXPECT_EQ(w.Table(), (QStringList{"a", "b"}));
     EXPECT_TRUE(TFmData::SameMillisecond(w.doc.dataLastModiDate1(), DateTimeToDays(t0)));
     // the log says what was replaced
-    QFile logFile(log.GetFileName());
-    ASSERT_TRUE(logFile.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(logFile.readAll()).contains(QStringLiteral("replaced 2 rows (1 of them printed) with 2 rows")));
+    EXPECT_TRUE(QString::fromUtf8(ReadFile(log.GetFileName()))
+                    .contains(QStringLiteral("replaced 2 rows (1 of them printed) with 2 rows")));
 
-    // an unchanged file is not read again
+    // an unchanged file is not read again: a row marked since stays
+    TDataTable &t = w.doc.MemTable();
+    auto mark = [&] { t.SetValue(0, QStringLiteral("field1"), TDataValue(QStringLiteral("marked"))); };
+    mark();
     w.form->Timer1Timer();
-    EXPECT_EQ(routines.calls.size(), 1);
+    EXPECT_EQ(w.Table(), (QStringList{"marked", "b"}));
     // a new time, earlier, later or one millisecond off, is
     const QDateTime times[] = {t0.addSecs(-3600), t0.addDays(1), t0.addDays(1).addMSecs(1)};
-    for (int i = 0; i < 3; ++i) {
-        touch(times[i]);
+    for (const QDateTime &when : times) {
+        mark();
+        touch(when);
         w.form->Timer1Timer();
-        EXPECT_EQ(routines.calls.size(), 2 + i) << i;
+        EXPECT_EQ(w.Table(), (QStringList{"a", "b"})) << when.toString(Qt::ISODateWithMs).toStdString();
     }
     // the settings in the label stay as they were: the date goes with the next save
     EXPECT_FALSE(w.doc.SettingChanged());
@@ -631,9 +616,7 @@ TEST(DataWindow, AutomaticImportFollowsTheFilesTimeToTheMillisecond)
 
 TEST(DataWindow, AutomaticImportRunsWithinThreeSecondsOfATouch)
 {
-    TFakeRoutines routines;
     TDataWindow w;
-    w.form->SetaLabelPrint(&w.doc);
     EXPECT_EQ(w.form->Timer1().interval(), 3000);
     EXPECT_TRUE(w.form->Timer1().isActive()); // hidden or not
     const QString file = w.folder.Path() + QStringLiteral("live.csv");
@@ -647,8 +630,7 @@ TEST(DataWindow, AutomaticImportRunsWithinThreeSecondsOfATouch)
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-100), QFileDevice::FileModificationTime));
     f.close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return routines.calls.size() == 1; }, 3500));
-    EXPECT_EQ(w.Table(), (QStringList{"y", "z"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Table() == QStringList{"y", "z"}; }, 3500));
 }
 
 TEST(DataWindow, AutomaticImportKnowsTheFileKindByItsName)
@@ -656,34 +638,41 @@ TEST(DataWindow, AutomaticImportKnowsTheFileKindByItsName)
     struct Case {
         const char *name;
         bool ignoreFirst;
-        const char *call;
+        QStringList field1;
+        bool workbook;
     };
+    // quotes mean something in CSV only; a ".tsv" is read as a workbook (and is none)
+    const QByteArray content = "\"q,1\",2\n\"r,3\",4\n";
     const Case cases[] = {
-        {"a.TXT", false, "text a.TXT [TAB] 0"}, {"b.csv", true, "text b.csv [,] 1"},
-        {"c.Csv", false, "text c.Csv [,] 0"},   {"d.tsv", true, "book d.tsv 1 0 1"},
-        {"e.xlsx", false, "book e.xlsx 0 0 1"},
+        {"a.TXT", false, {"\"q,1\",2", "\"r,3\",4"}, false},
+        {"b.csv", true, {"r,3"}, false},
+        {"c.Csv", false, {"q,1", "r,3"}, false},
+        {"d.tsv", false, {}, true},
     };
     for (const Case &c : cases) {
-        TFakeRoutines routines;
         TDataWindow w(TKind::Shared);
-        w.form->SetaLabelPrint(&w.doc);
         w.Rows({{"shared", 0}});
         const QString file = w.folder.Path() + QLatin1String(c.name);
-        WriteFile(file, "1,2\n3,4\n");
+        WriteFile(file, content);
         w.doc.SetdataAutoImport1(true);
         w.doc.SetdataIgnoreFirsLine1(c.ignoreFirst);
         w.doc.SetdataImportFile1(file);
         w.form->ReadSetting();
+        testkit::ScopedMessageBoxes boxes;
         w.form->Timer1Timer();
-        EXPECT_EQ(routines.calls, QStringList{QLatin1String(c.call)});
         // always the in-memory table, also when the shared one is in use
         EXPECT_EQ(w.Table(), QStringList{"shared"}) << c.name;
-        EXPECT_GT(w.dm->qrData.Count(), 0) << c.name;
+        if (c.workbook) {
+            ASSERT_EQ(boxes.Texts.size(), 1) << c.name;
+            EXPECT_TRUE(boxes.Texts[0].startsWith(QStringLiteral("第 0 行数据无法导入"))) << c.name;
+        } else {
+            EXPECT_EQ(Column(w.dm->qrData, "field1"), c.field1) << c.name;
+            EXPECT_TRUE(boxes.Texts.isEmpty()) << c.name;
+        }
     }
     // switched off, or without a file, nothing is read
-    TFakeRoutines routines;
     TDataWindow w;
-    w.form->SetaLabelPrint(&w.doc);
+    w.Rows({{"keep", 0}});
     w.doc.SetdataImportFile1(w.folder.Path() + QStringLiteral("missing.csv"));
     w.doc.SetdataAutoImport1(true);
     w.form->ReadSetting();
@@ -693,7 +682,7 @@ TEST(DataWindow, AutomaticImportKnowsTheFileKindByItsName)
     w.doc.SetdataAutoImport1(false);
     w.form->ReadSetting();
     w.form->Timer1Timer();
-    EXPECT_TRUE(routines.calls.isEmpty());
+    EXPECT_EQ(w.Table(), QStringList{"keep"});
 }
 
 // ---- metafiles per row ----------------------------------------------------------------------------
