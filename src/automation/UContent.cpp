@@ -113,7 +113,7 @@ TFmContent::TFmContent(QWidget *parent) : TVoskForm(parent)
     FPreviewTimer.setSingleShot(true);
     FPreviewTimer.setInterval(kPreviewDelayMs);
     connect(&FPreviewTimer, &QTimer::timeout, this, kit::Guarded([this] { UpdatePreview(); }));
-    connect(txtText, &QPlainTextEdit::textChanged, this, [this] { FPreviewTimer.start(); });
+    connect(txtText, &QPlainTextEdit::textChanged, this, kit::Guarded([this] { FPreviewTimer.start(); }));
 
     resize(640, 400);
     UpdateMsg();

@@ -46,9 +46,9 @@ public:
         setObjectName(QStringLiteral("view1Footer"));
         setFixedHeight(fontMetrics().height() + 8);
         QHeaderView *h = view->horizontalHeader();
-        connect(h, &QHeaderView::sectionResized, this, [this] { update(); });
-        connect(h, &QHeaderView::sectionMoved, this, [this] { update(); });
-        connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { update(); });
+        connect(h, &QHeaderView::sectionResized, this, kit::Guarded([this] { update(); }));
+        connect(h, &QHeaderView::sectionMoved, this, kit::Guarded([this] { update(); }));
+        connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, kit::Guarded([this] { update(); }));
     }
     void SetCount(int count)
     {
@@ -334,12 +334,12 @@ void TFmData::ConnectControls()
                 if (!FSyncing && current.isValid() && current.row() != FProxy->Current())
                     FProxy->MoveTo(current.row());
             }));
-    auto counted = [this] { FFooter->SetCount(FProxy->rowCount()); };
+    auto counted = kit::Guarded([this] { FFooter->SetCount(FProxy->rowCount()); });
     connect(FProxy, &QAbstractItemModel::modelReset, this, counted);
     connect(FProxy, &QAbstractItemModel::rowsInserted, this, counted);
     connect(FProxy, &QAbstractItemModel::rowsRemoved, this, counted);
     connect(FProxy, &QAbstractItemModel::layoutChanged, this, counted);
-    connect(FProxy, &QAbstractItemModel::modelReset, this, [this] { FGridSync->Request(); });
+    connect(FProxy, &QAbstractItemModel::modelReset, this, kit::Guarded([this] { FGridSync->Request(); }));
     connect(FView, &QTableView::customContextMenuRequested, this,
             kit::Guarded([this](const QPoint &pos) { GridContextMenu(pos); }));
 
@@ -357,9 +357,9 @@ void TFmData::ConnectControls()
     connect(btFilterAdd, &QPushButton::clicked, this, kit::Guarded(add));
     connect(txtFilterValue, &QLineEdit::returnPressed, this, kit::Guarded(add));
     connect(btFilterClear, &QPushButton::clicked, this, kit::Guarded([this] { SetFilter(TDataFilter()); }));
-    connect(cbFilterOp, &QComboBox::currentIndexChanged, this, [this](int op) {
-        txtFilterValue->setEnabled(op < 0 || FilterOpTakesValue(TFilterOp(op)));
-    });
+    connect(cbFilterOp, &QComboBox::currentIndexChanged, this, kit::Guarded([this](int op) {
+                txtFilterValue->setEnabled(op < 0 || FilterOpTakesValue(TFilterOp(op)));
+            }));
 }
 
 // ---- the document and its settings ------------------------------------------------------
@@ -641,6 +641,8 @@ void TFmData::UpdateMsg()
 void TFmData::SetFilter(const TDataFilter &filter)
 {
     FProxy->SetFilter(filter);
+    // printing from the current row never starts on a row the filter hides
+    FProxy->ShowCurrent();
     if (!filter.IsEmpty())
         cbFilterJoin->setCurrentIndex(filter.Or ? 1 : 0);
     FFooter->SetCount(FProxy->rowCount());

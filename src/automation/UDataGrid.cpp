@@ -1,5 +1,6 @@
 #include "automation/UDataGrid.h"
 
+#include "automation/UWinKit.h"
 #include "label/UDMBar.h"
 #include "platform/PlatformErrors.h"
 
@@ -196,7 +197,7 @@ TDataGridProxy::TDataGridProxy(TDataGridModel *model, QObject *parent) : QSortFi
     setDynamicSortFilter(false);
     // a new table (or new fields) needs the filter's fields found again,
     // before the rows are filtered anew (so connected first)
-    connect(model, &QAbstractItemModel::modelReset, this, [this] { Recompile(); });
+    connect(model, &QAbstractItemModel::modelReset, this, kit::Guarded([this] { Recompile(); }));
     setSourceModel(model);
 }
 
@@ -298,6 +299,15 @@ void TDataGridProxy::Next()
         MoveTo(lo);
     else
         FEof = true;
+}
+
+void TDataGridProxy::ShowCurrent()
+{
+    if (rowCount() == 0 || Current() >= 0)
+        return;
+    Next();
+    if (Current() < 0)
+        MoveTo(rowCount() - 1);
 }
 
 void TDataGridProxy::MoveTo(int row)

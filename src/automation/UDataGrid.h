@@ -93,6 +93,10 @@ public:
     TDataValue ValueAt(int row, int field) const override;
     void SetCurrentValues(const QList<std::pair<QString, TDataValue>> &values) override;
 
+    // Makes the table's current row one the filter shows: it stays when shown,
+    // else the next row shown after it, else the last row shown.
+    void ShowCurrent();
+
     // The filtered row of a table row, -1 when the filter hides it.
     int RowOfTableRow(int tableRow) const;
     // The table row of a filtered row.

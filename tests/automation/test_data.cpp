@@ -6,6 +6,7 @@
 #include "automation/USelectSheet.h"
 #include "label/UDMBar.h"
 #include "label/UDMMaster.h"
+#include "label/UGLang.h"
 #include "label/UGSet.h"
 #include "label/UHelperPrint.h"
 #include "label/UHelperPub.h"
@@ -176,6 +177,12 @@ TEST(DataWindow, ClickingARowMakesItTheTablesCurrentRow)
 {
     TDataWindow w;
     w.Rows({{"a", 0}, {"b", 0}, {"c", 0}});
+    // a filter hiding the current row moves it to the next row shown
+    w.doc.DataCursor().MoveTo(1);
+    w.form->SetFilter(Filter({{QStringLiteral("field1"), TFilterOp::NotEqual, QStringLiteral("b")}}));
+    EXPECT_EQ(w.doc.DataCursor().Current(), 2);
+    w.form->SetFilter(Filter({{QStringLiteral("field1"), TFilterOp::NotEqual, QStringLiteral("c")}}));
+    EXPECT_EQ(w.doc.DataCursor().Current(), 1);
     w.form->SetFilter(Filter({{QStringLiteral("field1"), TFilterOp::NotEqual, QStringLiteral("b")}}));
     QTableView *v = w.form->view1();
     v->setCurrentIndex(v->model()->index(1, 3));
@@ -783,4 +790,37 @@ TEST(DataWindow, PrintWalksOnlyTheFilteredRows)
     }
     dmMaster = nullptr;
     TPrinter::SetPdfOptions(QString(), 300);
+}
+
+// ---- language files ------------------------------------------------------------------------------
+
+TEST(DataWindow, EveryLanguageFileHasTheWindowsSections)
+{
+    const QString dir = QDir::cleanPath(QStringLiteral(TEST_DATA_DIR "/../../resources/Language")) + '/';
+    auto keys = [&](const QString &file, const char *section) {
+        TGLang lang;
+        EXPECT_TRUE(lang.LoadFile(dir + file)) << file.toStdString();
+        QStringList out;
+        for (pugi::xml_node n = lang.FindNode(section).first_child(); n; n = n.next_sibling()) {
+            EXPECT_FALSE(QString::fromUtf8(n.text().get()).trimmed().isEmpty()) << file.toStdString() << " " << n.name();
+            out << QString::fromUtf8(n.name());
+        }
+        return out;
+    };
+    for (const char *section : {"FmData", "FmPrintCountData", "FmContent"}) {
+        const QStringList chinese = keys(QStringLiteral("chinese.txt"), section);
+        EXPECT_FALSE(chinese.isEmpty()) << section;
+        for (const char *file : {"english.txt", "portugal.txt", "Korean.txt", "Traditional.txt", "German.txt"})
+            EXPECT_EQ(keys(QLatin1String(file), section), chinese) << file << " " << section;
+    }
+    // the English file captions the window
+    TGLang lang;
+    ASSERT_TRUE(lang.LoadFile(dir + QStringLiteral("english.txt")));
+    TLabelPrint doc;
+    TFmData form;
+    form.SetaLabelPrint(&doc);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Data"));
+    EXPECT_EQ(form.view1()->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Field1"));
+    EXPECT_EQ(form.sMsgSureClear, QStringLiteral("Do you really want to clear the data?"));
+    form.SetaLabelPrint(nullptr);
 }
