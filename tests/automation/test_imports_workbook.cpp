@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace importkit;
 
@@ -525,3 +526,48 @@ TEST(ImportExcel, DamagedWorkBooksFailWithTheRowMessage)
     EXPECT_THROW(ImportExcelFile(dir.filePath(QStringLiteral("missing.xlsx")), table, kFields3, 0, 0, false, true),
                  EFOpenError);
 }
+
+TEST(ImportExcel, MangledWorkBooksNeverCrashTheReaders)
+{
+    // bytes of good workbooks changed at random (a fixed seed): every one
+    // either reads or fails with an Exception, and never reads out of bounds;
+    // MANGLE_SEED and MANGLE_ROUNDS run other and longer series by hand
+    QTemporaryDir dir;
+    TDataTable table;
+    Fill(table, {{"条码", "바코드", "Àçcént"}, {"", "x", "00123"}, {"long text of some length", "y", "z"}});
+    const QString xls = dir.filePath(QStringLiteral("m.xls"));
+    const QString xlsx = dir.filePath(QStringLiteral("m.xlsx"));
+    ExportExcelFile(xls, QStringLiteral("title"), table, DataExcelFields());
+    ExportExcelFile(xlsx, QStringLiteral("title"), table, DataExcelFields());
+    std::mt19937 random(qEnvironmentVariableIntValue("MANGLE_SEED") ? qEnvironmentVariableIntValue("MANGLE_SEED") : 20240305);
+    const int kRounds = qEnvironmentVariableIntValue("MANGLE_ROUNDS") > 0 ? qEnvironmentVariableIntValue("MANGLE_ROUNDS") : 300;
+    for (const QString &source : {xls, xlsx}) {
+        const QByteArray good = ReadAll(source);
+        // the workbook stream of the xls starts after the 512-byte header
+        const qsizetype from = source.endsWith(QLatin1String(".xls")) ? 512 : 0;
+        const QString file = dir.filePath(QStringLiteral("mangled"));
+        int read = 0, failed = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            QByteArray bytes = good;
+            const int changes = 1 + int(random() % 8);
+            for (int k = 0; k < changes; ++k) {
+                const qsizetype at = from + qsizetype(random() % uint32_t(bytes.size() - from));
+                bytes[at] = char(random() % 256);
+            }
+            if (round % 10 == 9)
+                bytes.truncate(from + qsizetype(random() % uint32_t(bytes.size() - from)));
+            WriteAll(file, bytes);
+            try {
+                auto book = TWorkBook::Open(file);
+                for (int s = 1; s <= book->SheetCount(); ++s)
+                    (void)book->ReadSheet(s);
+                ++read;
+            } catch (const Exception &) {
+                ++failed;
+            }
+        }
+        EXPECT_EQ(read + failed, kRounds);
+        EXPECT_GT(failed, 0) << S(source);
+    }
+}
+
