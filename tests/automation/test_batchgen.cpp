@@ -6,6 +6,8 @@
 #include "automation/USelectSheet.h"
 #include "automation/UVecIntegerEdit.h"
 #include "label/UDMBar.h"
+#include "label/UGLang.h"
+#include "label/UGSet.h"
 #include "label/ULabelRecords.h"
 #include "label/test_stores_kit.h"
 #include "platform/Platform.h"
@@ -13,6 +15,8 @@
 #include "support/WinKit.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QLabel>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -356,4 +360,34 @@ TEST(FmBatchGenNoRepeat, CustomAlphabetDatesAndTheStyleList)
     EXPECT_EQ(set.ValueFirst, QStringLiteral("BA"));
     EXPECT_EQ(set.Prefix2, QStringLiteral("01"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(FmBatchGenNoRepeat, LanguageTextsAndTheStyleListFollowTheLanguage)
+{
+    testkit::ScopedDataFolder folder;
+    TGSET gset(plat::DataPath(QStringLiteral("Setting.ini")));
+    gset.Language = QStringLiteral("ENGLISH");
+    TGLang lang;
+    ASSERT_TRUE(lang.LoadFile(QDir::cleanPath(QStringLiteral(TEST_DATA_DIR "/../../resources/Language/english.txt"))));
+    TFmBatchGenNoRepeat fm;
+    EXPECT_EQ(fm.windowTitle(), QStringLiteral("Generate data in batch"));
+    EXPECT_EQ(fm.findChild<QLabel *>(QStringLiteral("LabelInitValue"))->text(), QStringLiteral("Start value"));
+    EXPECT_EQ(fm.cmbFieldName->itemText(19), QStringLiteral("Field20"));
+    EXPECT_EQ(fm.cmbStyle->itemText(4), QStringLiteral("User define"));
+    EXPECT_EQ(fm.ActionCancel->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(fm.sMsgStepCannotEmpty, QStringLiteral("The step cannot be 0"));
+    // every language file has every key of the section
+    const QStringList keys{"Caption", "LabelField", "LabelPrefix1", "LabelPrefix2", "LabelPrefix3", "LabelSuffix1",
+                           "LabelSuffix2", "LabelSuffix3", "LabelLen", "LabelInitValue", "LabelStep", "LabelRadix",
+                           "LabelChars", "LabelNum", "ckIsDate1", "ckIsDate2", "ActionOK", "ActionCancel", "sMsgField",
+                           "sMsgCharacterCannotEmpty", "sMsgCharacterNum2", "sMsgCurValueCannotEmpty",
+                           "sMsgCurValueError", "sMsgStepCannotEmpty", "sMsgLengthError"};
+    for (const char *file : {"chinese", "english", "portugal", "Korean", "Traditional", "German"}) {
+        TGLang each;
+        ASSERT_TRUE(each.LoadFile(QDir::cleanPath(QStringLiteral(TEST_DATA_DIR "/../../resources/Language/%1.txt").arg(QLatin1String(file)))));
+        const TLangSection section("FmBatchGenNoRepeat");
+        ASSERT_TRUE(section.Exists()) << file;
+        for (const QString &key : keys)
+            EXPECT_FALSE(section.Text(key.toUtf8().constData(), QString()).isEmpty()) << file << " " << S(key);
+    }
 }
