@@ -242,8 +242,45 @@ private:
             throw Bad(QStringLiteral("a text of a %1 record is longer than the record").arg(QLatin1String(what)));
     }
 
+    // A cell at row r, columns c0 ... c1 with format xf must lie inside its
+    // sheet's DIMENSIONS and name a format there is.
+    void Cell(const char *d, unsigned c1Offset, bool hasXf)
+    {
+        if (!FDims)
+            throw Bad(QStringLiteral("a cell before its sheet's dimensions"));
+        const unsigned r = U16(d), c0 = U16(d + 2), c1 = c1Offset ? U16(d + c1Offset) : c0;
+        if (r >= FRows || c0 > c1 || c1 >= FCols)
+            throw Bad(QStringLiteral("a cell outside its sheet's dimensions"));
+        if (hasXf && U16(d + 4) >= FXfCount)
+            throw Bad(QStringLiteral("a cell of a format that is not there"));
+    }
+
     void Check(unsigned type, const char *d, unsigned len, qsizetype pos)
     {
+        switch (type) {
+        case 0x0809: // BOF: a new substream has no dimensions yet
+            FDims = false;
+            break;
+        case 0x00E0: // XF of BIFF5 and 8, and of BIFF2 to 4
+        case 0x0043:
+        case 0x0243:
+        case 0x0443:
+            ++FXfCount;
+            break;
+        case 0x0200: { // DIMENSIONS
+            Need(len, FBiff8 ? 14 : 10, "DIMENSIONS");
+            const uint32_t rows = FBiff8 ? qFromLittleEndian<quint32>(d + 4) : U16(d + 2);
+            const unsigned cols = U16(d + (FBiff8 ? 10 : 6));
+            if (rows > (FBiff8 ? 65536u : 16384u) || cols > 256)
+                throw Bad(QStringLiteral("invalid sheet dimensions"));
+            FRows = rows;
+            FCols = cols;
+            FDims = true;
+            break;
+        }
+        default:
+            break;
+        }
         switch (type) {
         case 0x002F: // FILEPASS
             throw wbook::Encrypted();
@@ -261,6 +298,7 @@ private:
         case 0x00D6: // RSTRING
             Need(len, FBiff8 ? 9 : 8, "label");
             String(d + 6, len - 6, 2, "label");
+            Cell(d, 0, true);
             break;
         case 0x0207: // STRING
             Need(len, FBiff8 ? 3 : 2, "string");
@@ -269,19 +307,45 @@ private:
         case 0x00FC: // SST
             CheckSst(pos);
             break;
-        case 0x00FD: Need(len, 10, "LABELSST"); break;
-        case 0x0203: Need(len, 14, "NUMBER"); break;
-        case 0x027E: Need(len, 10, "RK"); break;
-        case 0x00BD: // MULRK
-            Need(len, 6, "MULRK");
-            if ((len - 6) % 6 != 0)
-                throw Bad(QStringLiteral("a MULRK record of a wrong length"));
+        case 0x00FD:
+            Need(len, 10, "LABELSST");
+            Cell(d, 0, true);
             break;
-        case 0x0205: Need(len, 8, "BOOLERR"); break;
-        case 0x0006: Need(len, FBiff8 ? 20 : 16, "FORMULA"); break;
-        case 0x0201: Need(len, 6, "BLANK"); break;
-        case 0x00BE: Need(len, 6, "MULBLANK"); break;
-        case 0x0200: Need(len, FBiff8 ? 14 : 10, "DIMENSIONS"); break;
+        case 0x0203:
+            Need(len, 14, "NUMBER");
+            Cell(d, 0, true);
+            break;
+        case 0x027E:
+            Need(len, 10, "RK");
+            Cell(d, 0, true);
+            break;
+        case 0x00BD: // MULRK: row, first column, 6 bytes per cell, last column
+            Need(len, 12, "MULRK");
+            if ((len - 6) % 6 != 0 || U16(d + len - 2) - U16(d + 2) + 1 != (len - 6) / 6)
+                throw Bad(QStringLiteral("a MULRK record of a wrong length"));
+            Cell(d, len - 2, false);
+            for (unsigned k = 0; k < (len - 6) / 6; ++k)
+                if (U16(d + 4 + 6 * k) >= FXfCount)
+                    throw Bad(QStringLiteral("a cell of a format that is not there"));
+            break;
+        case 0x0205:
+            Need(len, 8, "BOOLERR");
+            Cell(d, 0, true);
+            break;
+        case 0x0006:
+            Need(len, FBiff8 ? 20 : 16, "FORMULA");
+            Cell(d, 0, true);
+            break;
+        case 0x0201:
+            Need(len, 6, "BLANK");
+            Cell(d, 0, true);
+            break;
+        case 0x00BE: // MULBLANK: row, first column, 2 bytes per cell, last column
+            Need(len, 8, "MULBLANK");
+            if ((len - 6) % 2 != 0 || U16(d + len - 2) - U16(d + 2) + 1 != (len - 6) / 2)
+                throw Bad(QStringLiteral("a MULBLANK record of a wrong length"));
+            Cell(d, len - 2, false);
+            break;
         case 0x00E0: Need(len, FBiff8 ? 20 : 16, "XF"); break;
         case 0x0031: // FONT
             Need(len, FBiff8 ? 16 : 15, "FONT");
@@ -290,6 +354,7 @@ private:
         case 0x0042: Need(len, 2, "CODEPAGE"); break;
         case 0x0022: Need(len, 2, "DATEMODE"); break;
         case 0x0809: Need(len, 4, "BOF"); break;
+        case 0x0200: break;
         default: break;
         }
     }
@@ -367,6 +432,10 @@ private:
 
     const QByteArray &FData;
     bool FBiff8 = true;
+    bool FDims = false;
+    uint32_t FRows = 0;
+    unsigned FCols = 0;
+    unsigned FXfCount = 0;
 };
 
 } // namespace

@@ -6,12 +6,16 @@
 #include "automation/USelectSheetBook.h"
 #include "label/UHelperPub.h"
 #include "support/TestKit.h"
+#include "support/WinKit.h"
 
+#include <QComboBox>
 #include <QJsonArray>
+#include <QPushButton>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace importkit;
 
@@ -524,4 +528,115 @@ TEST(ImportExcel, DamagedWorkBooksFailWithTheRowMessage)
     // a file that is not there cannot be copied
     EXPECT_THROW(ImportExcelFile(dir.filePath(QStringLiteral("missing.xlsx")), table, kFields3, 0, 0, false, true),
                  EFOpenError);
+}
+
+TEST(ImportExcel, MangledWorkBooksNeverCrashTheReaders)
+{
+    // bytes of good workbooks changed at random (a fixed seed): every one
+    // either reads or fails with an Exception, and never reads out of bounds;
+    // MANGLE_SEED and MANGLE_ROUNDS run other and longer series by hand
+    QTemporaryDir dir;
+    TDataTable table;
+    Fill(table, {{"条码", "바코드", "Àçcént"}, {"", "x", "00123"}, {"long text of some length", "y", "z"}});
+    const QString xls = dir.filePath(QStringLiteral("m.xls"));
+    const QString xlsx = dir.filePath(QStringLiteral("m.xlsx"));
+    ExportExcelFile(xls, QStringLiteral("title"), table, DataExcelFields());
+    ExportExcelFile(xlsx, QStringLiteral("title"), table, DataExcelFields());
+    std::mt19937 random(qEnvironmentVariableIntValue("MANGLE_SEED") ? qEnvironmentVariableIntValue("MANGLE_SEED") : 20240305);
+    const int kRounds = qEnvironmentVariableIntValue("MANGLE_ROUNDS") > 0 ? qEnvironmentVariableIntValue("MANGLE_ROUNDS") : 300;
+    for (const QString &source : {xls, xlsx}) {
+        const QByteArray good = ReadAll(source);
+        // the workbook stream of the xls starts after the 512-byte header
+        const qsizetype from = source.endsWith(QLatin1String(".xls")) ? 512 : 0;
+        const QString file = dir.filePath(QStringLiteral("mangled"));
+        int read = 0, failed = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            QByteArray bytes = good;
+            const int changes = 1 + int(random() % 8);
+            for (int k = 0; k < changes; ++k) {
+                const qsizetype at = from + qsizetype(random() % uint32_t(bytes.size() - from));
+                bytes[at] = char(random() % 256);
+            }
+            if (round % 10 == 9)
+                bytes.truncate(from + qsizetype(random() % uint32_t(bytes.size() - from)));
+            WriteAll(file, bytes);
+            try {
+                auto book = TWorkBook::Open(file);
+                for (int s = 1; s <= book->SheetCount(); ++s)
+                    (void)book->ReadSheet(s);
+                ++read;
+            } catch (const Exception &) {
+                ++failed;
+            }
+        }
+        EXPECT_EQ(read + failed, kRounds);
+        EXPECT_GT(failed, 0) << S(source);
+    }
+}
+
+
+TEST(ImportExcel, TheSheetPickerChoosesTheSheet)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("pick.xlsx"));
+    TXlsxParts p;
+    p.Sheets.append({QStringLiteral("一"), Row(1, Str("A1", "1"))});
+    p.Sheets.append({QStringLiteral("二"), Row(1, Str("A1", "2"))});
+    WriteXlsx(file, p);
+    QStringList listed;
+    {
+        testkit::ScopedDialogs dialogs([&](QDialog &d) {
+            auto *combo = d.findChild<QComboBox *>(QStringLiteral("ComboBox1"));
+            for (int i = 0; i < combo->count(); ++i)
+                listed << combo->itemText(i);
+            EXPECT_EQ(combo->currentIndex(), 0);
+            EXPECT_TRUE(d.windowTitle().isEmpty());
+            combo->setCurrentIndex(1);
+            d.findChild<QPushButton *>(QStringLiteral("btOK"))->click();
+            return d.result();
+        });
+        TDataTable table;
+        ImportDataFile(file, TDataFileKind::Workbook, table, false, true);
+        EXPECT_EQ(Rows3(table), (QList<QStringList>{{"2", N, N}}));
+        EXPECT_EQ(dialogs.Shown, QStringList{QStringLiteral("TFmSelectSheet")});
+    }
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("一"), QStringLiteral("二")}));
+    // Cancel imports nothing and reports nothing
+    testkit::ScopedMessageBoxes boxes;
+    testkit::ScopedDialogs cancel([](QDialog &d) {
+        d.findChild<QPushButton *>(QStringLiteral("btCancel"))->click();
+        return d.result();
+    });
+    TDataTable table;
+    ImportDataFile(file, TDataFileKind::Workbook, table, false, true);
+    EXPECT_EQ(table.Count(), 0);
+    EXPECT_TRUE(boxes.Texts.isEmpty());
+}
+
+TEST(ExportExcel, ALargeXlsNeedsMoreThanTheHeadersSectorTable)
+{
+    // past 109 sectors of the sector table (about 7 MB) the compound file
+    // lists the rest in DIFAT sectors
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("large.xls"));
+    TTestDataSet ds({{QStringLiteral("a"), TFieldClass::String}, {QStringLiteral("b"), TFieldClass::String},
+                     {QStringLiteral("c"), TFieldClass::String}, {QStringLiteral("d"), TFieldClass::String}});
+    for (int r = 0; r < 60000; ++r)
+        ds.Rows.push_back({QStringLiteral("行%1甲").arg(r), QStringLiteral("row %1 b").arg(r),
+                           QStringLiteral("%1-c-%2").arg(r).arg(r * 7), QStringLiteral("d%1").arg(r * 13)});
+    ExportExcelFile(file, QString(), ds,
+                    {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
+    EXPECT_GT(QFileInfo(file).size(), 109 * 128 * 512);
+    auto book = TWorkBook::Open(file);
+    const TSheetData data = book->ReadSheet(1);
+    ASSERT_EQ(data.RowCount(), 60001);
+    EXPECT_EQ(data.Cell(60001, 1), QStringLiteral("行59999甲"));
+    EXPECT_EQ(data.Cell(30001, 3), QStringLiteral("29999-c-209993"));
+    const QString out = RunPython(QStringLiteral(R"(
+import sys, xlrd
+s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+print(s.nrows, s.cell_value(60000, 0), s.cell_value(30000, 2))
+)"),
+                                  {file});
+    EXPECT_EQ(out.trimmed(), QStringLiteral("60001 行59999甲 29999-c-209993"));
 }
