@@ -493,11 +493,11 @@ QString TFmData::FieldCaption(const QString &field) const
 void TFmData::UpdateActions()
 {
     const bool table = FALabelPrint != nullptr;
-    for (QAction *a : {ActionFirstNoPrint, ActionClearNoPrint, ActionClearPrint, ActionClearAll, ActionGenBmp,
-                       ActionImportTxt, ActionImportExcel, ActionImportCSV, ActionExportTxt, ActionExportExcel})
+    for (QAction *a : {ActionBatchGen, ActionFirstNoPrint, ActionClearNoPrint, ActionClearPrint, ActionClearAll,
+                       ActionGenBmp, ActionImportTxt, ActionImportExcel, ActionImportCSV, ActionExportTxt,
+                       ActionExportExcel})
         a->setEnabled(table);
-    ActionBatchGen->setEnabled(table && HasBatchGenRoutine());
-    btBatchGen->setEnabled(ActionBatchGen->isEnabled());
+    btBatchGen->setEnabled(table);
     btLocate->setEnabled(table);
     btGenBmp->setEnabled(table);
     btImport->setEnabled(table);

@@ -184,12 +184,6 @@ private:
     QStringList FFilterJoins;
 };
 
-// The batch generator of unique rows, shown modally for a document; its unit
-// installs it here. Without one the window's command stays disabled.
-using TBatchGenRoutine = std::function<void(TLabelPrint &doc, QWidget *parent)>;
-void SetBatchGenRoutine(TBatchGenRoutine routine);
-bool HasBatchGenRoutine();
-
 // The one data window of the process (the main window creates it), or none.
 TFmData *FmData();
 void SetFmData(TFmData *form);

@@ -3,6 +3,7 @@
 #include "automation/UData.h"
 
 #include "automation/USelectSheet.h"
+#include "automation/UBatchGenNoRepeat.h"
 #include "automation/UMainLink.h"
 #include "automation/UWinKit.h"
 #include "label/UDMBar.h"
@@ -21,15 +22,7 @@
 #include <QTableView>
 #include <cmath>
 
-// ---- the batch generator ----------------------------------------------------------------
-
 namespace {
-TBatchGenRoutine &BatchGen()
-{
-    static TBatchGenRoutine routine;
-    return routine;
-}
-
 int PrintedRows(const TDataCursor &rows)
 {
     int printed = 0;
@@ -39,9 +32,6 @@ int PrintedRows(const TDataCursor &rows)
     return printed;
 }
 } // namespace
-
-void SetBatchGenRoutine(TBatchGenRoutine routine) { BatchGen() = std::move(routine); }
-bool HasBatchGenRoutine() { return bool(BatchGen()); }
 
 // ---- clearing and locating ----------------------------------------------------------------
 
@@ -89,9 +79,9 @@ void TFmData::ActionFirstNoPrintExecute()
 
 void TFmData::ActionBatchGenExecute()
 {
-    if (!FALabelPrint || !BatchGen())
+    if (!FALabelPrint)
         return;
-    BatchGen()(*FALabelPrint, this);
+    ShowBatchGenNoRepeat(FALabelPrint->LabelBatchGenNoRepeat(), FALabelPrint, &FALabelPrint->DataCursor());
     // rows generated into the shared table are in the file only
     RefreshTable();
 }

@@ -2,7 +2,9 @@
 // clear and locate commands, the filter kept with the label, the label's data
 // settings, the imports and exports through their routines, the automatic
 // import, the metafiles per row, and printing the filtered rows.
+#include "automation/UBatchGenNoRepeat.h"
 #include "automation/UData.h"
+#include "automation/UVecIntegerEdit.h"
 #include "automation/USelectSheet.h"
 #include "label/UDMBar.h"
 #include "label/UDMMaster.h"
@@ -19,6 +21,8 @@
 #include "support/WinKit.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QSpinBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -555,24 +559,26 @@ TEST(DataWindow, ExportsWriteTheWholeTableAndSayTheyAreDone)
     EXPECT_EQ(Column(back, "field3"), (QStringList{"a", "中文", "c"}));
 }
 
-TEST(DataWindow, BatchGenerationRunsItsRoutineAndShowsTheNewRows)
+TEST(DataWindow, BatchGenerationAddsRowsTheGridShows)
 {
-    TDataWindow w(TKind::Shared);
-    EXPECT_FALSE(w.form->findChild<QAction *>(QStringLiteral("ActionBatchGen"))->isEnabled());
-    int runs = 0;
-    SetBatchGenRoutine([&](TLabelPrint &doc, QWidget *) {
-        ++runs;
-        EXPECT_EQ(&doc, &w.doc);
-        // the generator writes the file only
-        w.dm->GenData(QStringLiteral("tb1"), QStringLiteral("field1"), QStringLiteral("G1"));
-    });
-    w.form->SetaLabelPrint(&w.doc);
-    auto *action = w.form->findChild<QAction *>(QStringLiteral("ActionBatchGen"));
-    EXPECT_TRUE(action->isEnabled());
-    action->trigger();
-    SetBatchGenRoutine(nullptr);
-    EXPECT_EQ(runs, 1);
-    EXPECT_EQ(w.Grid("field1"), QStringList{"G1"});
+    for (TKind kind : {TKind::Memory, TKind::Shared}) {
+        TDataWindow w(kind);
+        w.Rows({{"old", 0}});
+        testkit::ScopedDialogs dialogs([](QDialog &d) {
+            auto &fm = dynamic_cast<TFmBatchGenNoRepeat &>(d);
+            fm.txtPrefix1->setText(QStringLiteral("B"));
+            fm.txtLen->setText(QStringLiteral("3"));
+            fm.txtStart->setText(QStringLiteral("7"));
+            fm.txtCnt->setValue(3);
+            fm.ActionOK->trigger();
+            return fm.result();
+        });
+        w.form->findChild<QAction *>(QStringLiteral("ActionBatchGen"))->trigger();
+        EXPECT_EQ(dialogs.Shown, QStringList{QStringLiteral("TFmBatchGenNoRepeat")});
+        EXPECT_EQ(w.Grid("field1"), (QStringList{"old", "B007", "B008", "B009"})) << KindName(kind);
+        EXPECT_EQ(w.Footer(), QStringLiteral("4"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // ---- automatic import ---------------------------------------------------------------------------
