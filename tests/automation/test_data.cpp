@@ -20,7 +20,9 @@
 #include "support/TestKit.h"
 #include "support/WinKit.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QToolButton>
 #include <QCoreApplication>
 #include <QSpinBox>
 #include <QComboBox>
@@ -683,6 +685,26 @@ TEST(DataWindow, AutomaticImportKnowsTheFileKindByItsName)
             EXPECT_TRUE(boxes.Texts.isEmpty()) << c.name;
         }
     }
+    // the message box of a failed import runs an event loop in which the timer
+    // fires again: that tick does nothing
+    {
+        TDataWindow w;
+        const QString file = w.folder.Path() + QStringLiteral("bad.xlsx");
+        WriteFile(file, "not a workbook");
+        w.doc.SetdataAutoImport1(true);
+        w.doc.SetdataImportFile1(file);
+        w.form->ReadSetting();
+        int boxes = 0;
+        plat::SetMessageBoxHandler([&](const QString &, const QString &, int, int) {
+            ++boxes;
+            w.doc.SetdataLastModiDate1(0); // as if the file changed again meanwhile
+            w.form->Timer1Timer();
+            return int(plat::idOK);
+        });
+        w.form->Timer1Timer();
+        testkit::ScopedMessageBoxes restore;
+        EXPECT_EQ(boxes, 1);
+    }
     // switched off, or without a file, nothing is read
     TDataWindow w;
     w.Rows({{"keep", 0}});
@@ -724,6 +746,19 @@ TEST(DataWindow, MetafileNamesStayInsideTheFolder)
         EXPECT_LE(name.toUtf8().size(), 255);
         EXPECT_FALSE(name.contains(u'/'));
     }
+}
+
+TEST(DataWindow, PictureExportButtonShowsAfterCtrlF12)
+{
+    TDataWindow w;
+    w.form->show();
+    QApplication::setActiveWindow(w.form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.form.get()));
+    auto *button = w.form->findChild<QToolButton *>(QStringLiteral("btGenBmp"));
+    EXPECT_FALSE(button->isVisible());
+    QTest::keyClick(w.form->view1(), Qt::Key_F12, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return button->isVisible(); }, 1000));
+    w.form->hide();
 }
 
 TEST(DataWindow, MetafilesPerRowFromTheCurrentRow)

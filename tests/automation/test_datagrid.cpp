@@ -173,6 +173,8 @@ TEST(DataGrid, SharedTableRowsShowAndEditThroughTheCursor)
     TDataGridProxy rows(&model);
     EXPECT_FALSE(model.SourceAnnounces());
     ASSERT_EQ(rows.Count(), 3);
+    EXPECT_THROW(dm.qrData_ACursor.ValueAt(3, 1), EDatabaseError);
+    EXPECT_THROW(dm.qrData_ACursor.ValueAt(-1, 1), EDatabaseError);
     QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
     rows.MoveTo(1);
     const TDataValue four(QStringLiteral("4"));
