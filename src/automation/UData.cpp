@@ -30,12 +30,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-TFmData *gFmData = nullptr;
-} // namespace
-
-TFmData *FmData() { return gFmData; }
-void SetFmData(TFmData *form) { gFmData = form; }
 
 // The grid's footer: the number of rows shown, under the id column, with the
 // column cells drawn in step with the grid's header and scrolling.
@@ -130,8 +124,6 @@ TFmData::~TFmData()
     if (FALabelPrint && &FALabelPrint->PrintRows() == FProxy)
         FALabelPrint->SetPrintRows(nullptr);
     FModel->SetSource(nullptr);
-    if (gFmData == this)
-        gFmData = nullptr;
 }
 
 void TFmData::BuildControls()
@@ -289,6 +281,11 @@ void TFmData::BuildFilterBar(QWidget *host)
     btFilterClear = new QPushButton(host);
     btFilterClear->setObjectName(QStringLiteral("btFilterClear"));
     btFilterClear->setIcon(kit::Icon(QStringLiteral("edit-clear")));
+    // Enter belongs to the field it is pressed in, never to a button
+    for (QPushButton *b : {btFilterAdd, btFilterClear}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
     labFilterText = new QLabel(host);
     labFilterText->setObjectName(QStringLiteral("labFilterText"));
     labFilterText->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -183,7 +183,3 @@ private:
     QStringList FFilterOps;
     QStringList FFilterJoins;
 };
-
-// The one data window of the process (the main window creates it), or none.
-TFmData *FmData();
-void SetFmData(TFmData *form);

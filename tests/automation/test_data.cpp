@@ -431,6 +431,7 @@ TEST(DataWindow, FilterBarAddsConditionsAndClears)
     TDataWindow w;
     w.Rows({{"红色", 0}, {"蓝色", 2}, {"", 1}});
     TFmData &f = *w.form;
+    f.show();
     auto *field = f.findChild<QComboBox *>(QStringLiteral("cbFilterField"));
     auto *op = f.findChild<QComboBox *>(QStringLiteral("cbFilterOp"));
     auto *value = f.findChild<QLineEdit *>(QStringLiteral("txtFilterValue"));
@@ -439,6 +440,10 @@ TEST(DataWindow, FilterBarAddsConditionsAndClears)
     value->setText(QStringLiteral("1"));
     QTest::keyClick(value, Qt::Key_Return);
     EXPECT_EQ(w.Grid("field1"), (QStringList{"蓝色", ""}));
+    EXPECT_EQ(f.Filter().Conds.size(), 1); // once, not again by a default button
+    // Enter in another field adds nothing
+    QTest::keyClick(f.findChild<QLineEdit *>(QStringLiteral("Edit_ImportFileName1")), Qt::Key_Return);
+    EXPECT_EQ(f.Filter().Conds.size(), 1);
     field->setCurrentIndex(field->findData(QStringLiteral("field1")));
     op->setCurrentIndex(int(TFilterOp::NotBlank));
     EXPECT_FALSE(value->isEnabled());
@@ -449,6 +454,7 @@ TEST(DataWindow, FilterBarAddsConditionsAndClears)
     f.findChild<QPushButton *>(QStringLiteral("btFilterClear"))->click();
     EXPECT_EQ(w.Grid("field1").size(), 3);
     EXPECT_EQ(f.findChild<QLabel *>(QStringLiteral("labFilterText"))->text(), QStringLiteral("(无筛选)"));
+    f.hide();
 }
 
 // ---- imports and exports ------------------------------------------------------------------------
