@@ -84,6 +84,10 @@ void TFmPrintCountData::UpdateMsg()
 
 bool TFmPrintCountData::PrintAll() const { return cbPrintAll->isChecked(); }
 
+bool TFmPrintCountData::LockRepeat() const { return !txtRepeatCount->isEnabled(); }
+
+void TFmPrintCountData::SetLockRepeat(bool lock) { txtRepeatCount->setEnabled(!lock); }
+
 void TFmPrintCountData::ckHideRepeatCntClick()
 {
     const bool hide = ckHideRepeatCnt->isChecked();
@@ -111,9 +115,10 @@ int TFmPrintCountData::RepeatCnt() const
     return ckHideRepeatCnt->isChecked() ? 1 : ReadCount(txtRepeatCount, kMaxRepeatCnt);
 }
 
-bool AskPrintCount(QWidget *parent, int &recordCnt, int &repeatCnt, bool &printAll)
+bool AskPrintCount(QWidget *parent, int &recordCnt, int &repeatCnt, bool &printAll, bool lockRepeat)
 {
     TFmPrintCountData dlg(parent);
+    dlg.SetLockRepeat(lockRepeat);
     if (kit::ExecDialog(dlg) != QDialog::Accepted)
         return false;
     recordCnt = dlg.RecordCnt();

@@ -12,6 +12,11 @@ class QSpinBox;
 
 class TFmPrintCountData : public TVoskForm {
     Q_OBJECT
+    // The answers as properties, for callers that hold the dialog as a QDialog.
+    Q_PROPERTY(int RecordCnt READ RecordCnt)
+    Q_PROPERTY(int RepeatCnt READ RepeatCnt)
+    Q_PROPERTY(bool PrintAll READ PrintAll)
+    Q_PROPERTY(bool LockRepeat READ LockRepeat WRITE SetLockRepeat)
 public:
     static constexpr int kMaxRecordCnt = 100000;
     static constexpr int kMaxRepeatCnt = 9999;
@@ -25,6 +30,9 @@ public:
     int RecordCnt() const;
     int RepeatCnt() const;
     bool PrintAll() const;
+    // The label locks its copies: the copies field is disabled.
+    bool LockRepeat() const;
+    void SetLockRepeat(bool lock);
     void UpdateMsg();
 
     QSpinBox *txtRecordCount = nullptr;
@@ -43,7 +51,7 @@ private:
     QPushButton *btCancel = nullptr;
 };
 
-// The main window's question before a print: shows the dialog and, on OK,
-// stores "打印全部" in the settings and answers the rows, copies and whether
-// to print all; false on Cancel.
-bool AskPrintCount(QWidget *parent, int &recordCnt, int &repeatCnt, bool &printAll);
+// The question before a print: shows the dialog (its copies field disabled
+// when lockRepeat) and, on OK, stores "打印全部" in the settings and answers
+// the rows, copies and whether to print all; false on Cancel.
+bool AskPrintCount(QWidget *parent, int &recordCnt, int &repeatCnt, bool &printAll, bool lockRepeat = false);

@@ -119,3 +119,18 @@ TEST(PrintCount, TheMainWindowsQuestionStoresPrintAll)
     EXPECT_FALSE(AskPrintCount(nullptr, records, copies, all));
     EXPECT_TRUE(gset.IsPrintAll);
 }
+
+TEST(PrintCount, AnswersAsPropertiesAndALockedCopiesField)
+{
+    // the main window holds the dialog as a QDialog made by a factory
+    std::unique_ptr<QDialog> dlg = std::make_unique<TFmPrintCountData>();
+    auto &form = static_cast<TFmPrintCountData &>(*dlg);
+    dlg->setProperty("LockRepeat", true);
+    EXPECT_FALSE(form.txtRepeatCount->isEnabled());
+    SetTyped(form.txtRecordCount, QStringLiteral("0"));
+    form.cbPrintAll->setChecked(true);
+    EXPECT_EQ(dlg->property("RecordCnt").toInt(), 1);
+    EXPECT_EQ(dlg->property("RepeatCnt").toInt(), 1);
+    EXPECT_TRUE(dlg->property("PrintAll").toBool());
+    EXPECT_TRUE(dlg->property("LockRepeat").toBool());
+}
