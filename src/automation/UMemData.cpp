@@ -357,6 +357,13 @@ void TMemGrid::ShowCurrent()
     FSyncing = false;
 }
 
+void TMemGrid::FitColumns(int minWidth)
+{
+    resizeColumnsToContents();
+    for (int c = 0; c < (FData ? FData->columnCount() : 0); ++c)
+        setColumnWidth(c, std::max(columnWidth(c) + 8, minWidth));
+}
+
 void TMemGrid::PostEditor()
 {
     if (state() != QAbstractItemView::EditingState)

@@ -133,6 +133,8 @@ public:
     explicit TMemGrid(QWidget *parent = nullptr);
     void SetMemData(TMemData *data);
     TMemData *MemData() const { return FData; }
+    // Sizes the columns to their contents, none narrower than minWidth.
+    void FitColumns(int minWidth);
     // Stores and closes a cell editor that is open.
     void PostEditor();
 

@@ -100,7 +100,7 @@ TFmSNList::TFmSNList(QWidget *parent) : TVoskForm(parent)
     connect(memSN, &QAbstractItemModel::modelReset, this, kit::Guarded([this] { UpdateState(); }));
     kit::TrackLanguage(this, [this] { UpdateMsg(); });
     UpdateMsg();
-    grid->resizeColumnsToContents();
+    grid->FitColumns(64);
     UpdateState();
 }
 
@@ -126,7 +126,7 @@ void TFmSNList::SetList(TOwnList<TLabelSN> *alist, TLabelPrint *aLabelPrint)
                              {kStyle, sn->Style},
                              {kCharUsed, sn->CharsUsed}});
     memSN->SetRecNo(memSN->RecordOfRow(0));
-    grid->resizeColumnsToContents();
+    grid->FitColumns(64);
 }
 
 void TFmSNList::memSNBeforePost(TMemData &data)

@@ -12,7 +12,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QStyledItemDelegate>
+#include <QHBoxLayout>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -108,10 +110,19 @@ TFmScanStrategy::TFmScanStrategy(QWidget *parent) : TVoskForm(parent)
     ActionSave = action("ActionSave", "document-save", QStringLiteral("保存"), &TFmScanStrategy::ActionSaveExecute);
     ActionCancel = action("ActionCancel", "dialog-cancel", QStringLiteral("取消"), &TFmScanStrategy::ActionCancelExecute);
 
-    toolBar = new QToolBar(this);
-    toolBar->setObjectName(QStringLiteral("toolBar"));
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toolBar->addActions({ActionSave, ActionCancel});
+    auto *btSave = new QToolButton(this);
+    btSave->setObjectName(QStringLiteral("btSave"));
+    btSave->setDefaultAction(ActionSave);
+    auto *btCancel = new QToolButton(this);
+    btCancel->setObjectName(QStringLiteral("btCancel"));
+    btCancel->setDefaultAction(ActionCancel);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QToolButton *b : {btSave, btCancel}) {
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setMinimumWidth(90);
+        buttons->addWidget(b);
+    }
 
     grid = new TMemGrid(this);
     grid->setObjectName(QStringLiteral("grid"));
@@ -138,10 +149,10 @@ TFmScanStrategy::TFmScanStrategy(QWidget *parent) : TVoskForm(parent)
     fields->setColumnStretch(1, 1);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 4, 6, 6);
-    layout->addWidget(toolBar);
     layout->addLayout(fields);
     layout->addWidget(gridBar);
     layout->addWidget(grid, 1);
+    layout->addLayout(buttons);
 
     connect(memItem, &QAbstractItemModel::modelReset, this,
             kit::Guarded([this] { ActionDelete->setEnabled(!memItem->IsEmpty()); }));

@@ -39,7 +39,6 @@ public:
     QComboBox *Combo_DivideSeparator;
     TMemData *memItem;
     TMemGrid *grid;
-    QToolBar *toolBar;
     QAction *ActionAdd;
     QAction *ActionDelete;
     QAction *ActionSave;

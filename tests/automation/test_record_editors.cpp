@@ -4,6 +4,11 @@
 #include "EditorTestKit.h"
 
 #include "automation/ULabelCheckEdit.h"
+#include "automation/UParaEdit.h"
+#include "automation/UParaRename.h"
+#include "automation/UParas.h"
+#include "automation/USNEdit.h"
+#include "automation/USNList.h"
 #include "automation/ULabelCheckList.h"
 #include "automation/ULabelExpEdit.h"
 #include "automation/ULabelExpList.h"
@@ -16,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -445,4 +451,86 @@ TEST(RecordEditors, ScanStrategyListsTakeTheLanguageLines)
     EXPECT_EQ(form.Combo_DivideSeparator->count(), 3);
     EXPECT_EQ(form.Combo_DivideSeparator->itemText(2), QStringLiteral("Semicolon"));
     EXPECT_EQ(form.memItem->headerData(2, Qt::Horizontal).toString(), QStringLiteral("对应参数"));
+}
+
+namespace {
+// Every caption a person sees on the form: title, labels, buttons, actions,
+// list entries and grid headers.
+QStringList Captions(QWidget &form)
+{
+    QStringList texts{form.windowTitle()};
+    for (auto *l : form.findChildren<QLabel *>())
+        if (!qobject_cast<TPreviewPanel *>(l) && l->objectName() != QLatin1String("labelExpValue"))
+            texts << l->text();
+    for (auto *b : form.findChildren<QAbstractButton *>())
+        texts << b->text();
+    for (auto *a : form.findChildren<QAction *>())
+        texts << a->text();
+    for (auto *c : form.findChildren<QComboBox *>())
+        for (int i = 0; i < c->count(); ++i)
+            texts << c->itemText(i);
+    for (auto *m : form.findChildren<TMemData *>())
+        for (int c = 0; c < m->columnCount(); ++c)
+            texts << m->headerData(c, Qt::Horizontal).toString();
+    return texts;
+}
+
+bool HasHan(const QString &s)
+{
+    return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+}
+} // namespace
+
+TEST(RecordEditors, TheEnglishLanguageFileCaptionsEveryEditor)
+{
+    TGLang lang;
+    ASSERT_TRUE(lang.LoadFile(QDir::cleanPath(QStringLiteral(TEST_DATA_DIR "/../../resources/Language/english.txt"))));
+    TLabelPrint doc;
+    doc.AddPara(std::make_unique<TLabelPara>("P", "1", 1));
+    TFmParas paras;
+    paras.SetList(&doc, &doc.Paras());
+    TFmSNList sns;
+    sns.SetList(&doc.SNs(), &doc);
+    TFmSaveItems saveItems;
+    TFmLabelExpList exps;
+    TFmLabelCheckList checks;
+    TFmScanStrategy strategy;
+    strategy.SetData(&doc.LabelScanStrategy(), &doc);
+    std::vector<QWidget *> forms{&paras, &sns, &saveItems, &exps, &checks, &strategy};
+    // the row dialogs as their lists open them
+    TFmParaEdit paraEdit;
+    TFmParaRename paraRename;
+    TFmSNEdit snEdit;
+    sns.memSN->Append();
+    snEdit.SetData(sns.memSN, true, sns.EndActionNames(), sns.StyleNames());
+    sns.memSN->Cancel();
+    TFmSaveItemEdit saveItemEdit;
+    TFmLabelExpEdit expEdit;
+    TFmLabelCheckEdit checkEdit;
+    checkEdit.SetActions(TFmLabelCheckList::ActionNames(), checks.ActionRemarks());
+    for (QWidget *w : {static_cast<QWidget *>(&paraEdit), static_cast<QWidget *>(&paraRename),
+                       static_cast<QWidget *>(&snEdit), static_cast<QWidget *>(&saveItemEdit),
+                       static_cast<QWidget *>(&expEdit), static_cast<QWidget *>(&checkEdit)})
+        forms.push_back(w);
+    for (QWidget *form : forms)
+        for (const QString &text : Captions(*form))
+            EXPECT_FALSE(HasHan(text)) << form->metaObject()->className() << ": " << text.toStdString();
+    EXPECT_EQ(paras.windowTitle(), QStringLiteral("Parameters"));
+    EXPECT_EQ(snEdit.findChild<QAbstractButton *>("btInsertPara"), nullptr);
+    EXPECT_EQ(expEdit.findChild<QPushButton *>("btInsertPara")->text(), QStringLiteral("Parameter"));
+
+    // messages too, and the names of new rows
+    edkit::Messages messages;
+    Answers answers({[](QDialog &d) {
+                         EXPECT_EQ(Find<QLineEdit>(d, "txtName")->text(), QStringLiteral("No.1"));
+                         Find<QLineEdit>(d, "txtSNLen")->clear();
+                         return Click(d, "btOK");
+                     },
+                     [](QDialog &d) {
+                         EXPECT_EQ(Find<QLineEdit>(d, "txtName")->text(), QStringLiteral("Parameter2"));
+                         return int(QDialog::Rejected);
+                     }});
+    sns.ActionAdd->trigger();
+    paras.ActionAdd->trigger();
+    EXPECT_EQ(messages.Take(), QStringList{QStringLiteral("Length cannot be empty")});
 }
