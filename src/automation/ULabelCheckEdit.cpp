@@ -6,20 +6,18 @@
 #include "automation/UWinKit.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
-TFmLabelCheckEdit::TFmLabelCheckEdit(QWidget *parent) : TVoskForm(parent)
+TFmLabelCheckEdit::TFmLabelCheckEdit(QWidget *parent) : TTemplateRowForm(QStringLiteral("ParaA"), parent)
 {
     setObjectName(QStringLiteral("FmLabelCheckEdit"));
     setWindowTitle(QStringLiteral("数据校验"));
-    resize(620, 460);
+    ButtonOK = FOK;
+    ButtonCancel = FCancel;
 
     auto label = [this](const char *name, const QString &text) {
         auto *l = new QLabel(text, this);
@@ -36,20 +34,10 @@ TFmLabelCheckEdit::TFmLabelCheckEdit(QWidget *parent) : TVoskForm(parent)
     cbCheckAction = new QComboBox(this);
     cbCheckAction->setObjectName(QStringLiteral("cbCheckAction"));
     FillNameRemarkCombo(cbCheckAction, TFmLabelCheckList::ActionNames(), TFmLabelCheckList::BuiltInRemarks());
-    txtText = new QPlainTextEdit(this);
-    txtText->setObjectName(QStringLiteral("txtText"));
-    txtText->setTabChangesFocus(true);
     txtMinV = new QLineEdit(this);
     txtMinV->setObjectName(QStringLiteral("txtMinV"));
     txtMaxV = new QLineEdit(this);
     txtMaxV->setObjectName(QStringLiteral("txtMaxV"));
-    panelValue = new TPreviewPanel(this);
-    panelValue->setObjectName(QStringLiteral("panelValue"));
-    insertButtons = new TInsertButtons(txtText, this);
-    ButtonOK = new QPushButton(kit::Icon(QStringLiteral("dialog-ok")), QStringLiteral("确定"), this);
-    ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
-    ButtonCancel = new QPushButton(kit::Icon(QStringLiteral("dialog-cancel")), QStringLiteral("取消"), this);
-    ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
 
     auto *bounds = new QHBoxLayout;
     bounds->addWidget(txtMinV, 1);
@@ -59,39 +47,16 @@ TFmLabelCheckEdit::TFmLabelCheckEdit(QWidget *parent) : TVoskForm(parent)
     auto *form = new QFormLayout;
     form->addRow(Label_Name, txtName);
     form->addRow(Label_CheckAction, cbCheckAction);
-    form->addRow(Label_ParaA, txtText);
-    form->addRow(QString(), panelValue);
-    form->addRow(QString(), insertButtons);
+    AddTemplateRows(form, Label_ParaA);
     form->addRow(Label_MinV, bounds);
-    auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(ButtonOK, QDialogButtonBox::AcceptRole);
-    buttons->addButton(ButtonCancel, QDialogButtonBox::RejectRole);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form, 1);
-    layout->addWidget(buttons);
+    Finish(form);
 
     FBinder.Bind(txtName, QStringLiteral("Name"));
     FBinder.BindText(cbCheckAction, QStringLiteral("CheckAction"));
-    FBinder.Bind(txtText, QStringLiteral("ParaA"));
     FBinder.Bind(txtMinV, QStringLiteral("MinV"));
     FBinder.Bind(txtMaxV, QStringLiteral("MaxV"));
-    insertButtons->OnInserted = [this](const QString &text) {
-        if (m_DataSet && m_DataSet->State() == TMemData::dsBrowse)
-            m_DataSet->Edit();
-        if (m_DataSet)
-            m_DataSet->SetField(QStringLiteral("ParaA"), text);
-    };
-    connect(txtText, &QPlainTextEdit::textChanged, this, kit::Guarded([this] { txtTextPropertiesChange(); }));
-    connect(ButtonOK, &QPushButton::clicked, this, kit::Guarded([this] { ButtonOKClick(); }));
-    connect(ButtonCancel, &QPushButton::clicked, this, kit::Guarded([this] { ButtonCancelClick(); }));
     kit::TrackLanguage(this, [this] { UpdateMsg(); });
     UpdateMsg();
-}
-
-void TFmLabelCheckEdit::SetLabelPrint(TLabelPrint *aLabelPrint)
-{
-    m_LabelPrint = aLabelPrint;
-    insertButtons->SetLabelPrint(aLabelPrint);
 }
 
 void TFmLabelCheckEdit::SetActions(const QStringList &names, const QStringList &remarks)
@@ -101,28 +66,9 @@ void TFmLabelCheckEdit::SetActions(const QStringList &names, const QStringList &
 
 void TFmLabelCheckEdit::SetData(TMemData *aDataSet)
 {
-    m_DataSet = aDataSet;
-    FBinder.Load(*m_DataSet);
-    txtTextPropertiesChange();
+    LoadRow(aDataSet);
+    TextChanged();
     txtName->setFocus();
-}
-
-void TFmLabelCheckEdit::txtTextPropertiesChange() { panelValue->ShowValue(m_LabelPrint, txtText->toPlainText()); }
-
-void TFmLabelCheckEdit::ButtonOKClick()
-{
-    if (m_DataSet)
-        PostRow(FBinder, *m_DataSet);
-    accept();
-}
-
-void TFmLabelCheckEdit::ButtonCancelClick() { reject(); }
-
-void TFmLabelCheckEdit::done(int r)
-{
-    if (m_DataSet && r != QDialog::Accepted && m_DataSet->State() != TMemData::dsBrowse)
-        m_DataSet->Cancel();
-    TVoskForm::done(r);
 }
 
 void TFmLabelCheckEdit::UpdateMsg()

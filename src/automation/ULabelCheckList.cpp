@@ -6,8 +6,6 @@
 #include "automation/UWinKit.h"
 
 #include <QAction>
-#include <QToolBar>
-#include <QVBoxLayout>
 
 namespace {
 const QString kName = QStringLiteral("Name");
@@ -37,14 +35,15 @@ const QStringList &TFmLabelCheckList::BuiltInRemarks()
     return remarks;
 }
 
-TFmLabelCheckList::TFmLabelCheckList(QWidget *parent) : TVoskForm(parent), FRemarks(BuiltInRemarks())
+TFmLabelCheckList::TFmLabelCheckList(QWidget *parent)
+    : TMemListForm({kName, kCheckAction, kParaA, kMinV, kMaxV, kParaA_Value}, "memItem", parent),
+      FRemarks(BuiltInRemarks())
 {
     setObjectName(QStringLiteral("FmLabelCheckList"));
     setWindowTitle(QStringLiteral("数据校验"));
     resize(820, 420);
 
-    memItem = new TMemData({kName, kCheckAction, kParaA, kMinV, kMaxV, kParaA_Value}, this);
-    memItem->setObjectName(QStringLiteral("memItem"));
+    memItem = FMem;
     memItem->SetColumns({kName, kCheckAction, kParaA, kMinV, kMaxV});
     memItem->BeforePost = [](TMemData &data) {
         if (data.Field(kName).toString().isEmpty())
@@ -53,47 +52,13 @@ TFmLabelCheckList::TFmLabelCheckList(QWidget *parent) : TVoskForm(parent), FRema
             throw Exception(sMsgParaEmpty);
     };
 
-    auto action = [this](const char *name, const char *icon, const QString &text,
-                         void (TFmLabelCheckList::*slot)()) {
-        auto *a = new QAction(kit::Icon(QString::fromLatin1(icon)), text, this);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, kit::Guarded([this, slot] { (this->*slot)(); }));
-        return a;
-    };
-    ActionAdd = action("ActionAdd", "list-add", QStringLiteral("新增"), &TFmLabelCheckList::ActionAddExecute);
-    ActionEdit = action("ActionEdit", "document-edit", QStringLiteral("编辑"), &TFmLabelCheckList::ActionEditExecute);
-    ActionDel = action("ActionDel", "edit-delete", QStringLiteral("删除"), &TFmLabelCheckList::ActionDelExecute);
-    ActionExit = action("ActionExit", "application-exit", QStringLiteral("关闭"), &TFmLabelCheckList::ActionExitExecute);
+    ActionExit = AddExitAction("ActionExit");
 
-    toolBar = new QToolBar(this);
-    toolBar->setObjectName(QStringLiteral("toolBar"));
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toolBar->addActions({ActionAdd, ActionEdit, ActionDel});
-    toolBar->addSeparator();
-    toolBar->addAction(ActionExit);
-
-    grid = new TMemGrid(this);
-    grid->setObjectName(QStringLiteral("grid"));
-    grid->SetMemData(memItem);
-    grid->setColumnWidth(0, 110);
-    grid->setColumnWidth(1, 160);
-    grid->setColumnWidth(2, 240);
-    grid->setColumnWidth(3, 100);
-    connect(grid, &TMemGrid::GridDoubleClicked, this, kit::Guarded([this](bool onCell) {
-                if (onCell)
-                    ActionEditExecute();
-            }));
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(toolBar);
-    layout->addWidget(grid);
-
-    connect(memItem, &TMemData::CurrentChanged, this, kit::Guarded([this] { UpdateState(); }));
-    connect(memItem, &QAbstractItemModel::modelReset, this, kit::Guarded([this] { UpdateState(); }));
+    const int widths[] = {110, 160, 240, 100};
+    for (int c = 0; c < 4; ++c)
+        grid->setColumnWidth(c, widths[c]);
     kit::TrackLanguage(this, [this] { UpdateMsg(); });
     UpdateMsg();
-    UpdateState();
 }
 
 void TFmLabelCheckList::SetLabelPrint(TLabelPrint *aLabelPrint) { m_LabelPrint = aLabelPrint; }
@@ -121,9 +86,7 @@ void TFmLabelCheckList::OpenEdit()
     dlg.SetLabelPrint(m_LabelPrint);
     dlg.SetActions(ActionNames(), FRemarks);
     dlg.SetData(memItem);
-    kit::ExecDialog(dlg);
-    if (memItem->State() != TMemData::dsBrowse)
-        memItem->Cancel();
+    ExecRow(dlg);
 }
 
 void TFmLabelCheckList::ActionAddExecute()
@@ -134,37 +97,8 @@ void TFmLabelCheckList::ActionAddExecute()
     OpenEdit();
 }
 
-void TFmLabelCheckList::ActionEditExecute()
-{
-    if (memItem->RecNo() >= 0)
-        OpenEdit();
-}
-
-void TFmLabelCheckList::ActionDelExecute()
-{
-    if (memItem->RecNo() >= 0)
-        memItem->Delete();
-}
-
-void TFmLabelCheckList::ActionExitExecute() { accept(); }
-
-void TFmLabelCheckList::UpdateState()
-{
-    const bool rows = !memItem->IsEmpty();
-    ActionEdit->setEnabled(rows);
-    ActionDel->setEnabled(rows);
-}
-
-void TFmLabelCheckList::done(int r)
-{
-    plat::Guard([this] { FormClose(); });
-    TVoskForm::done(r);
-}
-
 void TFmLabelCheckList::FormClose()
 {
-    if (memItem->State() != TMemData::dsBrowse)
-        memItem->Cancel();
     if (!list)
         return;
     const QByteArray before = ListSnapshot(*list);

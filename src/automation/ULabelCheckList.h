@@ -2,14 +2,11 @@
 // The value checks of a label: copied into a grid when the dialog opens and
 // written back when it closes.
 
-#include "automation/UMemData.h"
-#include "automation/UVoskForm.h"
+#include "automation/URecordEdit.h"
 #include "label/ULabelPrint.h"
 
-class QAction;
-class QToolBar;
 
-class TFmLabelCheckList : public TVoskForm {
+class TFmLabelCheckList : public TMemListForm {
     Q_OBJECT
 public:
     explicit TFmLabelCheckList(QWidget *parent = nullptr);
@@ -17,11 +14,7 @@ public:
     void SetList(TOwnList<TLabelCheck> *aList);
     void UpdateMsg();
 
-    void ActionAddExecute();
-    void ActionEditExecute();
-    void ActionDelExecute();
-    void ActionExitExecute();
-    void UpdateState();
+    void ActionAddExecute() override;
 
     // The check actions: "Check_Length", "Check_Value", "Check_IsDigit",
     // "Check_IsLetter", "Check_IsLetterOrDigit", "Check_Mod10".
@@ -36,19 +29,13 @@ public:
     static const QString sMsgParaEmpty; // "参数不能为空"
 
     TMemData *memItem;
-    TMemGrid *grid;
-    QToolBar *toolBar;
-    QAction *ActionAdd;
-    QAction *ActionEdit;
-    QAction *ActionDel;
     QAction *ActionExit;
 
 protected:
-    void done(int r) override;
+    void OpenEdit() override;
+    void FormClose() override;
 
 private:
-    void OpenEdit();
-    void FormClose();
 
     TLabelPrint *m_LabelPrint = nullptr;
     TOwnList<TLabelCheck> *list = nullptr;

@@ -5,7 +5,6 @@
 #include "label/ULabelPrint.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,7 +13,6 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTreeView>
-#include <QVBoxLayout>
 
 void FillNameRemarkCombo(QComboBox *combo, const QStringList &names, const QStringList &remarks)
 {
@@ -57,11 +55,13 @@ const QStringList &TFmLabelExpEdit::FunctionRemarks()
     return remarks;
 }
 
-TFmLabelExpEdit::TFmLabelExpEdit(QWidget *parent) : TVoskForm(parent), mLabelExp(std::make_unique<TLabelExp>())
+TFmLabelExpEdit::TFmLabelExpEdit(QWidget *parent)
+    : TTemplateRowForm(QStringLiteral("ParaA"), parent), mLabelExp(std::make_unique<TLabelExp>())
 {
     setObjectName(QStringLiteral("FmLabelExpEdit"));
     setWindowTitle(QStringLiteral("表达式编辑"));
-    resize(620, 460);
+    ButtonOK = FOK;
+    ButtonCancel = FCancel;
 
     LabelName = new QLabel(QStringLiteral("名称"), this);
     LabelName->setObjectName(QStringLiteral("LabelName"));
@@ -74,11 +74,6 @@ TFmLabelExpEdit::TFmLabelExpEdit(QWidget *parent) : TVoskForm(parent), mLabelExp
     cxDBLookupComboBox1 = new QComboBox(this);
     cxDBLookupComboBox1->setObjectName(QStringLiteral("cxDBLookupComboBox1"));
     FillNameRemarkCombo(cxDBLookupComboBox1, FunctionNames(), FunctionRemarks());
-    txtText = new QPlainTextEdit(this);
-    txtText->setObjectName(QStringLiteral("txtText"));
-    txtText->setTabChangesFocus(true);
-    panelValue = new TPreviewPanel(this);
-    panelValue->setObjectName(QStringLiteral("panelValue"));
     labelExpValue = new QLabel(this);
     labelExpValue->setObjectName(QStringLiteral("labelExpValue"));
     labelExpValue->setTextFormat(Qt::PlainText);
@@ -87,57 +82,27 @@ TFmLabelExpEdit::TFmLabelExpEdit(QWidget *parent) : TVoskForm(parent), mLabelExp
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.3);
     labelExpValue->setFont(big);
-    insertButtons = new TInsertButtons(txtText, this);
-    ButtonOK = new QPushButton(kit::Icon(QStringLiteral("dialog-ok")), QStringLiteral("确定"), this);
-    ButtonOK->setObjectName(QStringLiteral("ButtonOK"));
-    ButtonCancel = new QPushButton(kit::Icon(QStringLiteral("dialog-cancel")), QStringLiteral("取消"), this);
-    ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
 
     auto *form = new QFormLayout;
     form->addRow(LabelName, txtName);
     form->addRow(LabelCacuAction, cxDBLookupComboBox1);
-    form->addRow(LabelParaA, txtText);
-    form->addRow(QString(), panelValue);
-    form->addRow(QString(), labelExpValue);
-    form->addRow(QString(), insertButtons);
-    auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(ButtonOK, QDialogButtonBox::AcceptRole);
-    buttons->addButton(ButtonCancel, QDialogButtonBox::RejectRole);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form, 1);
-    layout->addWidget(buttons);
+    AddTemplateRows(form, LabelParaA, labelExpValue);
+    Finish(form);
 
     FBinder.Bind(txtName, QStringLiteral("Name"));
     FBinder.BindText(cxDBLookupComboBox1, QStringLiteral("CacuAction"));
-    FBinder.Bind(txtText, QStringLiteral("ParaA"));
-    insertButtons->OnInserted = [this](const QString &text) {
-        if (m_DataSet && m_DataSet->State() == TMemData::dsBrowse)
-            m_DataSet->Edit();
-        if (m_DataSet)
-            m_DataSet->SetField(QStringLiteral("ParaA"), text);
-    };
-    connect(txtText, &QPlainTextEdit::textChanged, this, kit::Guarded([this] { txtTextPropertiesChange(); }));
     // leaving the function field, or choosing in it, shows the new result
     connect(cxDBLookupComboBox1, &QComboBox::currentIndexChanged, this,
             kit::Guarded([this] { cxDBLookupComboBox1Exit(); }));
-    connect(ButtonOK, &QPushButton::clicked, this, kit::Guarded([this] { ButtonOKClick(); }));
-    connect(ButtonCancel, &QPushButton::clicked, this, kit::Guarded([this] { ButtonCancelClick(); }));
     kit::TrackLanguage(this, [this] { UpdateMsg(); });
     UpdateMsg();
 }
 
 TFmLabelExpEdit::~TFmLabelExpEdit() = default;
 
-void TFmLabelExpEdit::SetLabelPrint(TLabelPrint *aLabelPrint)
-{
-    m_LabelPrint = aLabelPrint;
-    insertButtons->SetLabelPrint(aLabelPrint);
-}
-
 void TFmLabelExpEdit::SetData(TMemData *aDataSet)
 {
-    m_DataSet = aDataSet;
-    FBinder.Load(*m_DataSet);
+    LoadRow(aDataSet);
     Recompute();
     txtName->setFocus();
 }
@@ -156,26 +121,6 @@ void TFmLabelExpEdit::Recompute()
     mLabelExp->CacuAction = CurrentAction();
     mLabelExp->DoAction();
     labelExpValue->setText(mLabelExp->Value);
-}
-
-void TFmLabelExpEdit::txtTextPropertiesChange() { Recompute(); }
-
-void TFmLabelExpEdit::cxDBLookupComboBox1Exit() { Recompute(); }
-
-void TFmLabelExpEdit::ButtonOKClick()
-{
-    if (m_DataSet)
-        PostRow(FBinder, *m_DataSet);
-    accept();
-}
-
-void TFmLabelExpEdit::ButtonCancelClick() { reject(); }
-
-void TFmLabelExpEdit::done(int r)
-{
-    if (m_DataSet && r != QDialog::Accepted && m_DataSet->State() != TMemData::dsBrowse)
-        m_DataSet->Cancel();
-    TVoskForm::done(r);
 }
 
 void TFmLabelExpEdit::UpdateMsg()

@@ -8,8 +8,6 @@
 #include <QAction>
 #include <QHash>
 #include <QSet>
-#include <QToolBar>
-#include <QVBoxLayout>
 
 namespace {
 const QString kName = QStringLiteral("Name");
@@ -81,58 +79,23 @@ private:
 const QString TFmLabelExpList::sMsgNameEmpty = QStringLiteral("名称不能为空");
 const QString TFmLabelExpList::sMsgCircular = QStringLiteral("不能回环引用");
 
-TFmLabelExpList::TFmLabelExpList(QWidget *parent) : TVoskForm(parent)
+TFmLabelExpList::TFmLabelExpList(QWidget *parent) : TMemListForm(kFields, "memItem", parent)
 {
     setObjectName(QStringLiteral("FmLabelExpList"));
     setWindowTitle(QStringLiteral("表达式"));
     resize(860, 420);
 
-    memItem = new TMemData(kFields, this);
-    memItem->setObjectName(QStringLiteral("memItem"));
+    memItem = FMem;
     memItem->SetColumns({kName, kCacuAction, kParaA, kParaB, kParaC, kValue});
     memItem->BeforePost = [this](TMemData &data) { memItemBeforePost(data); };
 
-    auto action = [this](const char *name, const char *icon, const QString &text, void (TFmLabelExpList::*slot)()) {
-        auto *a = new QAction(kit::Icon(QString::fromLatin1(icon)), text, this);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, kit::Guarded([this, slot] { (this->*slot)(); }));
-        return a;
-    };
-    ActionAdd = action("ActionAdd", "list-add", QStringLiteral("新增"), &TFmLabelExpList::ActionAddExecute);
-    ActionEdit = action("ActionEdit", "document-edit", QStringLiteral("编辑"), &TFmLabelExpList::ActionEditExecute);
-    ActionDel = action("ActionDel", "edit-delete", QStringLiteral("删除"), &TFmLabelExpList::ActionDelExecute);
-    ActionExit = action("ActionExit", "application-exit", QStringLiteral("关闭"), &TFmLabelExpList::ActionExitExecute);
+    ActionExit = AddExitAction("ActionExit");
 
-    toolBar = new QToolBar(this);
-    toolBar->setObjectName(QStringLiteral("toolBar"));
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toolBar->addActions({ActionAdd, ActionEdit, ActionDel});
-    toolBar->addSeparator();
-    toolBar->addAction(ActionExit);
-
-    grid = new TMemGrid(this);
-    grid->setObjectName(QStringLiteral("grid"));
-    grid->SetMemData(memItem);
-    grid->setColumnWidth(0, 110);
-    grid->setColumnWidth(1, 130);
-    grid->setColumnWidth(2, 220);
-    grid->setColumnWidth(3, 100);
-    grid->setColumnWidth(4, 100);
-    connect(grid, &TMemGrid::GridDoubleClicked, this, kit::Guarded([this](bool onCell) {
-                if (onCell)
-                    ActionEditExecute();
-            }));
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(toolBar);
-    layout->addWidget(grid);
-
-    connect(memItem, &TMemData::CurrentChanged, this, kit::Guarded([this] { UpdateState(); }));
-    connect(memItem, &QAbstractItemModel::modelReset, this, kit::Guarded([this] { UpdateState(); }));
+    const int widths[] = {110, 130, 220, 100, 100};
+    for (int c = 0; c < 5; ++c)
+        grid->setColumnWidth(c, widths[c]);
     kit::TrackLanguage(this, [this] { UpdateMsg(); });
     UpdateMsg();
-    UpdateState();
 }
 
 void TFmLabelExpList::SetLabelPrint(TLabelPrint *aLabelPrint) { m_LabelPrint = aLabelPrint; }
@@ -204,9 +167,7 @@ void TFmLabelExpList::OpenEdit()
         TFmLabelExpEdit dlg(this);
         dlg.SetLabelPrint(m_LabelPrint);
         dlg.SetData(memItem);
-        kit::ExecDialog(dlg);
-        if (memItem->State() != TMemData::dsBrowse)
-            memItem->Cancel();
+        ExecRow(dlg);
     }
     // whatever the answer, the document gets the grid and the grid shows the
     // values computed from it
@@ -233,27 +194,6 @@ void TFmLabelExpList::ActionAddExecute()
     OpenEdit();
 }
 
-void TFmLabelExpList::ActionEditExecute()
-{
-    if (memItem->RecNo() >= 0)
-        OpenEdit();
-}
-
-void TFmLabelExpList::ActionDelExecute()
-{
-    if (memItem->RecNo() >= 0)
-        memItem->Delete();
-}
-
-void TFmLabelExpList::ActionExitExecute() { accept(); }
-
-void TFmLabelExpList::UpdateState()
-{
-    const bool rows = !memItem->IsEmpty();
-    ActionEdit->setEnabled(rows);
-    ActionDel->setEnabled(rows);
-}
-
 void TFmLabelExpList::SaveList()
 {
     if (memItem->State() != TMemData::dsBrowse)
@@ -278,12 +218,6 @@ void TFmLabelExpList::SaveList()
         exp->SonExps = value(kSonExps);
         list->push_back(std::move(exp));
     }
-}
-
-void TFmLabelExpList::done(int r)
-{
-    plat::Guard([this] { FormClose(); });
-    TVoskForm::done(r);
 }
 
 void TFmLabelExpList::FormClose()

@@ -4,14 +4,11 @@
 // current results), and the list is written back when the dialog closes. A
 // row that would make an expression depend on itself is refused.
 
-#include "automation/UMemData.h"
-#include "automation/UVoskForm.h"
+#include "automation/URecordEdit.h"
 #include "label/ULabelPrint.h"
 
-class QAction;
-class QToolBar;
 
-class TFmLabelExpList : public TVoskForm {
+class TFmLabelExpList : public TMemListForm {
     Q_OBJECT
 public:
     explicit TFmLabelExpList(QWidget *parent = nullptr);
@@ -19,11 +16,7 @@ public:
     void SetList(TOwnList<TLabelExp> *aList);
     void UpdateMsg();
 
-    void ActionAddExecute();
-    void ActionEditExecute();
-    void ActionDelExecute();
-    void ActionExitExecute();
-    void UpdateState();
+    void ActionAddExecute() override;
     // Writes the grid into the document's list.
     void SaveList();
     // Refuses an empty name and a circular reference; stores the names the
@@ -35,19 +28,13 @@ public:
     static const QString sMsgCircular;  // "不能回环引用"
 
     TMemData *memItem;
-    TMemGrid *grid;
-    QToolBar *toolBar;
-    QAction *ActionAdd;
-    QAction *ActionEdit;
-    QAction *ActionDel;
     QAction *ActionExit;
 
 protected:
-    void done(int r) override;
+    void OpenEdit() override;
+    void FormClose() override;
 
 private:
-    void OpenEdit();
-    void FormClose();
 
     TLabelPrint *m_LabelPrint = nullptr;
     TOwnList<TLabelExp> *list = nullptr;

@@ -2,14 +2,13 @@
 // The row dialog of the parameter list: the name (only while adding) and the
 // value of the list's current row.
 
-#include "automation/UMemData.h"
-#include "automation/UVoskForm.h"
+#include "automation/URecordEdit.h"
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TFmParaEdit : public TVoskForm {
+class TFmParaEdit : public TRowEditForm {
     Q_OBJECT
 public:
     explicit TFmParaEdit(QWidget *parent = nullptr);
@@ -17,8 +16,8 @@ public:
     void SetData(TMemData *aDataSet, bool nameEnabled);
     void UpdateMsg();
 
-    void ButtonOKClick();
-    void ButtonCancelClick();
+    void ButtonOKClick() { PostAndClose(); }
+    void ButtonCancelClick() { reject(); }
 
     QLabel *LabelName;
     QLabel *LabelValue;
@@ -26,11 +25,4 @@ public:
     QLineEdit *txtValue;
     QPushButton *ButtonOK;
     QPushButton *ButtonCancel;
-
-protected:
-    void done(int r) override;
-
-private:
-    TMemData *m_DataSet = nullptr;
-    TFieldBinder FBinder;
 };

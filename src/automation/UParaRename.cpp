@@ -35,10 +35,9 @@ TFmParaRename::TFmParaRename(QWidget *parent) : TVoskForm(parent)
     txtNewName = new QLineEdit(this);
     txtNewName->setObjectName(QStringLiteral("txtNewName"));
     txtNewName->setMinimumWidth(300);
-    ActionOK = new QAction(kit::Icon(QStringLiteral("dialog-ok")), QStringLiteral("确定"), this);
-    ActionOK->setObjectName(QStringLiteral("ActionOK"));
-    ActionCancel = new QAction(kit::Icon(QStringLiteral("dialog-cancel")), QStringLiteral("取消"), this);
-    ActionCancel->setObjectName(QStringLiteral("ActionCancel"));
+    ActionOK = MakeAction(this, "ActionOK", "dialog-ok", QStringLiteral("确定"), [this] { ActionOKExecute(); });
+    ActionCancel =
+        MakeAction(this, "ActionCancel", "dialog-cancel", QStringLiteral("取消"), [this] { ActionCancelExecute(); });
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -54,8 +53,6 @@ TFmParaRename::TFmParaRename(QWidget *parent) : TVoskForm(parent)
     layout->addStretch();
     layout->addLayout(buttons);
 
-    connect(ActionOK, &QAction::triggered, this, kit::Guarded([this] { ActionOKExecute(); }));
-    connect(ActionCancel, &QAction::triggered, this, kit::Guarded([this] { ActionCancelExecute(); }));
     connect(txtNewName, &QLineEdit::returnPressed, this, kit::Guarded([this] { ActionOKExecute(); }));
     kit::TrackLanguage(this, [this] { UpdateMsg(); });
     UpdateMsg();

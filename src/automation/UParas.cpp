@@ -7,8 +7,6 @@
 #include "automation/UWinKit.h"
 
 #include <QAction>
-#include <QToolBar>
-#include <QVBoxLayout>
 
 namespace {
 const QString kIdx = QStringLiteral("IDX");
@@ -16,63 +14,28 @@ const QString kName = QStringLiteral("NAME");
 const QString kValue = QStringLiteral("VALUE");
 } // namespace
 
-TFmParas::TFmParas(QWidget *parent) : TVoskForm(parent)
+TFmParas::TFmParas(QWidget *parent) : TMemListForm({kIdx, kName, kValue}, "memPara", parent)
 {
     setObjectName(QStringLiteral("FmParas"));
     setWindowTitle(QStringLiteral("参数"));
     resize(640, 420);
 
-    memPara = new TMemData({kIdx, kName, kValue}, this);
-    memPara->setObjectName(QStringLiteral("memPara"));
+    memPara = FMem;
     memPara->SetCaption(kIdx, QStringLiteral("ID"));
     memPara->SetOrderField(kIdx);
     memPara->BeforePost = [this](TMemData &data) { memParaBeforePost(data); };
 
-    auto action = [this](const char *name, const char *icon, const QString &text, void (TFmParas::*slot)()) {
-        auto *a = new QAction(kit::Icon(QString::fromLatin1(icon)), text, this);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, kit::Guarded([this, slot] { (this->*slot)(); }));
-        return a;
-    };
-    ActionAdd = action("ActionAdd", "list-add", QStringLiteral("新增"), &TFmParas::ActionAddExecute);
-    ActionEdit = action("ActionEdit", "document-edit", QStringLiteral("编辑"), &TFmParas::ActionEditExecute);
-    ActionDel = action("ActionDel", "edit-delete", QStringLiteral("删除"), &TFmParas::ActionDelExecute);
-    ActionUp = action("ActionUp", "go-up", QStringLiteral("上移"), &TFmParas::ActionUpExecute);
-    ActionDown = action("ActionDown", "go-down", QStringLiteral("下移"), &TFmParas::ActionDownExecute);
-    ActionRename = action("ActionRename", "edit-rename", QStringLiteral("重命名"), &TFmParas::ActionRenameExecute);
-    ActionExit = action("ActionExit", "application-exit", QStringLiteral("关闭"), &TFmParas::ActionExitExecute);
+    AddSeparator();
+    ActionUp = AddAction("ActionUp", "go-up", QStringLiteral("上移"), [this] { ActionUpExecute(); });
+    ActionDown = AddAction("ActionDown", "go-down", QStringLiteral("下移"), [this] { ActionDownExecute(); });
+    AddSeparator();
+    ActionRename = AddAction("ActionRename", "edit-rename", QStringLiteral("重命名"), [this] { ActionRenameExecute(); });
+    ActionExit = AddExitAction("ActionExit");
 
-    toolBar = new QToolBar(this);
-    toolBar->setObjectName(QStringLiteral("toolBar"));
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toolBar->addActions({ActionAdd, ActionEdit, ActionDel});
-    toolBar->addSeparator();
-    toolBar->addActions({ActionUp, ActionDown});
-    toolBar->addSeparator();
-    toolBar->addAction(ActionRename);
-    toolBar->addSeparator();
-    toolBar->addAction(ActionExit);
-
-    grid = new TMemGrid(this);
-    grid->setObjectName(QStringLiteral("grid"));
-    grid->SetMemData(memPara);
     grid->setColumnWidth(0, 60);
     grid->setColumnWidth(1, 180);
-    connect(grid, &TMemGrid::GridDoubleClicked, this, kit::Guarded([this](bool onCell) {
-                if (onCell)
-                    ActionEditExecute();
-            }));
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(toolBar);
-    layout->addWidget(grid);
-
-    connect(memPara, &TMemData::CurrentChanged, this, kit::Guarded([this] { UpdateState(); }));
-    connect(memPara, &QAbstractItemModel::modelReset, this, kit::Guarded([this] { UpdateState(); }));
     kit::TrackLanguage(this, [this] { UpdateMsg(); });
     UpdateMsg();
-    UpdateState();
 }
 
 void TFmParas::SetList(TLabelPrint *aLabelPrint, TOwnList<TLabelPara> *alist)
@@ -106,20 +69,14 @@ void TFmParas::ActionAddExecute()
     memPara->SetField(kValue, QStringLiteral("1234567890"));
     TFmParaEdit dlg(this);
     dlg.SetData(memPara, true);
-    kit::ExecDialog(dlg);
-    if (memPara->State() != TMemData::dsBrowse)
-        memPara->Cancel();
+    ExecRow(dlg);
 }
 
-void TFmParas::ActionEditExecute()
+void TFmParas::OpenEdit()
 {
-    if (memPara->RecNo() < 0)
-        return;
     TFmParaEdit dlg(this);
     dlg.SetData(memPara, false);
-    kit::ExecDialog(dlg);
-    if (memPara->State() != TMemData::dsBrowse)
-        memPara->Cancel();
+    ExecRow(dlg);
 }
 
 void TFmParas::ActionDelExecute()
@@ -162,30 +119,11 @@ void TFmParas::ActionRenameExecute()
         return;
     TFmParaRename dlg(this);
     dlg.SetPara(m_LabelPrint, memPara->Value(rec, kName).toString(), memPara);
-    kit::ExecDialog(dlg);
-    if (memPara->State() != TMemData::dsBrowse)
-        memPara->Cancel();
-}
-
-void TFmParas::ActionExitExecute() { accept(); }
-
-void TFmParas::UpdateState()
-{
-    const bool rows = !memPara->IsEmpty();
-    ActionEdit->setEnabled(rows);
-    ActionDel->setEnabled(rows);
-}
-
-void TFmParas::done(int r)
-{
-    plat::Guard([this] { FormClose(); });
-    TVoskForm::done(r);
+    ExecRow(dlg);
 }
 
 void TFmParas::FormClose()
 {
-    if (memPara->State() != TMemData::dsBrowse)
-        memPara->Cancel();
     if (!list)
         return;
     const QByteArray before = ListSnapshot(*list);

@@ -3,38 +3,26 @@
 // when the dialog opens, added, edited, deleted, reordered and renamed there,
 // and written back as a new list when it closes.
 
-#include "automation/UMemData.h"
-#include "automation/UVoskForm.h"
+#include "automation/URecordEdit.h"
 #include "label/ULabelPrint.h"
 
-class QAction;
-class QToolBar;
-
-class TFmParas : public TVoskForm {
+class TFmParas : public TMemListForm {
     Q_OBJECT
 public:
     explicit TFmParas(QWidget *parent = nullptr);
     void SetList(TLabelPrint *aLabelPrint, TOwnList<TLabelPara> *alist);
     void UpdateMsg();
 
-    void ActionAddExecute();
-    void ActionEditExecute();
-    void ActionDelExecute();
+    void ActionAddExecute() override;
+    void ActionDelExecute() override;
     void ActionUpExecute();
     void ActionDownExecute();
     void ActionRenameExecute();
-    void ActionExitExecute();
-    void UpdateState();
 
     // Set by the main window from the label's lock.
     bool FIsLock = false;
 
     TMemData *memPara;
-    TMemGrid *grid;
-    QToolBar *toolBar;
-    QAction *ActionAdd;
-    QAction *ActionEdit;
-    QAction *ActionDel;
     QAction *ActionUp;
     QAction *ActionDown;
     QAction *ActionRename;
@@ -44,13 +32,13 @@ public:
     TLabelPrint *m_LabelPrint = nullptr;
 
 protected:
-    void done(int r) override;
+    void OpenEdit() override;
+    void FormClose() override;
 
 private:
     void memParaBeforePost(TMemData &data);
     // Swaps the display number of the current row with its neighbour's.
     void MoveRow(int delta);
-    void FormClose();
 
     QString sMsgParaIsUsed;
     QString sMsgPara;

@@ -4,10 +4,15 @@
 #include "automation/UWinKit.h"
 #include "label/ULabelPrint.h"
 
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QToolBar>
+#include <QVBoxLayout>
 
 void LangCaption(const TLangSection &sec, QObject *control, const char *key, const QString &builtIn,
                  const QString &design)
@@ -37,11 +42,13 @@ QStringList LangChildItems(const TLangSection &sec, const char *child, bool *fou
     return items;
 }
 
-void PostRow(const TFieldBinder &binder, TMemData &data)
+QAction *MakeAction(QObject *owner, const char *name, const char *icon, const QString &text,
+                    std::function<void()> slot)
 {
-    binder.Store(data);
-    if (data.State() != TMemData::dsBrowse)
-        data.Post();
+    auto *a = new QAction(kit::Icon(QString::fromLatin1(icon)), text, owner);
+    a->setObjectName(QString::fromLatin1(name));
+    QObject::connect(a, &QAction::triggered, owner, kit::Guarded(std::move(slot)));
+    return a;
 }
 
 void InsertAtCaret(QPlainTextEdit *memo, const QString &text)
@@ -160,3 +167,169 @@ QString TPreviewPanel::ShowValue(TLabelPrint *doc, const QString &text)
     }
     return value;
 }
+
+// ---- TMemListForm ----------------------------------------------------------------
+
+TMemListForm::TMemListForm(const QStringList &fields, const char *tableName, QWidget *parent) : TVoskForm(parent)
+{
+    FMem = new TMemData(fields, this);
+    FMem->setObjectName(QString::fromLatin1(tableName));
+    toolBar = new QToolBar(this);
+    toolBar->setObjectName(QStringLiteral("toolBar"));
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ActionAdd = AddAction("ActionAdd", "list-add", QStringLiteral("新增"), [this] { ActionAddExecute(); });
+    ActionEdit = AddAction("ActionEdit", "document-edit", QStringLiteral("编辑"), [this] { ActionEditExecute(); });
+    ActionDel = AddAction("ActionDel", "edit-delete", QStringLiteral("删除"), [this] { ActionDelExecute(); });
+    grid = new TMemGrid(this);
+    grid->setObjectName(QStringLiteral("grid"));
+    grid->SetMemData(FMem);
+    FLayout = new QVBoxLayout(this);
+    FLayout->setContentsMargins(4, 4, 4, 4);
+    FLayout->addWidget(toolBar);
+    FLayout->addWidget(grid, 1);
+    connect(FMem, &TMemData::CurrentChanged, this, kit::Guarded([this] { UpdateState(); }));
+    connect(FMem, &QAbstractItemModel::modelReset, this, kit::Guarded([this] { UpdateState(); }));
+    connect(grid, &TMemGrid::GridDoubleClicked, this, kit::Guarded([this](bool onCell) {
+                if (onCell || FEditOnAnyDoubleClick)
+                    ActionEditExecute();
+            }));
+    UpdateState();
+}
+
+QAction *TMemListForm::AddAction(const char *name, const char *icon, const QString &text, std::function<void()> slot)
+{
+    QAction *a = MakeAction(this, name, icon, text, std::move(slot));
+    toolBar->addAction(a);
+    return a;
+}
+
+void TMemListForm::AddSeparator() { toolBar->addSeparator(); }
+
+QAction *TMemListForm::AddExitAction(const char *name)
+{
+    AddSeparator();
+    return AddAction(name, "application-exit", QStringLiteral("关闭"), [this] { ActionExitExecute(); });
+}
+
+void TMemListForm::ActionEditExecute()
+{
+    if (FMem->RecNo() >= 0)
+        OpenEdit();
+}
+
+void TMemListForm::ActionDelExecute()
+{
+    if (FMem->RecNo() >= 0)
+        FMem->Delete();
+}
+
+void TMemListForm::UpdateState()
+{
+    ActionEdit->setEnabled(!FMem->IsEmpty());
+    ActionDel->setEnabled(!FMem->IsEmpty());
+}
+
+void TMemListForm::ExecRow(QDialog &dlg)
+{
+    kit::ExecDialog(dlg);
+    if (FMem->State() != TMemData::dsBrowse)
+        FMem->Cancel();
+}
+
+void TMemListForm::done(int r)
+{
+    plat::Guard([this] {
+        if (FMem->State() != TMemData::dsBrowse)
+            FMem->Cancel();
+        FormClose();
+    });
+    TVoskForm::done(r);
+}
+
+// ---- TRowEditForm ----------------------------------------------------------------
+
+TRowEditForm::TRowEditForm(const char *okName, const char *cancelName, QWidget *parent) : TVoskForm(parent)
+{
+    FOK = new QPushButton(kit::Icon(QStringLiteral("dialog-ok")), QStringLiteral("确定"), this);
+    FOK->setObjectName(QString::fromLatin1(okName));
+    FOK->setDefault(true);
+    FCancel = new QPushButton(kit::Icon(QStringLiteral("dialog-cancel")), QStringLiteral("取消"), this);
+    FCancel->setObjectName(QString::fromLatin1(cancelName));
+    FButtons = new QDialogButtonBox(this);
+    FButtons->addButton(FOK, QDialogButtonBox::AcceptRole);
+    FButtons->addButton(FCancel, QDialogButtonBox::RejectRole);
+    // OK posts first and stays open when the row is refused
+    connect(FOK, &QPushButton::clicked, this, kit::Guarded([this] { PostAndClose(); }));
+    connect(FCancel, &QPushButton::clicked, this, kit::Guarded([this] { reject(); }));
+}
+
+void TRowEditForm::LoadRow(TMemData *data)
+{
+    m_DataSet = data;
+    FBinder.Load(*m_DataSet);
+}
+
+void TRowEditForm::PostAndClose()
+{
+    if (m_DataSet) {
+        FBinder.Store(*m_DataSet);
+        if (m_DataSet->State() != TMemData::dsBrowse)
+            m_DataSet->Post();
+    }
+    accept();
+}
+
+void TRowEditForm::done(int r)
+{
+    if (m_DataSet && r != QDialog::Accepted && m_DataSet->State() != TMemData::dsBrowse)
+        m_DataSet->Cancel();
+    TVoskForm::done(r);
+}
+
+// ---- TTemplateRowForm ------------------------------------------------------------
+
+TTemplateRowForm::TTemplateRowForm(const QString &templateField, QWidget *parent)
+    : TRowEditForm("ButtonOK", "ButtonCancel", parent)
+{
+    resize(620, 460);
+    txtText = new QPlainTextEdit(this);
+    txtText->setObjectName(QStringLiteral("txtText"));
+    txtText->setTabChangesFocus(true);
+    panelValue = new TPreviewPanel(this);
+    panelValue->setObjectName(QStringLiteral("panelValue"));
+    insertButtons = new TInsertButtons(txtText, this);
+    FBinder.Bind(txtText, templateField);
+    // an inserted placeholder goes into the row at once
+    insertButtons->OnInserted = [this, templateField](const QString &text) {
+        if (!m_DataSet)
+            return;
+        if (m_DataSet->State() == TMemData::dsBrowse)
+            m_DataSet->Edit();
+        m_DataSet->SetField(templateField, text);
+    };
+    connect(txtText, &QPlainTextEdit::textChanged, this, kit::Guarded([this] { TextChanged(); }));
+}
+
+void TTemplateRowForm::SetLabelPrint(TLabelPrint *aLabelPrint)
+{
+    m_LabelPrint = aLabelPrint;
+    insertButtons->SetLabelPrint(aLabelPrint);
+}
+
+void TTemplateRowForm::AddTemplateRows(QFormLayout *form, QLabel *label, QWidget *extra)
+{
+    form->addRow(label, txtText);
+    form->addRow(QString(), panelValue);
+    if (extra)
+        form->addRow(QString(), extra);
+    form->addRow(QString(), insertButtons);
+}
+
+void TTemplateRowForm::Finish(QFormLayout *form)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form, 1);
+    layout->addWidget(FButtons);
+}
+
+void TTemplateRowForm::TextChanged() { panelValue->ShowValue(m_LabelPrint, txtText->toPlainText()); }

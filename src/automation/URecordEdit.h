@@ -3,7 +3,9 @@
 // from a picker at the caret of a content memo, the preview of a resolved
 // text, the OK of a row dialog, and the caption rule of their UpdateMsg.
 
+#include "automation/UMemData.h"
 #include "automation/UPickers.h"
+#include "automation/UVoskForm.h"
 
 #include <QByteArray>
 #include <QLabel>
@@ -16,12 +18,15 @@
 #include <sstream>
 #include <vector>
 
+class QAction;
+class QDialogButtonBox;
+class QFormLayout;
 class QPlainTextEdit;
 class QPushButton;
-class TFieldBinder;
+class QToolBar;
+class QVBoxLayout;
 class TLabelPrint;
 class TLangSection;
-class TMemData;
 
 // Sets a caption from the section; without the section the control keeps the
 // window's own (design) text.
@@ -36,10 +41,9 @@ inline void LangCaption(const TLangSection &sec, QObject *control, const char *k
 // or the child is missing; whether it was found in *found).
 QStringList LangChildItems(const TLangSection &sec, const char *child, bool *found = nullptr);
 
-// The OK of a row dialog: the fields the user changed go into the row, and a
-// row being edited or added is posted (its check may raise; the row then
-// stays in editing).
-void PostRow(const TFieldBinder &binder, TMemData &data);
+// An action of a form whose slot runs inside the guard.
+QAction *MakeAction(QObject *owner, const char *name, const char *icon, const QString &text,
+                    std::function<void()> slot);
 
 // A list of records as the label file would write it: two snapshots differ
 // exactly when a list dialog changed something.
@@ -103,4 +107,93 @@ public:
 
 private:
     bool FFailed = false;
+};
+
+// A list dialog of records: a tool bar over the grid of an in-memory table
+// that holds a copy of the document's list. Closing it by any means runs
+// FormClose, which writes the list back.
+class TMemListForm : public TVoskForm {
+    Q_OBJECT
+public:
+    // Add: a new row and its row dialog.
+    virtual void ActionAddExecute() = 0;
+    // Edit (also a double click on a row): the row dialog on the current row.
+    void ActionEditExecute();
+    // Delete: the current row, without a question.
+    virtual void ActionDelExecute();
+    // Close: the grid goes back to the document.
+    void ActionExitExecute() { accept(); }
+    // Edit and Delete are enabled only while the grid has rows.
+    void UpdateState();
+
+    QAction *ActionAdd;
+    QAction *ActionEdit;
+    QAction *ActionDel;
+    TMemGrid *grid;
+    QToolBar *toolBar;
+
+protected:
+    // The table's fields; the tool bar starts with Add, Edit and Delete.
+    TMemListForm(const QStringList &fields, const char *tableName, QWidget *parent);
+    // Adds an action to the tool bar.
+    QAction *AddAction(const char *name, const char *icon, const QString &text, std::function<void()> slot);
+    void AddSeparator();
+    // Adds the close command (its object name) at the end of the tool bar.
+    QAction *AddExitAction(const char *name);
+    // Shows the row dialog on the current row (or the row being added).
+    virtual void OpenEdit() = 0;
+    // Shows a row dialog; a row left in editing afterwards is dropped.
+    void ExecRow(QDialog &dlg);
+    // Writes the grid back to the document.
+    virtual void FormClose() = 0;
+    void done(int r) override;
+
+    TMemData *FMem;
+    QVBoxLayout *FLayout;
+    // A double click anywhere on the grid edits, not only on a row.
+    bool FEditOnAnyDoubleClick = false;
+};
+
+// A row dialog: fields bound to the current row of a list dialog's table.
+// OK stores what the user changed and posts the row (a refused row keeps the
+// dialog open with the message); any other close drops the row's changes.
+class TRowEditForm : public TVoskForm {
+    Q_OBJECT
+protected:
+    TRowEditForm(const char *okName, const char *cancelName, QWidget *parent);
+    // Shows the current row (or the row being added) of the table.
+    void LoadRow(TMemData *data);
+    void PostAndClose();
+    void done(int r) override;
+
+    QPushButton *FOK;
+    QPushButton *FCancel;
+    QDialogButtonBox *FButtons;
+    TMemData *m_DataSet = nullptr;
+    TFieldBinder FBinder;
+};
+
+// A row dialog whose record holds a text with placeholders: the memo, the
+// preview of its resolved value and the insert buttons.
+class TTemplateRowForm : public TRowEditForm {
+    Q_OBJECT
+public:
+    void SetLabelPrint(TLabelPrint *aLabelPrint);
+
+    QPlainTextEdit *txtText;
+    TPreviewPanel *panelValue;
+    TInsertButtons *insertButtons;
+
+protected:
+    // templateField: the field of the record the memo shows.
+    TTemplateRowForm(const QString &templateField, QWidget *parent);
+    // Puts the memo (with its label), the preview and the buttons into the
+    // form; extra goes between the preview and the buttons.
+    void AddTemplateRows(QFormLayout *form, QLabel *label, QWidget *extra = nullptr);
+    // Lays out the fields above the OK and Cancel buttons.
+    void Finish(QFormLayout *form);
+    // Every change of the memo.
+    virtual void TextChanged();
+
+    TLabelPrint *m_LabelPrint = nullptr;
 };

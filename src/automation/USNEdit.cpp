@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFmSNEdit::TFmSNEdit(QWidget *parent) : TVoskForm(parent)
+TFmSNEdit::TFmSNEdit(QWidget *parent) : TRowEditForm("btOK", "btCancel", parent)
 {
     setObjectName(QStringLiteral("FmSNEdit"));
     setWindowTitle(QStringLiteral("序列号编辑"));
@@ -56,11 +56,8 @@ TFmSNEdit::TFmSNEdit(QWidget *parent) : TVoskForm(parent)
     cbStyle = new QComboBox(this);
     cbStyle->setObjectName(QStringLiteral("cbStyle"));
     txtCharUsed = edit("txtCharUsed");
-    btOK = new QPushButton(kit::Icon(QStringLiteral("dialog-ok")), QStringLiteral("确定"), this);
-    btOK->setObjectName(QStringLiteral("btOK"));
-    btOK->setDefault(true);
-    btCancel = new QPushButton(kit::Icon(QStringLiteral("dialog-cancel")), QStringLiteral("取消"), this);
-    btCancel->setObjectName(QStringLiteral("btCancel"));
+    btOK = FOK;
+    btCancel = FCancel;
 
     // two columns of fields
     auto *grid = new QGridLayout;
@@ -80,13 +77,10 @@ TFmSNEdit::TFmSNEdit(QWidget *parent) : TVoskForm(parent)
     }
     grid->setColumnMinimumWidth(1, 180);
     grid->setColumnMinimumWidth(3, 180);
-    auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(btOK, QDialogButtonBox::AcceptRole);
-    buttons->addButton(btCancel, QDialogButtonBox::RejectRole);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addStretch();
-    layout->addWidget(buttons);
+    layout->addWidget(FButtons);
 
     FBinder.Bind(txtName, QStringLiteral("NAME"));
     FBinder.Bind(txtPrefix, QStringLiteral("Prefix"));
@@ -102,8 +96,6 @@ TFmSNEdit::TFmSNEdit(QWidget *parent) : TVoskForm(parent)
     FBinder.Bind(txtCharUsed, QStringLiteral("CharUsed"));
 
     connect(cbStyle, &QComboBox::currentIndexChanged, this, kit::Guarded([this] { StyleChanged(); }));
-    connect(btOK, &QPushButton::clicked, this, kit::Guarded([this] { btOKClick(); }));
-    connect(btCancel, &QPushButton::clicked, this, kit::Guarded([this] { btCancelClick(); }));
     kit::TrackLanguage(this, [this] { UpdateMsg(); });
     UpdateMsg();
 }
@@ -111,36 +103,19 @@ TFmSNEdit::TFmSNEdit(QWidget *parent) : TVoskForm(parent)
 void TFmSNEdit::SetData(TMemData *aDataSet, bool nameEnabled, const QStringList &endActions,
                         const QStringList &styles, const QString &endActionCaption, const QString &styleCaption)
 {
-    m_DataSet = aDataSet;
     cbActionEnd->clear();
     cbActionEnd->addItems(endActions);
     cbActionEnd->setToolTip(endActionCaption);
     cbStyle->clear();
     cbStyle->addItems(styles);
     cbStyle->setToolTip(styleCaption);
-    FBinder.Load(*m_DataSet);
+    LoadRow(aDataSet);
     txtName->setEnabled(nameEnabled);
     StyleChanged();
     (nameEnabled ? txtName : txtPrefix)->setFocus();
 }
 
 void TFmSNEdit::StyleChanged() { txtCharUsed->setEnabled(cbStyle->currentIndex() == 4); }
-
-void TFmSNEdit::btOKClick()
-{
-    if (m_DataSet)
-        PostRow(FBinder, *m_DataSet);
-    accept();
-}
-
-void TFmSNEdit::btCancelClick() { reject(); }
-
-void TFmSNEdit::done(int r)
-{
-    if (m_DataSet && r != QDialog::Accepted && m_DataSet->State() != TMemData::dsBrowse)
-        m_DataSet->Cancel();
-    TVoskForm::done(r);
-}
 
 void TFmSNEdit::UpdateMsg()
 {

@@ -2,8 +2,7 @@
 // The row dialog of the serial-number list: every field of the list's current
 // counter row; OK posts the row through the list's checks.
 
-#include "automation/UMemData.h"
-#include "automation/UVoskForm.h"
+#include "automation/URecordEdit.h"
 
 class QCheckBox;
 class QComboBox;
@@ -12,7 +11,7 @@ class QLineEdit;
 class QPushButton;
 class TVecIntegerEdit;
 
-class TFmSNEdit : public TVoskForm {
+class TFmSNEdit : public TRowEditForm {
     Q_OBJECT
 public:
     explicit TFmSNEdit(QWidget *parent = nullptr);
@@ -22,8 +21,8 @@ public:
                  const QString &endActionCaption = QString(), const QString &styleCaption = QString());
     void UpdateMsg();
 
-    void btOKClick();
-    void btCancelClick();
+    void btOKClick() { PostAndClose(); }
+    void btCancelClick() { reject(); }
 
     QLineEdit *txtName;
     QLineEdit *txtPrefix;
@@ -40,15 +39,10 @@ public:
     QPushButton *btOK;
     QPushButton *btCancel;
 
-protected:
-    void done(int r) override;
-
 private:
     // The character set is for the custom style only.
     void StyleChanged();
 
     QLabel *lbName, *lbPrefix, *lbSuffix, *lbSNLen, *lbValueFirst, *lbValueStep, *lbValueLast, *lbValueCur,
         *lbActionEnd, *lbStyle, *lbCharUsed;
-    TMemData *m_DataSet = nullptr;
-    TFieldBinder FBinder;
 };

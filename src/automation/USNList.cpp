@@ -7,8 +7,6 @@
 #include "label/UHelperPub.h"
 
 #include <QAction>
-#include <QToolBar>
-#include <QVBoxLayout>
 
 namespace {
 const QString kName = QStringLiteral("NAME");
@@ -55,53 +53,24 @@ bool AllIn(const QString &s, const QString &alphabet)
 }
 } // namespace
 
-TFmSNList::TFmSNList(QWidget *parent) : TVoskForm(parent)
+TFmSNList::TFmSNList(QWidget *parent)
+    : TMemListForm({kName, kPrefix, kSuffix, kSNLen, kValueFirst, kValueStep, kValueLast, kValueCur, kActionEnd, kLastJump4,
+                    kStyle, kCharUsed},
+                   "memSN", parent)
 {
     setObjectName(QStringLiteral("FmSNList"));
     setWindowTitle(QStringLiteral("序列号"));
     resize(980, 420);
 
-    memSN = new TMemData({kName, kPrefix, kSuffix, kSNLen, kValueFirst, kValueStep, kValueLast, kValueCur, kActionEnd,
-                          kLastJump4, kStyle, kCharUsed},
-                         this);
-    memSN->setObjectName(QStringLiteral("memSN"));
+    memSN = FMem;
     memSN->SetCheckField(kLastJump4);
     memSN->BeforePost = [this](TMemData &data) { memSNBeforePost(data); };
 
-    auto action = [this](const char *name, const char *icon, const QString &text, void (TFmSNList::*slot)()) {
-        auto *a = new QAction(kit::Icon(QString::fromLatin1(icon)), text, this);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, kit::Guarded([this, slot] { (this->*slot)(); }));
-        return a;
-    };
-    ActionAdd = action("ActionAdd", "list-add", QStringLiteral("新增"), &TFmSNList::ActionAddExecute);
-    ActionEdit = action("ActionEdit", "document-edit", QStringLiteral("编辑"), &TFmSNList::ActionEditExecute);
-    ActionDel = action("ActionDel", "edit-delete", QStringLiteral("删除"), &TFmSNList::ActionDelExecute);
-    ActionClose = action("ActionClose", "application-exit", QStringLiteral("关闭"), &TFmSNList::ActionCloseExecute);
-
-    toolBar = new QToolBar(this);
-    toolBar->setObjectName(QStringLiteral("toolBar"));
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toolBar->addActions({ActionAdd, ActionEdit, ActionDel});
-    toolBar->addSeparator();
-    toolBar->addAction(ActionClose);
-
-    grid = new TMemGrid(this);
-    grid->setObjectName(QStringLiteral("grid"));
-    grid->SetMemData(memSN);
-    connect(grid, &TMemGrid::GridDoubleClicked, this, kit::Guarded([this] { ActionEditExecute(); }));
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(toolBar);
-    layout->addWidget(grid);
-
-    connect(memSN, &TMemData::CurrentChanged, this, kit::Guarded([this] { UpdateState(); }));
-    connect(memSN, &QAbstractItemModel::modelReset, this, kit::Guarded([this] { UpdateState(); }));
+    ActionClose = AddExitAction("ActionClose");
+    FEditOnAnyDoubleClick = true;
     kit::TrackLanguage(this, [this] { UpdateMsg(); });
     UpdateMsg();
     grid->FitColumns(64);
-    UpdateState();
 }
 
 void TFmSNList::SetList(TOwnList<TLabelSN> *alist, TLabelPrint *aLabelPrint)
@@ -202,14 +171,14 @@ void TFmSNList::memSNBeforePost(TMemData &data)
         throw Exception(Msg(19));
 }
 
-void TFmSNList::OpenEdit(bool adding)
+void TFmSNList::OpenRow(bool adding)
 {
     TFmSNEdit dlg(this);
     dlg.SetData(memSN, adding, FEndActions, FStyles, FEndActionCaption, FNumberStyleCaption);
-    kit::ExecDialog(dlg);
-    if (memSN->State() != TMemData::dsBrowse)
-        memSN->Cancel();
+    ExecRow(dlg);
 }
+
+void TFmSNList::OpenEdit() { OpenRow(false); }
 
 void TFmSNList::ActionAddExecute()
 {
@@ -227,14 +196,7 @@ void TFmSNList::ActionAddExecute()
     memSN->SetField(kLastJump4, false);
     memSN->SetField(kStyle, 0);
     memSN->SetField(kCharUsed, QString());
-    OpenEdit(true);
-}
-
-void TFmSNList::ActionEditExecute()
-{
-    if (memSN->IsEmpty() || memSN->RecNo() < 0)
-        return;
-    OpenEdit(false);
+    OpenRow(true);
 }
 
 void TFmSNList::ActionDelExecute()
@@ -247,25 +209,8 @@ void TFmSNList::ActionDelExecute()
         memSN->Delete();
 }
 
-void TFmSNList::ActionCloseExecute() { accept(); }
-
-void TFmSNList::UpdateState()
-{
-    const bool rows = !memSN->IsEmpty();
-    ActionEdit->setEnabled(rows);
-    ActionDel->setEnabled(rows);
-}
-
-void TFmSNList::done(int r)
-{
-    plat::Guard([this] { FormClose(); });
-    TVoskForm::done(r);
-}
-
 void TFmSNList::FormClose()
 {
-    if (memSN->State() != TMemData::dsBrowse)
-        memSN->Cancel();
     if (!list)
         return;
     const QByteArray before = ListSnapshot(*list);

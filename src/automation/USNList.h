@@ -3,25 +3,20 @@
 // opens, added, edited and deleted there (every row checked before it is
 // stored), and written back as a new list when it closes.
 
-#include "automation/UMemData.h"
-#include "automation/UVoskForm.h"
+#include "automation/URecordEdit.h"
 #include "label/ULabelPrint.h"
 
-class QAction;
-class QToolBar;
 
-class TFmSNList : public TVoskForm {
+class TFmSNList : public TMemListForm {
     Q_OBJECT
 public:
     explicit TFmSNList(QWidget *parent = nullptr);
     void SetList(TOwnList<TLabelSN> *alist, TLabelPrint *aLabelPrint);
     void UpdateMsg();
 
-    void ActionAddExecute();
-    void ActionEditExecute();
-    void ActionDelExecute();
-    void ActionCloseExecute();
-    void UpdateState();
+    void ActionAddExecute() override;
+    void ActionDelExecute() override;
+    void ActionCloseExecute() { ActionExitExecute(); }
 
     // The names of the end actions and of the styles (from the language file).
     const QStringList &EndActionNames() const { return FEndActions; }
@@ -32,22 +27,17 @@ public:
     void memSNBeforePost(TMemData &data);
 
     TMemData *memSN;
-    TMemGrid *grid;
-    QToolBar *toolBar;
-    QAction *ActionAdd;
-    QAction *ActionEdit;
-    QAction *ActionDel;
     QAction *ActionClose;
 
     TOwnList<TLabelSN> *list = nullptr;
     TLabelPrint *m_LabelPrint = nullptr;
 
 protected:
-    void done(int r) override;
+    void OpenEdit() override;
+    void FormClose() override;
 
 private:
-    void OpenEdit(bool adding);
-    void FormClose();
+    void OpenRow(bool adding);
     QString Msg(int n) const { return FMsg.value(n); }
 
     QStringList FEndActions;

@@ -8,8 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolBar>
-#include <QVBoxLayout>
 
 namespace {
 const QString kFieldName = QStringLiteral("FieldName");
@@ -19,40 +17,19 @@ const QString kText = QStringLiteral("Text");
 
 const QString TFmSaveItems::sMsgFieldNameEmpty = QStringLiteral("字段名不能为空");
 
-TFmSaveItems::TFmSaveItems(QWidget *parent) : TVoskForm(parent)
+TFmSaveItems::TFmSaveItems(QWidget *parent) : TMemListForm({kFieldName, kCaption, kText}, "memItem", parent)
 {
     setObjectName(QStringLiteral("FmSaveItems"));
     setWindowTitle(QStringLiteral("数据保存设置"));
     resize(720, 440);
 
-    memItem = new TMemData({kFieldName, kCaption, kText}, this);
-    memItem->setObjectName(QStringLiteral("memItem"));
+    memItem = FMem;
     memItem->BeforePost = [](TMemData &data) {
         if (data.Field(kFieldName).toString().isEmpty())
             throw Exception(sMsgFieldNameEmpty);
     };
 
-    auto action = [this](const char *name, const char *icon, const QString &text, void (TFmSaveItems::*slot)()) {
-        auto *a = new QAction(kit::Icon(QString::fromLatin1(icon)), text, this);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, kit::Guarded([this, slot] { (this->*slot)(); }));
-        return a;
-    };
-    ActionAdd = action("ActionAdd", "list-add", QStringLiteral("新增"), &TFmSaveItems::ActionAddExecute);
-    ActionEdit = action("ActionEdit", "document-edit", QStringLiteral("编辑"), &TFmSaveItems::ActionEditExecute);
-    ActionDel = action("ActionDel", "edit-delete", QStringLiteral("删除"), &TFmSaveItems::ActionDelExecute);
-    ActionExit = action("ActionExit", "application-exit", QStringLiteral("关闭"), &TFmSaveItems::ActionExitExecute);
-
-    toolBar = new QToolBar(this);
-    toolBar->setObjectName(QStringLiteral("toolBar"));
-    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toolBar->addActions({ActionAdd, ActionEdit, ActionDel});
-    toolBar->addSeparator();
-    toolBar->addAction(ActionExit);
-
-    grid = new TMemGrid(this);
-    grid->setObjectName(QStringLiteral("grid"));
-    grid->SetMemData(memItem);
+    ActionExit = AddExitAction("ActionExit");
     grid->setColumnWidth(0, 130);
     grid->setColumnWidth(1, 160);
 
@@ -63,18 +40,10 @@ TFmSaveItems::TFmSaveItems(QWidget *parent) : TVoskForm(parent)
     auto *tableRow = new QHBoxLayout;
     tableRow->addWidget(LabelTableName);
     tableRow->addWidget(txtTableName, 1);
+    FLayout->addLayout(tableRow);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
-    layout->addWidget(toolBar);
-    layout->addWidget(grid, 1);
-    layout->addLayout(tableRow);
-
-    connect(memItem, &TMemData::CurrentChanged, this, kit::Guarded([this] { UpdateState(); }));
-    connect(memItem, &QAbstractItemModel::modelReset, this, kit::Guarded([this] { UpdateState(); }));
     kit::TrackLanguage(this, [this] { UpdateMsg(); });
     UpdateMsg();
-    UpdateState();
 }
 
 void TFmSaveItems::SetLabelPrint(TLabelPrint *aLabelPrint)
@@ -100,9 +69,7 @@ void TFmSaveItems::OpenEdit()
     TFmSaveItemEdit dlg(this);
     dlg.SetLabelPrint(m_LabelPrint);
     dlg.SetData(memItem);
-    kit::ExecDialog(dlg);
-    if (memItem->State() != TMemData::dsBrowse)
-        memItem->Cancel();
+    ExecRow(dlg);
 }
 
 void TFmSaveItems::ActionAddExecute()
@@ -111,37 +78,8 @@ void TFmSaveItems::ActionAddExecute()
     OpenEdit();
 }
 
-void TFmSaveItems::ActionEditExecute()
-{
-    if (memItem->RecNo() >= 0)
-        OpenEdit();
-}
-
-void TFmSaveItems::ActionDelExecute()
-{
-    if (memItem->RecNo() >= 0)
-        memItem->Delete();
-}
-
-void TFmSaveItems::ActionExitExecute() { accept(); }
-
-void TFmSaveItems::UpdateState()
-{
-    const bool rows = !memItem->IsEmpty();
-    ActionEdit->setEnabled(rows);
-    ActionDel->setEnabled(rows);
-}
-
-void TFmSaveItems::done(int r)
-{
-    plat::Guard([this] { FormClose(); });
-    TVoskForm::done(r);
-}
-
 void TFmSaveItems::FormClose()
 {
-    if (memItem->State() != TMemData::dsBrowse)
-        memItem->Cancel();
     if (list) {
         const QByteArray before = ListSnapshot(*list);
         list->clear();

@@ -3,16 +3,13 @@
 // every label) and the name of the record table: copied into a grid when the
 // dialog opens and written back when it closes.
 
-#include "automation/UMemData.h"
-#include "automation/UVoskForm.h"
+#include "automation/URecordEdit.h"
 #include "label/ULabelPrint.h"
 
-class QAction;
 class QLabel;
 class QLineEdit;
-class QToolBar;
 
-class TFmSaveItems : public TVoskForm {
+class TFmSaveItems : public TMemListForm {
     Q_OBJECT
 public:
     explicit TFmSaveItems(QWidget *parent = nullptr);
@@ -20,31 +17,21 @@ public:
     void SetList(TOwnList<TLabelSaveItem> *aList);
     void UpdateMsg();
 
-    void ActionAddExecute();
-    void ActionEditExecute();
-    void ActionDelExecute();
-    void ActionExitExecute();
-    void UpdateState();
+    void ActionAddExecute() override;
 
     // Fixed text of the posting check.
     static const QString sMsgFieldNameEmpty; // "字段名不能为空"
 
     TMemData *memItem;
-    TMemGrid *grid;
-    QToolBar *toolBar;
     QLabel *LabelTableName;
     QLineEdit *txtTableName;
-    QAction *ActionAdd;
-    QAction *ActionEdit;
-    QAction *ActionDel;
     QAction *ActionExit;
 
 protected:
-    void done(int r) override;
+    void OpenEdit() override;
+    void FormClose() override;
 
 private:
-    void OpenEdit();
-    void FormClose();
 
     TLabelPrint *m_LabelPrint = nullptr;
     TOwnList<TLabelSaveItem> *list = nullptr;

@@ -99,16 +99,12 @@ TFmScanStrategy::TFmScanStrategy(QWidget *parent) : TVoskForm(parent)
     memItem->setObjectName(QStringLiteral("memItem"));
     memItem->SetEditableColumns({kIdx, kLen, kParaName});
 
-    auto action = [this](const char *name, const char *icon, const QString &text, void (TFmScanStrategy::*slot)()) {
-        auto *a = new QAction(kit::Icon(QString::fromLatin1(icon)), text, this);
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, kit::Guarded([this, slot] { (this->*slot)(); }));
-        return a;
-    };
-    ActionAdd = action("ActionAdd", "list-add", QStringLiteral("新增"), &TFmScanStrategy::ActionAddExecute);
-    ActionDelete = action("ActionDelete", "edit-delete", QStringLiteral("删除"), &TFmScanStrategy::ActionDeleteExecute);
-    ActionSave = action("ActionSave", "document-save", QStringLiteral("保存"), &TFmScanStrategy::ActionSaveExecute);
-    ActionCancel = action("ActionCancel", "dialog-cancel", QStringLiteral("取消"), &TFmScanStrategy::ActionCancelExecute);
+    ActionAdd = MakeAction(this, "ActionAdd", "list-add", QStringLiteral("新增"), [this] { ActionAddExecute(); });
+    ActionDelete =
+        MakeAction(this, "ActionDelete", "edit-delete", QStringLiteral("删除"), [this] { ActionDeleteExecute(); });
+    ActionSave = MakeAction(this, "ActionSave", "document-save", QStringLiteral("保存"), [this] { ActionSaveExecute(); });
+    ActionCancel =
+        MakeAction(this, "ActionCancel", "dialog-cancel", QStringLiteral("取消"), [this] { ActionCancelExecute(); });
 
     auto *btSave = new QToolButton(this);
     btSave->setObjectName(QStringLiteral("btSave"));
