@@ -102,9 +102,13 @@ void TFmLabelExpList::SetLabelPrint(TLabelPrint *aLabelPrint) { m_LabelPrint = a
 
 void TFmLabelExpList::SetList(TOwnList<TLabelExp> *aList)
 {
-    if (aList != list || FOpened.isNull())
-        FOpened = aList ? ListSnapshot(*aList) : QByteArray("");
     list = aList;
+    FOpened = list ? ListSnapshot(*list) : QByteArray();
+    LoadGrid();
+}
+
+void TFmLabelExpList::LoadGrid()
+{
     memItem->Clear();
     if (!list)
         return;
@@ -180,7 +184,7 @@ void TFmLabelExpList::OpenEdit()
     } catch (const Exception &) {
         failure = std::current_exception();
     }
-    SetList(list);
+    LoadGrid();
     memItem->SetRecNo(std::min(rec, memItem->RecordCount() - 1));
     if (failure)
         std::rethrow_exception(failure);

@@ -35,6 +35,8 @@ protected:
     void FormClose() override;
 
 private:
+    // Fills the grid from the document's list.
+    void LoadGrid();
 
     TLabelPrint *m_LabelPrint = nullptr;
     TOwnList<TLabelExp> *list = nullptr;

@@ -534,3 +534,70 @@ TEST(RecordEditors, TheEnglishLanguageFileCaptionsEveryEditor)
     paras.ActionAdd->trigger();
     EXPECT_EQ(messages.Take(), QStringList{QStringLiteral("Length cannot be empty")});
 }
+
+TEST(RecordEditors, ListsOpenedAndClosedUntouchedGiveTheSameLabel)
+{
+    TLabelPrint doc;
+    const QString longText(700, QChar(u'长'));
+    doc.AddPara(std::make_unique<TLabelPara>("P", longText, 4));
+    doc.AddPara(std::make_unique<TLabelPara>("Q", "line1\r\nline2", 2));
+    auto sn = std::make_unique<TLabelSN>("S");
+    sn->Style = 4;
+    sn->CharsUsed = QStringLiteral("XYZ");
+    sn->ValueFirst = sn->ValueCur = QStringLiteral("X");
+    sn->ValueLast = QStringLiteral("ZZ");
+    doc.AddSN(std::move(sn));
+    doc.SaveItems().push_back(std::make_unique<TLabelSaveItem>("FIELD_200_01", "c", longText + "\r\n[#%P%#]"));
+    AddExp(doc, "E", "[#%P%#]", "")->CacuAction = QStringLiteral("Unknown");
+    auto check = std::make_unique<TLabelCheck>();
+    check->Name = QStringLiteral("K");
+    check->CheckAction = QStringLiteral("Check_Value");
+    check->ParaA = QStringLiteral("[#%Q%#]");
+    check->MinV = QStringLiteral(" a ");
+    doc.CheckItems().push_back(std::move(check));
+    doc.SetSaveTableName(QStringLiteral("t"));
+    const QString before = doc.SaveToString();
+
+    // each list opened twice, as a kept dialog is
+    TFmParas paras;
+    TFmSNList sns;
+    TFmSaveItems saveItems;
+    TFmLabelExpList exps;
+    TFmLabelCheckList checks;
+    for (int round = 0; round < 2; ++round) {
+        paras.SetList(&doc, &doc.Paras());
+        paras.ActionExitExecute();
+        sns.SetList(&doc.SNs(), &doc);
+        sns.ActionCloseExecute();
+        saveItems.SetLabelPrint(&doc);
+        saveItems.SetList(&doc.SaveItems());
+        saveItems.ActionExitExecute();
+        exps.SetLabelPrint(&doc);
+        exps.SetList(&doc.ExpItems());
+        exps.ActionExitExecute();
+        checks.SetLabelPrint(&doc);
+        checks.SetList(&doc.CheckItems());
+        checks.ActionExitExecute();
+    }
+    EXPECT_FALSE(doc.IsModified);
+    EXPECT_EQ(doc.SaveToString(), before);
+
+    // an OK in a row dialog without a change changes nothing either
+    Answers answers({[](QDialog &d) { return Click(d, "ButtonOK"); }, [](QDialog &d) { return Click(d, "btOK"); },
+                     [](QDialog &d) { return Click(d, "ButtonOK"); }, [](QDialog &d) { return Click(d, "ButtonOK"); }});
+    paras.SetList(&doc, &doc.Paras());
+    paras.ActionEdit->trigger();
+    paras.ActionExitExecute();
+    sns.SetList(&doc.SNs(), &doc);
+    sns.ActionEdit->trigger();
+    sns.ActionCloseExecute();
+    saveItems.SetList(&doc.SaveItems());
+    saveItems.ActionEdit->trigger();
+    saveItems.ActionExitExecute();
+    checks.SetList(&doc.CheckItems());
+    checks.ActionEdit->trigger();
+    checks.ActionExitExecute();
+    EXPECT_TRUE(answers.Done());
+    EXPECT_FALSE(doc.IsModified);
+    EXPECT_EQ(doc.SaveToString(), before);
+}
