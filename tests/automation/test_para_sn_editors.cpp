@@ -419,6 +419,10 @@ TEST(SNEditors, PostingChecksInTheirOrder)
         {"down, current above the first", {{"txtValueStep", "-2"}, {"txtValueFirst", "7"}, {"txtValueLast", "5"}, {"txtValueCur", "8"}},
          "当每次增加值小于0时, 起始值不能小于当前值", {}},
         {"current longer than the length", {{"txtSNLen", "2"}, {"txtValueLast", "99"}, {"txtValueCur", "010"}}, "当前值长度不能大于序列号长度", {}},
+        // a custom alphabet counts in character-code order ("B" before "a"),
+        // whatever the locale's collation says
+        {"custom alphabet in code order", {{"cbStyle", "4"}, {"txtCharUsed", "aB"}, {"txtValueFirst", "B"}, {"txtValueLast", "aa"}, {"txtValueCur", "a"}}, {},
+         {{"CharUsed", "Ba"}}},
         // digits compare by value whatever their count
         {"leading zeros", {{"txtValueFirst", "0009"}, {"txtValueCur", "10"}}, {}, {{"ValueFirst", "0009"}}},
     };
