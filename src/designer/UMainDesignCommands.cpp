@@ -2,6 +2,12 @@
 #include "designer/UMainDesign.h"
 
 #include "automation/UData.h"
+#include "automation/ULabelCheckList.h"
+#include "automation/ULabelExpList.h"
+#include "automation/UParas.h"
+#include "automation/USNList.h"
+#include "automation/USaveItems.h"
+#include "automation/UScanStrategy.h"
 #include "automation/UImageStore.h"
 #include "automation/UPrintCountData.h"
 #include "automation/UScanWork.h"
@@ -499,12 +505,46 @@ void TFmMainDesign::ActionRecordExecute(const QString &name)
             return;
         }
     }
-    auto it = FFactories.find(name);
-    if (it == FFactories.end())
-        return;
-    std::unique_ptr<QDialog> dlg = it->second(this);
+    std::unique_ptr<QDialog> dlg;
+    TLabelPrint *doc = aLabelPrint.get();
+    if (name == QLatin1String("ActionParas")) {
+        auto d = std::make_unique<TFmParas>(this);
+        d->FIsLock = doc->IsLock();
+        d->SetList(doc, &doc->Paras());
+        dlg = std::move(d);
+    } else if (name == QLatin1String("ActionSNs")) {
+        auto d = std::make_unique<TFmSNList>(this);
+        d->SetList(&doc->SNs(), doc);
+        dlg = std::move(d);
+    } else if (name == QLatin1String("ActionExp")) {
+        auto d = std::make_unique<TFmLabelExpList>(this);
+        d->SetLabelPrint(doc);
+        d->SetList(&doc->ExpItems());
+        dlg = std::move(d);
+    } else if (name == QLatin1String("ActionCheck")) {
+        auto d = std::make_unique<TFmLabelCheckList>(this);
+        d->SetLabelPrint(doc);
+        d->SetList(&doc->CheckItems());
+        dlg = std::move(d);
+    } else if (name == QLatin1String("ActionSaveItem")) {
+        auto d = std::make_unique<TFmSaveItems>(this);
+        d->SetLabelPrint(doc);
+        d->SetList(&doc->SaveItems());
+        dlg = std::move(d);
+    } else if (name == QLatin1String("ActionScanStrategy")) {
+        if (!doc)
+            return;
+        auto d = std::make_unique<TFmScanStrategy>(this);
+        d->SetData(&doc->LabelScanStrategy(), doc);
+        dlg = std::move(d);
+    } else {
+        auto it = FFactories.find(name);
+        if (it == FFactories.end())
+            return;
+        dlg = it->second(this);
+    }
     if (!dlg)
-        return; // the factory showed a window of its own (the data window, the server)
+        return; // the factory showed a window of its own (the print server)
     const int result = kit::ExecDialog(*dlg);
     if (!aLabelPrint)
         return;
