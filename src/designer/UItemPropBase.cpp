@@ -80,8 +80,16 @@ bool ParsePanelField(const QString &text, TParseRule rule, int dpi, Length &valu
 
 // ---- the item panel base -----------------------------------------------------------
 
-namespace {
-TVecCurrenceEdit *NewField(const char *name, QWidget *parent)
+// ---- controls of a panel -------------------------------------------------------------
+
+QLabel *NewPanelLabel(const char *name, const char *builtIn, QWidget *parent)
+{
+    auto *l = new QLabel(QString::fromUtf8(builtIn), parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+TVecCurrenceEdit *NewPanelField(const char *name, QWidget *parent)
 {
     auto *e = new TVecCurrenceEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
@@ -89,13 +97,14 @@ TVecCurrenceEdit *NewField(const char *name, QWidget *parent)
     return e;
 }
 
-QLabel *NewLabel(const char *name, const char *text, QWidget *parent)
+QCheckBox *NewPanelBox(const char *name, const char *builtIn, QWidget *parent)
 {
-    auto *l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
+    auto *c = new QCheckBox(QString::fromUtf8(builtIn), parent);
+    c->setObjectName(QString::fromLatin1(name));
+    return c;
 }
 
+namespace {
 // The section of the unit headers above the millimetre and dot columns,
 // shared by every panel that shows both.
 const char kUnitSection[] = "PropertyUnits";
@@ -112,22 +121,22 @@ TFmItemPropBase::TFmItemPropBase(const char *section, QWidget *parent) : TFmProp
     auto *g = new QGridLayout(grp1);
     g->setContentsMargins(6, 4, 6, 4);
     g->setVerticalSpacing(3);
-    FUnitMm = NewLabel("labUnitMm", "毫米", grp1);
-    FUnitDots = NewLabel("labUnitDots", "点", grp1);
+    FUnitMm = NewPanelLabel("labUnitMm", "毫米", grp1);
+    FUnitDots = NewPanelLabel("labUnitDots", "点", grp1);
     g->addWidget(FUnitMm, 0, 1);
     g->addWidget(FUnitDots, 0, 2);
-    lab1 = NewLabel("lab1", "左边距", grp1);
-    lab2 = NewLabel("lab2", "顶边距", grp1);
-    lab3 = NewLabel("lab3", "宽度", grp1);
-    lab4 = NewLabel("lab4", "高度", grp1);
-    txtLeft = NewField("txtLeft", grp1);
-    txtTop = NewField("txtTop", grp1);
-    txtWidth = NewField("txtWidth", grp1);
-    txtHeight = NewField("txtHeight", grp1);
-    txtLeft1 = NewField("txtLeft1", grp1);
-    txtTop1 = NewField("txtTop1", grp1);
-    txtWidth1 = NewField("txtWidth1", grp1);
-    txtHeight1 = NewField("txtHeight1", grp1);
+    lab1 = NewPanelLabel("lab1", "左边距", grp1);
+    lab2 = NewPanelLabel("lab2", "顶边距", grp1);
+    lab3 = NewPanelLabel("lab3", "宽度", grp1);
+    lab4 = NewPanelLabel("lab4", "高度", grp1);
+    txtLeft = NewPanelField("txtLeft", grp1);
+    txtTop = NewPanelField("txtTop", grp1);
+    txtWidth = NewPanelField("txtWidth", grp1);
+    txtHeight = NewPanelField("txtHeight", grp1);
+    txtLeft1 = NewPanelField("txtLeft1", grp1);
+    txtTop1 = NewPanelField("txtTop1", grp1);
+    txtWidth1 = NewPanelField("txtWidth1", grp1);
+    txtHeight1 = NewPanelField("txtHeight1", grp1);
     const struct {
         QLabel *label;
         TVecCurrenceEdit *mm, *dots;
@@ -139,8 +148,7 @@ TFmItemPropBase::TFmItemPropBase(const char *section, QWidget *parent) : TFmProp
         g->addWidget(row.dots, r, 2);
         ++r;
     }
-    Check_IsLock = new QCheckBox(QString::fromUtf8("元素位置锁定"), grp1);
-    Check_IsLock->setObjectName(QStringLiteral("Check_IsLock"));
+    Check_IsLock = NewPanelBox("Check_IsLock", "元素位置锁定", grp1);
     g->addWidget(Check_IsLock, r, 0, 1, 3);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(2, 1);

@@ -91,6 +91,14 @@ enum class TCommitErrors {
     Report, // shown to the user (texts the item reads, like a list of row heights)
 };
 
+// ---- controls of a panel (object names are the names the language texts and
+// tests find them by) ---------------------------------------------------------
+
+QLabel *NewPanelLabel(const char *name, const char *builtIn, QWidget *parent);
+// A millimetre or dot field.
+TVecCurrenceEdit *NewPanelField(const char *name, QWidget *parent);
+QCheckBox *NewPanelBox(const char *name, const char *builtIn, QWidget *parent);
+
 // ---- the item panel base ------------------------------------------------------
 
 class TFmItemPropBase : public TFmPropBase {

@@ -1,0 +1,83 @@
+// The property panels in the main window: made once, docked, shown for the
+// selection's class, captioned, cleared when the document is replaced.
+#include "designer/ULabelDesign.h"
+#include "designer/UMainDesign.h"
+#include "designer/UPropBase.h"
+#include "designer/UTextProp.h"
+
+#include "automation/UVecCurrenceEdit.h"
+#include "label/UHelperPrint.h"
+#include "label/ULabelPrint.h"
+#include "label/ULabelText.h"
+#include "platform/PlatformUi.h"
+#include "support/AppKit.h"
+#include "support/TestKit.h"
+#include "support/WinKit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainPanels : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TPrinter::SetPdfOptions(app.DataPath() + QStringLiteral("PDF"), 300);
+        Printer().SelectPrinter(kPdfPrinterName);
+        w = std::make_unique<TFmMainDesign>();
+        w->resize(1264, 781);
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        w->StartUp({});
+    }
+    void TearDown() override { w.reset(); }
+    void Trigger(const char *name) { w->Action(QString::fromLatin1(name))->trigger(); }
+    TPropHolder *Holder() const { return w->findChild<TPropHolder *>(QStringLiteral("panelHoder")); }
+
+    testkit::ScopedApp app;
+    testkit::ScopedMessageBoxes boxes{plat::idNo};
+    std::unique_ptr<TFmMainDesign> w;
+};
+
+} // namespace
+
+TEST_F(MainPanels, ATextItemShowsTheTextPanelAndNewLetsGoOfIt)
+{
+    const TDesignPanels panels = w->Designer()->Panels();
+    auto *text = qobject_cast<TFmTextProp *>(panels.FmText);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->OwnerDesigner(), w->Designer());
+    ASSERT_TRUE(Holder());
+    EXPECT_TRUE(Holder()->PageOf(text));
+
+    Trigger("ActionAddText");
+    TLabelItem *item = w->LabelPrint()->CurPrintItem;
+    ASSERT_TRUE(item);
+    EXPECT_EQ(Holder()->CurrentPanel(), text);
+    EXPECT_EQ(Holder()->windowTitle(), w->Designer()->sMsgPropText);
+    EXPECT_EQ(text->OwnerObj(), item);
+    w->LabelPrint()->IsModified = false;
+    text->txtLeft->setFocus();
+    text->txtLeft->selectAll();
+    QTest::keyClicks(text->txtLeft, "7.5");
+    QTest::keyClick(text->txtLeft, Qt::Key_Return);
+    EXPECT_EQ(item->Left(), 75000);
+    // the change counts: closing asks to save it
+    EXPECT_TRUE(w->LabelPrint()->IsModified);
+
+    // New replaces the document: the panel holds nothing of the old one, and
+    // an edit that reaches it then touches nothing.
+    text->txtTop->setFocus();
+    QTest::keyClicks(text->txtTop, "3");
+    Trigger("ActionNew");
+    EXPECT_EQ(text->OwnerObj(), nullptr);
+    QTest::keyClick(text->txtTop, Qt::Key_Return);
+    text->btBold->click();
+    text->UpdateShow();
+    EXPECT_NE(Holder()->CurrentPanel(), text);
+}
