@@ -1,5 +1,6 @@
 #include "designer/UPanels.h"
 
+#include "designer/UPaperProp.h"
 #include "designer/UPropBase.h"
 #include "designer/UTextProp.h"
 
@@ -7,7 +8,9 @@ TDesignPanels CreatePanels(QWidget *owner)
 {
     TDesignPanels p;
     // one line per panel, in the order of creation
-    // p.FmPaper: the label page panel
+    auto *paper = new TFmPaperProp(owner);
+    paper->FillPrinters();
+    p.FmPaper = paper;
     // p.FmBar: the one-dimensional barcode panel
     // p.FmBar2D: the two-dimensional barcode panel
     p.FmText = new TFmTextProp(owner);

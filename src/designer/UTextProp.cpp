@@ -47,11 +47,8 @@ QToolButton *NewButton(const char *name, const char *icon, QWidget *parent)
 TFmTextProp::TFmTextProp(QWidget *parent) : TFmItemPropBase("PropertyText", parent)
 {
     setObjectName(QStringLiteral("FmTextProp"));
-    grp2 = new QGroupBox(QString::fromUtf8("字体"), this);
-    grp2->setObjectName(QStringLiteral("grp2"));
-    auto *g = new QGridLayout(grp2);
-    g->setContentsMargins(6, 4, 6, 4);
-    g->setVerticalSpacing(3);
+    grp2 = NewPanelGroup("grp2", "字体", this);
+    QGridLayout *g = NewPanelGrid(grp2);
 
     txtFontName = new kit::TCloseUpComboBox(grp2);
     txtFontName->setObjectName(QStringLiteral("txtFontName"));
@@ -152,8 +149,6 @@ TFmTextProp::TFmTextProp(QWidget *parent) : TFmItemPropBase("PropertyText", pare
     g->addWidget(cbAutoWidth, 11, 0, 1, 3);
     g->addWidget(cbAutoHeight, 12, 0, 1, 3);
     g->addWidget(cbAutoSmall, 13, 0, 1, 3);
-    g->setColumnStretch(1, 1);
-    g->setColumnStretch(2, 1);
     PanelLayout()->addWidget(grp2);
 
     cbIsConvert = NewPanelBox("cbIsConvert", "黑白反显", this);

@@ -2,10 +2,14 @@
 // selection's class, captioned, cleared when the document is replaced.
 #include "designer/ULabelDesign.h"
 #include "designer/UMainDesign.h"
+#include "designer/UPaperProp.h"
+#include "designer/UItemPropBase.h"
 #include "designer/UPropBase.h"
 #include "designer/UTextProp.h"
 
 #include "automation/UVecCurrenceEdit.h"
+#include "automation/UWinKit.h"
+#include "label/UGLang.h"
 #include "label/UHelperPrint.h"
 #include "label/ULabelPrint.h"
 #include "label/ULabelText.h"
@@ -80,4 +84,28 @@ TEST_F(MainPanels, ATextItemShowsTheTextPanelAndNewLetsGoOfIt)
     text->btBold->click();
     text->UpdateShow();
     EXPECT_NE(Holder()->CurrentPanel(), text);
+}
+
+TEST_F(MainPanels, NothingCurrentShowsThePagePanelWithThePrinters)
+{
+    auto *page = qobject_cast<TFmPaperProp *>(w->Designer()->Panels().FmPaper);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(Holder()->CurrentPanel(), page);
+    EXPECT_EQ(Holder()->windowTitle(), w->Designer()->sMsgPropPaper);
+    EXPECT_EQ(page->OwnerObj(), w->LabelPrint());
+    // the default printer, then every installed one ("PDF" at least)
+    ASSERT_GE(page->cbPrinter->count(), 2);
+    EXPECT_EQ(page->cbPrinter->itemText(0), GLang()->sMsgDefaultPrinter);
+    EXPECT_GE(page->cbPrinter->findText(kPdfPrinterName), 1);
+    EXPECT_EQ(page->txtWidth->text(), PanelMm(w->LabelPrint()->Width()));
+    // A margin typed there reaches the main window's zoom.
+    page->txtLeft->setFocus();
+    page->txtLeft->selectAll();
+    QTest::keyClicks(page->txtLeft, "5");
+    QTest::keyClick(page->txtLeft, Qt::Key_Return);
+    QTest::qWait(1);
+    EXPECT_EQ(w->LabelPrint()->Left(), 50000);
+    // New keeps the page panel on the new document.
+    Trigger("ActionNew");
+    EXPECT_EQ(page->OwnerObj(), w->LabelPrint());
 }

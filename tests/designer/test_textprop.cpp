@@ -277,6 +277,13 @@ TEST_F(TextPanel, LockRule)
     stage.Select({a});
     for (const char *n : disabled)
         EXPECT_TRUE(panel->findChild<QWidget *>(QString::fromLatin1(n))->isEnabled()) << n;
+    // The label's lock disables the size list, which chooses no size.
+    a->SetFontHeight(33333);
+    stage.Doc.SetIsLock(true);
+    stage.Select({a});
+    EXPECT_FALSE(panel->ckFontSize->isEnabled());
+    EXPECT_EQ(a->FontHeight(), 33333);
+    EXPECT_EQ(a->FontSizeIndex(), 10);
 }
 
 TEST_F(TextPanel, CaptionsFollowTheLanguage)
