@@ -1,5 +1,6 @@
 #include "designer/UPanels.h"
 
+#include "designer/UGridProp.h"
 #include "designer/UPaperProp.h"
 #include "designer/UPropBase.h"
 #include "designer/UTextProp.h"
@@ -16,7 +17,7 @@ TDesignPanels CreatePanels(QWidget *owner)
     p.FmText = new TFmTextProp(owner);
     // p.FmPic: the picture panel
     // p.FmPdf: the PDF panel
-    // p.FmGrid: the table panel
+    p.FmGrid = new TFmGridProp(owner);
     // p.FmLine: the line panel
     // p.FmRect: the shape panel
     // p.FmConvert: the inverted-block panel

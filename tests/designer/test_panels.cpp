@@ -109,3 +109,14 @@ TEST_F(MainPanels, NothingCurrentShowsThePagePanelWithThePrinters)
     Trigger("ActionNew");
     EXPECT_EQ(page->OwnerObj(), w->LabelPrint());
 }
+
+TEST_F(MainPanels, ATableShowsTheTablePanel)
+{
+    TFmPropBase *grid = w->Designer()->Panels().FmGrid;
+    ASSERT_TRUE(grid);
+    EXPECT_TRUE(Holder()->PageOf(grid));
+    Trigger("ActionAddGrid");
+    EXPECT_EQ(Holder()->CurrentPanel(), grid);
+    EXPECT_EQ(Holder()->windowTitle(), w->Designer()->sMsgPropGrid);
+    EXPECT_EQ(grid->OwnerItem(), w->LabelPrint()->CurPrintItem);
+}

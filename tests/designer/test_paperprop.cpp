@@ -133,14 +133,7 @@ TEST_F(PagePanel, FieldsStoreWhatWasTyped)
         main.Applied = 0;
         kit::TCommitEdit *field = Field(c.field);
         ASSERT_TRUE(field);
-        if (c.paste) {
-            field->setFocus();
-            field->selectAll();
-            field->insert(QString::fromLatin1(c.text));
-            QTest::keyClick(field, Qt::Key(c.key));
-        } else {
-            testkit::TypeInto(field, c.text, c.key);
-        }
+        (c.paste ? testkit::PasteInto : testkit::TypeInto)(field, c.text, c.key);
         Settle();
         EXPECT_EQ(c.get(doc), c.value);
         EXPECT_EQ(Field(c.shownField)->text(), QString::fromLatin1(c.shown));
