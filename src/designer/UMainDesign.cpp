@@ -187,6 +187,8 @@ TFmMainDesign::TFmMainDesign(QWidget *parent) : QMainWindow(parent)
     const TDesignPanels panels = CreatePanels(this);
     CreateDesigner();
     DockPanels(panels, aDesigner, panelHoder);
+    // The dock keeps its width whatever the panels would like.
+    resizeDocks({panelHoder}, {346}, Qt::Horizontal);
     CreateTray();
     SetMainLink(this);
     qApp->installEventFilter(this);

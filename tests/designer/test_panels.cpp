@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -119,4 +120,27 @@ TEST_F(MainPanels, ATableShowsTheTablePanel)
     EXPECT_EQ(Holder()->CurrentPanel(), grid);
     EXPECT_EQ(Holder()->windowTitle(), w->Designer()->sMsgPropGrid);
     EXPECT_EQ(grid->OwnerItem(), w->LabelPrint()->CurPrintItem);
+}
+
+TEST_F(MainPanels, EveryPanelFitsTheDockInEveryLanguage)
+{
+    QTest::qWait(1);
+    EXPECT_EQ(Holder()->width(), 346);
+    const TDesignPanels panels = w->Designer()->Panels();
+    // the room a panel has: the viewport of the page shown (the others are laid out alike)
+    const int room = Holder()->PageOf(Holder()->CurrentPanel())->viewport()->width();
+    EXPECT_GT(room, 300);
+    for (const char *file : {"chinese.txt", "english.txt", "portugal.txt", "Korean.txt", "Traditional.txt", "German.txt"}) {
+        ASSERT_TRUE(GLang()->LoadFile(app.DataPath() + QStringLiteral("Language/") + QString::fromLatin1(file)));
+        kit::UpdateAllForms();
+        for (auto slot : kDesignPanelSlots) {
+            TFmPropBase *panel = panels.*slot;
+            if (!panel)
+                continue;
+            ASSERT_TRUE(Holder()->PageOf(panel));
+            // nothing of the panel is cut off at the right
+            EXPECT_LE(panel->minimumSizeHint().width(), room)
+                << file << " " << panel->objectName().toStdString();
+        }
+    }
 }
