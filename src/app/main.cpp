@@ -2,6 +2,9 @@
 // main window, the printed-record store, the data window and the print-server
 // window; then the message loop; then everything in reverse, windows before
 // the settings and log they use.
+#include "automation/UDataBrow.h"
+#include "automation/UDataSql.h"
+#include "automation/UDataTxt.h"
 #include "automation/UWinKit.h"
 #include "designer/ULabelDesign.h"
 #include "designer/UMainDesign.h"
@@ -101,6 +104,16 @@ int main(int argc, char **argv)
     {
         auto mainWindow = std::make_unique<TFmMainDesign>();
         bar->OnRefreshLabel = [w = mainWindow.get()] { plat::Guard([w] { w->RefreshValues(); }); };
+        // the label's outside data: the database source, the text file, the printed records
+        mainWindow->SetDialogFactory(QStringLiteral("ActionDB"), [](TFmMainDesign *w) -> std::unique_ptr<QDialog> {
+            return NewFmDataSql(w->Document(), w);
+        });
+        mainWindow->SetDialogFactory(QStringLiteral("ActionTxtData"), [](TFmMainDesign *w) -> std::unique_ptr<QDialog> {
+            return NewFmDataTxt(w->Document(), w);
+        });
+        mainWindow->SetDialogFactory(QStringLiteral("ActionBrowData"), [](TFmMainDesign *w) -> std::unique_ptr<QDialog> {
+            return NewFmDataBrow(w->Document(), w);
+        });
         auto master = std::make_unique<TdmMaster>();
         dmMaster = master.get();
 
