@@ -2,6 +2,7 @@
 // commands are in UDataCommands.cpp.
 #include "automation/UData.h"
 
+#include "automation/UGridKit.h"
 #include "automation/UWinKit.h"
 #include "label/UDMBar.h"
 #include "label/UGSet.h"
@@ -14,15 +15,12 @@
 #include <QGroupBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QTableView>
@@ -30,58 +28,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-
-// The grid's footer: the number of rows shown, under the id column, with the
-// column cells drawn in step with the grid's header and scrolling.
-class TGridFooter : public QWidget {
-public:
-    TGridFooter(QTableView *view, QWidget *parent) : QWidget(parent), FView(view)
-    {
-        setObjectName(QStringLiteral("view1Footer"));
-        setFixedHeight(fontMetrics().height() + 8);
-        QHeaderView *h = view->horizontalHeader();
-        connect(h, &QHeaderView::sectionResized, this, kit::Guarded([this] { update(); }));
-        connect(h, &QHeaderView::sectionMoved, this, kit::Guarded([this] { update(); }));
-        connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, kit::Guarded([this] { update(); }));
-    }
-    void SetCount(int count)
-    {
-        FCount = count;
-        update();
-    }
-    int Count() const { return FCount; }
-    // The footer's text of the id column: the count with the format "0".
-    QString Text() const { return QString::number(FCount); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), palette().window());
-        const QHeaderView *h = FView->horizontalHeader();
-        // the cells start where the grid's viewport starts
-        const int x0 = FView->viewport()->mapToGlobal(QPoint(0, 0)).x() - mapToGlobal(QPoint(0, 0)).x();
-        p.setPen(palette().mid().color());
-        for (int c = 0; c < h->count(); ++c) {
-            if (h->isSectionHidden(c))
-                continue;
-            const int x = x0 + h->sectionViewportPosition(c);
-            const QRect cell(x, 1, h->sectionSize(c) - 1, height() - 3);
-            if (cell.right() < 0 || cell.left() > width())
-                continue;
-            p.drawRect(cell);
-            if (c == 0) {
-                p.setPen(palette().text().color());
-                p.drawText(cell.adjusted(2, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, Text());
-                p.setPen(palette().mid().color());
-            }
-        }
-    }
-
-private:
-    QTableView *FView;
-    int FCount = 0;
-};
 
 // ---- creation ------------------------------------------------------------------------
 
@@ -236,24 +182,8 @@ void TFmData::BuildControls()
     FView = new QTableView(this);
     FView->setObjectName(QStringLiteral("view1"));
     FView->setModel(FProxy);
-    FView->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FView->setSelectionMode(QAbstractItemView::SingleSelection);
-    FView->setSortingEnabled(false);
-    FView->setWordWrap(false);
-    FView->setTextElideMode(Qt::ElideRight);
-    FView->setAlternatingRowColors(true);
+    SetupDataGrid(FView);
     FView->setContextMenuPolicy(Qt::CustomContextMenu);
-    QHeaderView *rowsHeader = FView->verticalHeader();
-    rowsHeader->setVisible(false);
-    rowsHeader->setSectionResizeMode(QHeaderView::Fixed);
-    rowsHeader->setMinimumSectionSize(1);
-    rowsHeader->setDefaultSectionSize(FView->fontMetrics().height() + 6);
-    QHeaderView *cols = FView->horizontalHeader();
-    cols->setSectionResizeMode(QHeaderView::Interactive);
-    cols->setDefaultAlignment(Qt::AlignCenter);
-    cols->setHighlightSections(false);
-    cols->setDefaultSectionSize(120);
     root->addWidget(FView, 1);
     FFooter = new TGridFooter(FView, this);
     root->addWidget(FFooter);

@@ -159,14 +159,18 @@ QVariant TDataGridModel::data(const QModelIndex &index, int role) const
     } catch (const Exception &) {
         return QVariant();
     }
-    if (role == Qt::ToolTipRole) {
-        if (text.isEmpty())
-            return QVariant();
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        text.replace(u'\r', u'\n');
-        return QVariant(text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
-    }
+    if (role == Qt::ToolTipRole)
+        return CellTip(text);
     return CellText(text);
+}
+
+QVariant TDataGridModel::CellTip(QString text)
+{
+    if (text.isEmpty())
+        return QVariant();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return QVariant(text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
 }
 
 QVariant TDataGridModel::headerData(int section, Qt::Orientation orientation, int role) const

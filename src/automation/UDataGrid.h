@@ -46,8 +46,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    // The one-line form of a text in a cell.
+    // The one-line form of a text in a cell, and its tooltip (the whole text,
+    // line breaks kept; none for an empty text).
     static QString CellText(const QString &text);
+    static QVariant CellTip(QString text);
 
 private:
     void Attach();

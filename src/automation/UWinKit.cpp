@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QToolBar>
 #include <QWheelEvent>
 #include <QWidget>
 #include <vector>
@@ -315,6 +316,28 @@ QIcon Icon(const QString &name)
     if (!QFile::exists(path))
         return QIcon();
     return QIcon(path);
+}
+
+// ---- actions and toolbars ----------------------------------------------
+
+QAction *AddAction(QWidget *form, const char *name, const char *icon, std::function<void()> handler)
+{
+    auto *a = new QAction(form);
+    a->setObjectName(QLatin1String(name));
+    if (icon)
+        a->setIcon(Icon(QLatin1String(icon)));
+    form->addAction(a);
+    QObject::connect(a, &QAction::triggered, form, Guarded([handler = std::move(handler)] { handler(); }));
+    return a;
+}
+
+QToolBar *NewToolBar(QWidget *parent, const char *name)
+{
+    auto *bar = new QToolBar(parent);
+    bar->setObjectName(QLatin1String(name));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setIconSize(QSize(22, 22));
+    return bar;
 }
 
 } // namespace kit

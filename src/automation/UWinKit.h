@@ -19,6 +19,7 @@
 #include <utility>
 
 class QAction;
+class QToolBar;
 class QKeyEvent;
 class QWheelEvent;
 class QFocusEvent;
@@ -191,5 +192,14 @@ private:
 
 // An icon of the program's resource (":/icons/<name>.svg"), or an empty icon.
 QIcon Icon(const QString &name);
+
+// ---- actions and toolbars ----------------------------------------------
+
+// An action of a form: its object name, an icon of the resource (none for
+// a null name), added to the form; triggering it runs the handler inside
+// the guard.
+QAction *AddAction(QWidget *form, const char *name, const char *icon, std::function<void()> handler);
+// A form's toolbar: text beside 22-pixel icons.
+QToolBar *NewToolBar(QWidget *parent, const char *name = "ToolBar1");
 
 } // namespace kit

@@ -2,6 +2,9 @@
 
 #include "automation/UContent.h"
 #include "automation/UData.h"
+#include "automation/UDataBrow.h"
+#include "automation/UDataSql.h"
+#include "automation/UDataTxt.h"
 #include "automation/UImageStore.h"
 #include "automation/UWinKit.h"
 #include "designer/ULabelDesign.h"
@@ -193,6 +196,12 @@ TFmMainDesign::TFmMainDesign(QWidget *parent) : QMainWindow(parent)
     // The dock keeps its width whatever the panels would like.
     resizeDocks({panelHoder}, {346}, Qt::Horizontal);
     CreateTray();
+    // The label's outside data: the database source, the text file, the
+    // printed records.
+    SetDialogFactory(QStringLiteral("ActionDB"), [](TFmMainDesign *w) { return NewFmDataSql(w->Document(), w); });
+    SetDialogFactory(QStringLiteral("ActionTxtData"), [](TFmMainDesign *w) { return NewFmDataTxt(w->Document(), w); });
+    SetDialogFactory(QStringLiteral("ActionBrowData"),
+                     [](TFmMainDesign *w) { return NewFmDataBrow(w->Document(), w); });
     SetMainLink(this);
     qApp->installEventFilter(this);
     // The messages hold their texts from the start, before any label.

@@ -17,15 +17,17 @@ class QPlainTextEdit;
 
 namespace scankit {
 
-// The main window as the scan windows see it: counts the saves.
+// The main window as the automation windows see it: counts the saves and
+// the refreshes of the label's values.
 class TFakeMain : public TMainLink {
 public:
     int Saves = 0;
     int MuteSaves = 0;
+    int Refreshes = 0;
     TLabelPrint *Document() override { return nullptr; }
     double DesignZoom() const override { return 1; }
     QWidget *MainWidget() override { return nullptr; }
-    void RefreshValues() override {}
+    void RefreshValues() override { ++Refreshes; }
     void SaveLabel() override { ++Saves; }
     void SaveLabelMute() override { ++MuteSaves; }
     void ApplyZoom() override {}

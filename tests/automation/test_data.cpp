@@ -16,6 +16,7 @@
 #include "label/ULabelPrint.h"
 #include "label/ULog.h"
 #include "platform/PlatformUi.h"
+#include "support/AppKit.h"
 #include "support/LabelKit.h"
 #include "support/TestKit.h"
 #include "support/WinKit.h"
@@ -843,23 +844,8 @@ TEST(DataWindow, PrintWalksOnlyTheFilteredRows)
 
 TEST(DataWindow, EveryLanguageFileHasTheWindowsSections)
 {
-    const QString dir = QDir::cleanPath(QStringLiteral(TEST_DATA_DIR "/../../resources/Language")) + '/';
-    auto keys = [&](const QString &file, const char *section) {
-        TGLang lang;
-        EXPECT_TRUE(lang.LoadFile(dir + file)) << file.toStdString();
-        QStringList out;
-        for (pugi::xml_node n = lang.FindNode(section).first_child(); n; n = n.next_sibling()) {
-            EXPECT_FALSE(QString::fromUtf8(n.text().get()).trimmed().isEmpty()) << file.toStdString() << " " << n.name();
-            out << QString::fromUtf8(n.name());
-        }
-        return out;
-    };
-    for (const char *section : {"FmData", "FmPrintCountData", "FmContent"}) {
-        const QStringList chinese = keys(QStringLiteral("chinese.txt"), section);
-        EXPECT_FALSE(chinese.isEmpty()) << section;
-        for (const char *file : {"english.txt", "portugal.txt", "Korean.txt", "Traditional.txt", "German.txt"})
-            EXPECT_EQ(keys(QLatin1String(file), section), chinese) << file << " " << section;
-    }
+    testkit::ExpectLanguageSections({"FmData", "FmPrintCountData", "FmContent"});
+    const QString dir = testkit::LanguageSourceFolder() + '/';
     // the English file captions the window
     TGLang lang;
     ASSERT_TRUE(lang.LoadFile(dir + QStringLiteral("english.txt")));

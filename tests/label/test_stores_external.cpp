@@ -4,22 +4,15 @@
 // scripts/test.sh, Firebird in embedded mode).
 #include "label/UDMBar.h"
 #include "platform/Platform.h"
+#include "support/SqlKit.h"
 #include "support/TestKit.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
 #include <QSqlDatabase>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUuid>
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -225,100 +218,12 @@ TEST(StoreDrivers, ConnectionSettingsOfTheThreeDrivers)
     EXPECT_EQ(f.connectOptions(), QStringLiteral("ISC_DPB_LC_CTYPE=UTF8"));
 }
 
-namespace {
-
-// Accepts one connection on 127.0.0.1 and reads a TDS 7.0 login packet: the
-// user name and the password exactly as the ODBC driver understood them.
-class FakeTdsServer {
-public:
-    FakeTdsServer()
-    {
-        FSock = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = 0;
-        ::bind(FSock, reinterpret_cast<sockaddr *>(&a), sizeof a);
-        ::listen(FSock, 1);
-        socklen_t len = sizeof a;
-        ::getsockname(FSock, reinterpret_cast<sockaddr *>(&a), &len);
-        Port = ntohs(a.sin_port);
-        FThread = std::thread([this] { Serve(); });
-    }
-    ~FakeTdsServer()
-    {
-        ::shutdown(FSock, SHUT_RDWR);
-        Wait();
-        ::close(FSock);
-    }
-    void Wait()
-    {
-        if (FThread.joinable())
-            FThread.join();
-    }
-    int Port = 0;
-    QString User, Password;
-
-private:
-    void Serve()
-    {
-        const int c = ::accept(FSock, nullptr, nullptr);
-        if (c < 0)
-            return;
-        QByteArray data;
-        char buf[4096];
-        while (data.size() < 8 || data.size() < ((uchar(data[2]) << 8) | uchar(data[3]))) {
-            const ssize_t n = ::recv(c, buf, sizeof buf, 0);
-            if (n <= 0)
-                break;
-            data.append(buf, n);
-        }
-        ::close(c);
-        if (data.size() < 8 + 48 || data[0] != 0x10)
-            return;
-        const QByteArray body = data.mid(8);
-        auto field = [&](int off) {
-            const int o = uchar(body[off]) | (uchar(body[off + 1]) << 8);
-            const int l = uchar(body[off + 2]) | (uchar(body[off + 3]) << 8);
-            return body.mid(o, 2 * l);
-        };
-        QByteArray user = field(40), pw = field(44);
-        for (char &b : pw) {
-            const uchar x = uchar(b) ^ 0xA5;
-            b = char(((x >> 4) | (x << 4)) & 0xFF);
-        }
-        User = QString::fromUtf16(reinterpret_cast<const char16_t *>(user.constData()), user.size() / 2);
-        Password = QString::fromUtf16(reinterpret_cast<const char16_t *>(pw.constData()), pw.size() / 2);
-    }
-    int FSock = -1;
-    std::thread FThread;
-};
-
-// A port on 127.0.0.1 that nothing listens on (bound once, then released).
-int ClosedLoopbackPort()
-{
-    const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(sock, reinterpret_cast<sockaddr *>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(sock, reinterpret_cast<sockaddr *>(&a), &len);
-    ::close(sock);
-    return ntohs(a.sin_port);
-}
-
-bool FreeTdsRegistered()
-{
-    QFile f(QStringLiteral("/etc/odbcinst.ini"));
-    return f.open(QIODevice::ReadOnly) && f.readAll().contains("[FreeTDS]");
-}
-
-} // namespace
+using testkit::ClosedLoopbackPort;
+using testkit::FakeTdsServer;
 
 TEST(StoreDrivers, FreeTdsReadsTheBraceQuotedValuesBack)
 {
-    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC")) || !FreeTdsRegistered())
+    if (!testkit::FreeTdsAvailable())
         GTEST_SKIP() << "the QODBC driver or FreeTDS registered with unixODBC is missing (packages libqt6sql6-odbc, tdsodbc)";
     // No SQL Server runs on Debian: a stand-in on 127.0.0.1 reads the login
     // the real ODBC driver sends for our connection string, then hangs up.

@@ -15,6 +15,11 @@ namespace testkit {
 // The repository's folder of language files.
 QString LanguageSourceFolder();
 
+// Every shipped language file holds each section with the keys of the
+// Chinese file, in its order, and none of them empty (failures are test
+// failures).
+void ExpectLanguageSections(const QStringList &sections);
+
 class ScopedApp {
 public:
     explicit ScopedApp(const QString &language = QStringLiteral("CHINESE"));

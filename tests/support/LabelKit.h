@@ -6,6 +6,7 @@
 #include "label/ULabelItem.h"
 #include "label/ULabelItemFactory.h"
 #include "label/ULabelPrint.h"
+#include "platform/PlatformErrors.h"
 
 #include <algorithm>
 #include <vector>
@@ -74,7 +75,12 @@ public:
         FTable.MoveTo(FRows.at(size_t(std::clamp(row, 0, Count() - 1))));
     }
     TDataValue Value(int field) const override { return FTable.Value(field); }
-    TDataValue ValueAt(int row, int field) const override { return FTable.Value(FRows.at(size_t(row)), field); }
+    TDataValue ValueAt(int row, int field) const override
+    {
+        if (row < 0 || row >= Count())
+            throw EDatabaseError(QStringLiteral("Row %1 out of range").arg(row));
+        return FTable.Value(FRows[size_t(row)], field);
+    }
     void SetCurrentValues(const QList<std::pair<QString, TDataValue>> &values) override { FTable.SetCurrentValues(values); }
 
 protected:
