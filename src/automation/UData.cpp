@@ -64,8 +64,17 @@ TFmData::TFmData(QWidget *parent) : TVoskForm(parent, Qt::Window)
     UpdateActions();
 }
 
+namespace {
+TFmData *gFmData = nullptr;
+} // namespace
+
+TFmData *FmData() { return gFmData; }
+void SetFmData(TFmData *form) { gFmData = form; }
+
 TFmData::~TFmData()
 {
+    if (gFmData == this)
+        gFmData = nullptr;
     FTimer1.stop();
     if (FALabelPrint && &FALabelPrint->PrintRows() == FProxy)
         FALabelPrint->SetPrintRows(nullptr);

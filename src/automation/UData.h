@@ -183,3 +183,7 @@ private:
     QStringList FFilterOps;
     QStringList FFilterJoins;
 };
+
+// The one data window of the process (the main window is given it at start-up), or none.
+TFmData *FmData();
+void SetFmData(TFmData *form);

@@ -881,6 +881,7 @@ bool TFmMainDesign::eventFilter(QObject *watched, QEvent *e)
 void TFmMainDesign::SetDataWindow(TFmData *data)
 {
     FData = data;
+    SetFmData(data);
     if (FData)
         FData->SetaLabelPrint(aLabelPrint.get());
 }
