@@ -32,6 +32,9 @@ PACKAGES=(
   xvfb xauth xdotool imagemagick
   # fonts the labels and tests rely on
   fonts-liberation fonts-noto-cjk fonts-dejavu-core
+  # not installed here: tests/tools/gen_image_store, run by hand to remake the
+  # image store's pictures (kept in resources/ImageStore), needs fonts-symbola,
+  # openclipart-svg and potrace
 )
 
 SUDO=""
