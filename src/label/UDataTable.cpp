@@ -89,8 +89,23 @@ bool TDataCursor::Locate(const QString &fieldName, const TDataValue &value)
 
 void TDataCursor::DoAfterScroll() const
 {
+    if (FDisabled > 0) {
+        FScrollHeld = true;
+        return;
+    }
     if (FAfterScroll)
         FAfterScroll();
+}
+
+void TDataCursor::EnableControls()
+{
+    if (FDisabled == 0 || --FDisabled > 0)
+        return;
+    ControlsEnabled();
+    if (FScrollHeld) {
+        FScrollHeld = false;
+        DoAfterScroll();
+    }
 }
 
 // ---- TDataTable ----------------------------------------------------------------
@@ -139,8 +154,20 @@ void TDataTable::CheckField(int field) const
 
 void TDataTable::Changed(TDataChange change, int row, int field) const
 {
+    if (ControlsDisabled()) {
+        FChangeHeld = true;
+        return;
+    }
     if (FOnChange)
         FOnChange(change, row, field);
+}
+
+void TDataTable::ControlsEnabled()
+{
+    if (FChangeHeld) {
+        FChangeHeld = false;
+        Changed(TDataChange::Reset, -1, -1);
+    }
 }
 
 void TDataTable::SetCurrent(int row, bool notify)

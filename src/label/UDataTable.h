@@ -75,6 +75,9 @@ public:
     virtual void MoveTo(int row) = 0;
     // A field of the current row; null when there is no row.
     virtual TDataValue Value(int field) const = 0;
+    // A field of any row, without moving (the data window's grid reads rows
+    // this way); a row or field out of range raises EDatabaseError.
+    virtual TDataValue ValueAt(int row, int field) const = 0;
     // Edits the current row: each named field takes its value, then the row
     // is posted.
     virtual void SetCurrentValues(const QList<std::pair<QString, TDataValue>> &values) = 0;
@@ -94,6 +97,14 @@ public:
     // Called whenever the current row changes or its contents are replaced.
     void SetAfterScroll(std::function<void()> handler) { FAfterScroll = std::move(handler); }
 
+    // While the controls are disabled no after-scroll call (and, for the
+    // in-memory table, no change notice) goes out; enabling them again sends
+    // one of each that was held back (a table sends a Reset). Calls nest, and
+    // every DisableControls needs its EnableControls.
+    void DisableControls() { ++FDisabled; }
+    void EnableControls();
+    bool ControlsDisabled() const { return FDisabled > 0; }
+
 protected:
     TDataCursor() = default;
     TDataCursor(const TDataCursor &) = default;
@@ -104,9 +115,14 @@ protected:
     void DoAfterScroll() const;
     // The row Locate moves to, or -1.
     virtual int FindRow(int field, const TDataValue &value) const = 0;
+    // Called by EnableControls when the last disabling ends, before the held
+    // after-scroll call.
+    virtual void ControlsEnabled() {}
 
 private:
     std::function<void()> FAfterScroll;
+    int FDisabled = 0;
+    mutable bool FScrollHeld = false;
 };
 
 enum class TDataChange { Reset, RowInserted, RowRemoved, ValueChanged };
@@ -135,6 +151,7 @@ public:
     void Next() override;
     void MoveTo(int row) override;
     TDataValue Value(int field) const override;
+    TDataValue ValueAt(int row, int field) const override { return Value(row, field); }
     void SetCurrentValues(const QList<std::pair<QString, TDataValue>> &values) override;
 
     TDataValue Value(int row, int field) const;
@@ -172,6 +189,7 @@ public:
 
 protected:
     int FindRow(int field, const TDataValue &value) const override;
+    void ControlsEnabled() override;
 
 private:
     void CheckRow(int row) const;
@@ -185,4 +203,5 @@ private:
     int FCurrent = -1;
     bool FEof = true;
     std::function<void(TDataChange, int, int)> FOnChange;
+    mutable bool FChangeHeld = false;
 };
