@@ -6,6 +6,7 @@
 #include "label/ULabelPdf.h"
 #include "label/ULabelPrint.h"
 
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
