@@ -80,8 +80,33 @@ bool ParsePanelField(const QString &text, TParseRule rule, int dpi, Length &valu
 
 // ---- the item panel base -----------------------------------------------------------
 
-namespace {
-TVecCurrenceEdit *NewField(const char *name, QWidget *parent)
+// ---- controls of a panel -------------------------------------------------------------
+
+QGroupBox *NewPanelGroup(const char *name, const char *builtIn, QWidget *parent)
+{
+    auto *g = new QGroupBox(QString::fromUtf8(builtIn), parent);
+    g->setObjectName(QString::fromLatin1(name));
+    return g;
+}
+
+QGridLayout *NewPanelGrid(QGroupBox *group)
+{
+    auto *g = new QGridLayout(group);
+    g->setContentsMargins(6, 4, 6, 4);
+    g->setVerticalSpacing(3);
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(2, 1);
+    return g;
+}
+
+QLabel *NewPanelLabel(const char *name, const char *builtIn, QWidget *parent)
+{
+    auto *l = new QLabel(QString::fromUtf8(builtIn), parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+TVecCurrenceEdit *NewPanelField(const char *name, QWidget *parent)
 {
     auto *e = new TVecCurrenceEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
@@ -89,17 +114,36 @@ TVecCurrenceEdit *NewField(const char *name, QWidget *parent)
     return e;
 }
 
-QLabel *NewLabel(const char *name, const char *text, QWidget *parent)
+QCheckBox *NewPanelBox(const char *name, const char *builtIn, QWidget *parent)
 {
-    auto *l = new QLabel(QString::fromUtf8(text), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
+    auto *c = new QCheckBox(QString::fromUtf8(builtIn), parent);
+    c->setObjectName(QString::fromLatin1(name));
+    return c;
 }
 
-// The section of the unit headers above the millimetre and dot columns,
-// shared by every panel that shows both.
-const char kUnitSection[] = "PropertyUnits";
-} // namespace
+int AddMmDotRows(QGridLayout *grid, QWidget *parent, std::initializer_list<TMmDotRow> rows)
+{
+    grid->addWidget(NewPanelLabel("labUnitMm", "毫米", parent), 0, 1);
+    grid->addWidget(NewPanelLabel("labUnitDots", "点", parent), 0, 2);
+    int r = 1;
+    for (const TMmDotRow &row : rows) {
+        grid->addWidget(row.label, r, 0);
+        grid->addWidget(row.mm, r, 1);
+        grid->addWidget(row.dots, r, 2);
+        ++r;
+    }
+    return r;
+}
+
+void UpdateUnitCaptions(QWidget *panel)
+{
+    // one section for every panel that shows both units
+    const TLangSection units("PropertyUnits");
+    for (QLabel *l : panel->findChildren<QLabel *>(QStringLiteral("labUnitMm")))
+        units.Caption(l, "UnitMm", QString::fromUtf8("毫米"));
+    for (QLabel *l : panel->findChildren<QLabel *>(QStringLiteral("labUnitDots")))
+        units.Caption(l, "UnitDots", QString::fromUtf8("点"));
+}
 
 TFmItemPropBase::TFmItemPropBase(const char *section, QWidget *parent) : TFmPropBase(parent), FSection(section)
 {
@@ -107,43 +151,24 @@ TFmItemPropBase::TFmItemPropBase(const char *section, QWidget *parent) : TFmProp
     FLayout->setAlignment(Qt::AlignTop);
     FLayout->setContentsMargins(4, 4, 4, 4);
 
-    grp1 = new QGroupBox(QString::fromUtf8("位置大小"), this);
-    grp1->setObjectName(QStringLiteral("grp1"));
-    auto *g = new QGridLayout(grp1);
-    g->setContentsMargins(6, 4, 6, 4);
-    g->setVerticalSpacing(3);
-    FUnitMm = NewLabel("labUnitMm", "毫米", grp1);
-    FUnitDots = NewLabel("labUnitDots", "点", grp1);
-    g->addWidget(FUnitMm, 0, 1);
-    g->addWidget(FUnitDots, 0, 2);
-    lab1 = NewLabel("lab1", "左边距", grp1);
-    lab2 = NewLabel("lab2", "顶边距", grp1);
-    lab3 = NewLabel("lab3", "宽度", grp1);
-    lab4 = NewLabel("lab4", "高度", grp1);
-    txtLeft = NewField("txtLeft", grp1);
-    txtTop = NewField("txtTop", grp1);
-    txtWidth = NewField("txtWidth", grp1);
-    txtHeight = NewField("txtHeight", grp1);
-    txtLeft1 = NewField("txtLeft1", grp1);
-    txtTop1 = NewField("txtTop1", grp1);
-    txtWidth1 = NewField("txtWidth1", grp1);
-    txtHeight1 = NewField("txtHeight1", grp1);
-    const struct {
-        QLabel *label;
-        TVecCurrenceEdit *mm, *dots;
-    } rows[] = {{lab1, txtLeft, txtLeft1}, {lab2, txtTop, txtTop1}, {lab3, txtWidth, txtWidth1}, {lab4, txtHeight, txtHeight1}};
-    int r = 1;
-    for (const auto &row : rows) {
-        g->addWidget(row.label, r, 0);
-        g->addWidget(row.mm, r, 1);
-        g->addWidget(row.dots, r, 2);
-        ++r;
-    }
-    Check_IsLock = new QCheckBox(QString::fromUtf8("元素位置锁定"), grp1);
-    Check_IsLock->setObjectName(QStringLiteral("Check_IsLock"));
+    grp1 = NewPanelGroup("grp1", "位置大小", this);
+    QGridLayout *g = NewPanelGrid(grp1);
+    lab1 = NewPanelLabel("lab1", "左边距", grp1);
+    lab2 = NewPanelLabel("lab2", "顶边距", grp1);
+    lab3 = NewPanelLabel("lab3", "宽度", grp1);
+    lab4 = NewPanelLabel("lab4", "高度", grp1);
+    txtLeft = NewPanelField("txtLeft", grp1);
+    txtTop = NewPanelField("txtTop", grp1);
+    txtWidth = NewPanelField("txtWidth", grp1);
+    txtHeight = NewPanelField("txtHeight", grp1);
+    txtLeft1 = NewPanelField("txtLeft1", grp1);
+    txtTop1 = NewPanelField("txtTop1", grp1);
+    txtWidth1 = NewPanelField("txtWidth1", grp1);
+    txtHeight1 = NewPanelField("txtHeight1", grp1);
+    const int r = AddMmDotRows(
+        g, grp1, {{lab1, txtLeft, txtLeft1}, {lab2, txtTop, txtTop1}, {lab3, txtWidth, txtWidth1}, {lab4, txtHeight, txtHeight1}});
+    Check_IsLock = NewPanelBox("Check_IsLock", "元素位置锁定", grp1);
     g->addWidget(Check_IsLock, r, 0, 1, 3);
-    g->setColumnStretch(1, 1);
-    g->setColumnStretch(2, 1);
     FLayout->addWidget(grp1);
 
     // Position and size: every selected unlocked item.
@@ -228,9 +253,7 @@ void TFmItemPropBase::UpdateState()
 
 void TFmItemPropBase::UpdateMsg()
 {
-    const TLangSection units(kUnitSection);
-    units.Caption(FUnitMm, "UnitMm", QString::fromUtf8("毫米"));
-    units.Caption(FUnitDots, "UnitDots", QString::fromUtf8("点"));
+    UpdateUnitCaptions(this);
     const TLangSection sec(FSection);
     // Without the section the controls keep their built-in captions.
     if (!sec.Exists())

@@ -37,6 +37,7 @@
 
 class QAbstractButton;
 class QCheckBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QVBoxLayout;
@@ -90,6 +91,29 @@ enum class TCommitErrors {
     Drop,   // dropped without a message (numeric fields, boxes, buttons)
     Report, // shown to the user (texts the item reads, like a list of row heights)
 };
+
+// ---- controls of a panel (object names are the names the language texts and
+// tests find them by) ---------------------------------------------------------
+
+QGroupBox *NewPanelGroup(const char *name, const char *builtIn, QWidget *parent);
+// The grid of a group: label column, then two equal value columns.
+QGridLayout *NewPanelGrid(QGroupBox *group);
+QLabel *NewPanelLabel(const char *name, const char *builtIn, QWidget *parent);
+// A millimetre or dot field.
+TVecCurrenceEdit *NewPanelField(const char *name, QWidget *parent);
+QCheckBox *NewPanelBox(const char *name, const char *builtIn, QWidget *parent);
+
+// Rows of a value in millimetres and in dots: a header row with the unit
+// labels labUnitMm and labUnitDots, then per row its label, its millimetre
+// field and its dot field. Returns the next free row of the grid.
+struct TMmDotRow {
+    QLabel *label;
+    TVecCurrenceEdit *mm;
+    TVecCurrenceEdit *dots;
+};
+int AddMmDotRows(QGridLayout *grid, QWidget *parent, std::initializer_list<TMmDotRow> rows);
+// The unit labels of a panel in the current language (section "PropertyUnits").
+void UpdateUnitCaptions(QWidget *panel);
 
 // ---- the item panel base ------------------------------------------------------
 
@@ -165,7 +189,5 @@ private:
 
     const char *FSection;
     QVBoxLayout *FLayout;
-    QLabel *FUnitMm;
-    QLabel *FUnitDots;
     std::vector<QWidget *> FLockable;
 };

@@ -2,6 +2,7 @@
 
 #include "automation/UWinKit.h"
 #include "designer/ULabelDesign.h"
+#include "designer/UPanels.h"
 #include "designer/UPaperProperty.h"
 #include "designer/UPropBase.h"
 #include "designer/UVecRuler.h"
@@ -182,7 +183,12 @@ TFmMainDesign::TFmMainDesign(QWidget *parent) : QMainWindow(parent)
     CreateToolBars();
     CreateCentral();
     CreateStatusBar();
+    // The property panels, then the surface that shows them.
+    const TDesignPanels panels = CreatePanels(this);
     CreateDesigner();
+    DockPanels(panels, aDesigner, panelHoder);
+    // The dock keeps its width whatever the panels would like.
+    resizeDocks({panelHoder}, {346}, Qt::Horizontal);
     CreateTray();
     SetMainLink(this);
     qApp->installEventFilter(this);

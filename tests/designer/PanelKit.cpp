@@ -63,4 +63,12 @@ void TypeInto(QLineEdit *field, const char *text, int key)
     QTest::keyClick(field, Qt::Key(key));
 }
 
+void PasteInto(QLineEdit *field, const char *text, int key)
+{
+    field->setFocus();
+    field->selectAll();
+    field->insert(QString::fromUtf8(text));
+    QTest::keyClick(field, Qt::Key(key));
+}
+
 } // namespace testkit

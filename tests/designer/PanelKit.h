@@ -38,5 +38,8 @@ struct TPanelStage : TDesignStage {
 // Types into a field as a person does: focus in, the whole text replaced by
 // text (none: left as it is), then the key (Enter, or Tab to leave).
 void TypeInto(QLineEdit *field, const char *text, int key);
+// The same with the text put in as a paste does (the number fields' key
+// filters let no letter be typed).
+void PasteInto(QLineEdit *field, const char *text, int key);
 
 } // namespace testkit
