@@ -8,7 +8,7 @@
 #include "label/ULabelPrint.h"
 
 #include <QCheckBox>
-#include <QFontComboBox>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,7 +22,7 @@ TFmBar1DProp::TFmBar1DProp(QWidget *parent) : TFmItemPropBase("PropertyBarcode",
     setObjectName(QStringLiteral("FmBar1DProp"));
 
     // The module width, under the four rows of position and size.
-    Label_mil = panel::Label("Label_mil", QString(), grp1);
+    Label_mil = NewPanelLabel("Label_mil", "", grp1);
     if (auto *g = qobject_cast<QGridLayout *>(grp1->layout())) {
         g->removeWidget(Check_IsLock);
         const int row = g->rowCount();
@@ -30,44 +30,44 @@ TFmBar1DProp::TFmBar1DProp(QWidget *parent) : TFmItemPropBase("PropertyBarcode",
         g->addWidget(Check_IsLock, row + 1, 0, 1, g->columnCount());
     }
 
-    QGridLayout *g2 = nullptr;
-    grp2 = panel::Group("grp2", QStringLiteral("条码"), this, &g2);
+    grp2 = NewPanelGroup("grp2", "条码", this);
+    QGridLayout *g2 = NewPanelGrid(grp2);
     cb1 = panel::List("cb1", Bar1DTypeItems(), grp2);
     cb1->setMaxVisibleItems(25);
     panel::AddRow(g2, nullptr, cb1);
-    lab5 = panel::Label("lab5", QStringLiteral("旋转角度"), grp2);
+    lab5 = NewPanelLabel("lab5", "旋转角度", grp2);
     cbRotate = panel::List("cbRotate", RotationItems(), grp2);
     panel::AddRow(g2, lab5, cbRotate);
-    ckPrintBetter = panel::Check("ckPrintBetter", QStringLiteral("打印优化"), grp2);
+    ckPrintBetter = NewPanelBox("ckPrintBetter", "打印优化", grp2);
     panel::AddRow(g2, nullptr, ckPrintBetter);
     PanelLayout()->addWidget(grp2);
 
-    QGridLayout *g3 = nullptr;
-    GroupBox2 = panel::Group("GroupBox2", QStringLiteral("文本"), this, &g3);
-    ckShowText = panel::Check("ckShowText", QStringLiteral("显示文本"), GroupBox2);
+    GroupBox2 = NewPanelGroup("GroupBox2", "文本", this);
+    QGridLayout *g3 = NewPanelGrid(GroupBox2);
+    ckShowText = NewPanelBox("ckShowText", "显示文本", GroupBox2);
     panel::AddRow(g3, nullptr, ckShowText);
-    txtFontName = new QFontComboBox(GroupBox2);
+    txtFontName = new kit::TCloseUpComboBox(GroupBox2);
     txtFontName->setObjectName(QStringLiteral("txtFontName"));
     txtFontName->setEditable(true);
     txtFontName->setInsertPolicy(QComboBox::NoInsert);
     txtFontName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     txtFontName->setMinimumContentsLength(8);
-    kit::PassWheelToParent(txtFontName);
+    txtFontName->addItems(QFontDatabase::families());
     panel::AddRow(g3, nullptr, txtFontName);
-    labFontSize = panel::Label("labFontSize", QStringLiteral("字号"), GroupBox2);
+    labFontSize = NewPanelLabel("labFontSize", "字号", GroupBox2);
     ckFontSize = panel::List("ckFontSize", FontSizeItems(), GroupBox2);
     ckFontSize->setMaxVisibleItems(18);
     panel::AddRow(g3, labFontSize, ckFontSize);
-    labFontHeight = panel::Label("labFontHeight", QStringLiteral("字体高度(mm)"), GroupBox2);
-    txtFontHeight = panel::LengthField("txtFontHeight", GroupBox2);
+    labFontHeight = NewPanelLabel("labFontHeight", "字体高度(mm)", GroupBox2);
+    txtFontHeight = NewPanelField("txtFontHeight", GroupBox2);
     panel::AddRow(g3, labFontHeight, txtFontHeight);
-    labFontWidth = panel::Label("labFontWidth", QStringLiteral("字体宽度(mm)"), GroupBox2);
-    txtFontWidth = panel::LengthField("txtFontWidth", GroupBox2);
+    labFontWidth = NewPanelLabel("labFontWidth", "字体宽度(mm)", GroupBox2);
+    txtFontWidth = NewPanelField("txtFontWidth", GroupBox2);
     panel::AddRow(g3, labFontWidth, txtFontWidth);
-    labCharSpace = panel::Label("labCharSpace", QStringLiteral("字符间隔(mm)"), GroupBox2);
-    txtCharSpace = panel::LengthField("txtCharSpace", GroupBox2);
+    labCharSpace = NewPanelLabel("labCharSpace", "字符间隔(mm)", GroupBox2);
+    txtCharSpace = NewPanelField("txtCharSpace", GroupBox2);
     panel::AddRow(g3, labCharSpace, txtCharSpace);
-    labAlign = panel::Label("labAlign", QStringLiteral("对齐方式"), GroupBox2);
+    labAlign = NewPanelLabel("labAlign", "对齐方式", GroupBox2);
     btHAlign_left = panel::GlyphButton("btHAlign_left", kit::Icon(QStringLiteral("format-justify-left")), GroupBox2, true);
     btHAlign_center =
         panel::GlyphButton("btHAlign_center", kit::Icon(QStringLiteral("format-justify-center")), GroupBox2, true);
@@ -80,7 +80,7 @@ TFmBar1DProp::TFmBar1DProp(QWidget *parent) : TFmItemPropBase("PropertyBarcode",
         ha->addWidget(b);
     ha->addStretch();
     panel::AddRow(g3, labAlign, alignRow);
-    labFontStyle = panel::Label("labFontStyle", QStringLiteral("字体样式"), GroupBox2);
+    labFontStyle = NewPanelLabel("labFontStyle", "字体样式", GroupBox2);
     btBold = panel::GlyphButton("btBold", kit::Icon(QStringLiteral("format-text-bold")), GroupBox2, true);
     auto *styleRow = new QWidget(GroupBox2);
     auto *hs = new QHBoxLayout(styleRow);
@@ -94,15 +94,10 @@ TFmBar1DProp::TFmBar1DProp(QWidget *parent) : TFmItemPropBase("PropertyBarcode",
     BindCloseUp(cbRotate, &TLabelPrint::SetSelectedItemRotation, acRepaint | acRulers);
     BindCheck(ckPrintBetter, &TLabelPrint::SetSelectedItemPrintBetter, acRepaint | acRefill);
     BindCheck(ckShowText, &TLabelPrint::SetSelectedItemShowText, acRepaint);
-    // A name chosen from the list, or typed and confirmed with Enter.
-    connect(txtFontName, &QComboBox::textActivated, this,
-            kit::Guarded([this](const QString &name) { FontNameChosen(name); }));
-    // A name the list lacks (a font of another computer) is taken as typed.
-    connect(txtFontName->lineEdit(), &QLineEdit::returnPressed, this, kit::Guarded([this] {
-                const QString name = txtFontName->currentText();
-                if (txtFontName->findText(name) < 0)
-                    FontNameChosen(name);
-            }));
+    // A name chosen from the list, or typed and confirmed with Enter (a font
+    // of another computer too).
+    connect(txtFontName, &kit::TCloseUpComboBox::CloseUp, this,
+            kit::Guarded([this] { FontNameChosen(txtFontName->currentText().trimmed()); }));
     BindCloseUp(ckFontSize, &TLabelPrint::SetSelectedItemFontSize, acAll);
     BindLength(txtFontHeight, TParseRule::DecimalOrZero, &TLabelPrint::SetSelectedItemFontHeight,
                acRepaint | acRulers);
@@ -130,6 +125,8 @@ TFmBar1DProp::TFmBar1DProp(QWidget *parent) : TFmItemPropBase("PropertyBarcode",
 
 void TFmBar1DProp::FontNameChosen(const QString &name)
 {
+    if (name.isEmpty())
+        return;
     Commit([&name](TLabelPrint &doc, TLabelItem &) { doc.SetSelectedItemFontName(name); }, acRepaint | acRulers);
 }
 
@@ -143,10 +140,7 @@ void TFmBar1DProp::ShowItem(TLabelItem &item)
     ckPrintBetter->setChecked(bar->PrintBetter());
     cb1->setCurrentIndex(bar->BarcodeType());
     cbRotate->setCurrentIndex(bar->Rotation());
-    {
-        const QSignalBlocker block(txtFontName);
-        txtFontName->setEditText(bar->FontName());
-    }
+    txtFontName->setEditText(bar->FontName());
     ShowText(txtFontHeight, PanelMm(bar->FontHeight()));
     ShowText(txtFontWidth, PanelMm(bar->FontWidth()));
     ckFontSize->setCurrentIndex(bar->FontSizeIndex());

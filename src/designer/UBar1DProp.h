@@ -7,7 +7,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QFontComboBox;
 class QLabel;
 class QToolButton;
 class TLabelBar1D;
@@ -28,7 +27,7 @@ public:
     // Text.
     QGroupBox *GroupBox2;
     QCheckBox *ckShowText;
-    QFontComboBox *txtFontName;
+    kit::TCloseUpComboBox *txtFontName;
     QLabel *labFontSize;
     kit::TCloseUpComboBox *ckFontSize;
     QLabel *labFontHeight;

@@ -51,55 +51,57 @@ TFmBar2DProp::TFmBar2DProp(QWidget *parent) : TFmItemPropBase("Property2D", pare
 {
     setObjectName(QStringLiteral("FmBar2DProp"));
 
-    QGridLayout *g2 = nullptr;
-    grp2 = panel::Group("grp2", QStringLiteral("条码"), this, &g2);
+    grp2 = NewPanelGroup("grp2", "条码", this);
+    QGridLayout *g2 = NewPanelGrid(grp2);
     cb1 = panel::List("cb1", Bar2DTypeItems(), grp2);
     panel::AddRow(g2, nullptr, cb1);
-    lab5 = panel::Label("lab5", QStringLiteral("旋转角度"), grp2);
+    lab5 = NewPanelLabel("lab5", "旋转角度", grp2);
     cbRotate = panel::List("cbRotate", RotationItems(), grp2);
     panel::AddRow(g2, lab5, cbRotate);
-    Check_IsGS1 = panel::Check("Check_IsGS1", QStringLiteral("GS1"), grp2);
+    Check_IsGS1 = NewPanelBox("Check_IsGS1", "GS1", grp2);
     panel::AddRow(g2, nullptr, Check_IsGS1);
     PanelLayout()->addWidget(grp2);
 
     cxPageControl1 = new QStackedWidget(this);
     cxPageControl1->setObjectName(QStringLiteral("cxPageControl1"));
 
-    QGridLayout *gp = nullptr;
-    gP417 = panel::Group("gP417", QStringLiteral("PDF417 属性"), this, &gp);
-    labPDFErrorCorrection = panel::Label("labPDFErrorCorrection", QStringLiteral("纠错等级"), gP417);
+    gP417 = NewPanelGroup("gP417", "PDF417 属性", this);
+    QGridLayout *gp = NewPanelGrid(gP417);
+    labPDFErrorCorrection = NewPanelLabel("labPDFErrorCorrection", "纠错等级", gP417);
     cmbPDFErrorCorrection =
         panel::List("cmbPDFErrorCorrection", PdfErrorCorrectionItems(TListTexts::Form), gP417);
     panel::AddRow(gp, labPDFErrorCorrection, cmbPDFErrorCorrection);
-    labPDFCodePage = panel::Label("labPDFCodePage", QStringLiteral("代码页"), gP417);
+    labPDFCodePage = NewPanelLabel("labPDFCodePage", "代码页", gP417);
     txtPDFCodePage = panel::ReadOnlyField("txtPDFCodePage", gP417);
     bt1 = panel::GlyphButton("bt1", kit::Icon(QStringLiteral("document-edit")), gP417);
     panel::AddRow(gp, labPDFCodePage, CodePageRow(gP417, txtPDFCodePage, bt1));
-    labPDFCompactionMode = panel::Label("labPDFCompactionMode", QStringLiteral("压缩模式"), gP417);
+    labPDFCompactionMode = NewPanelLabel("labPDFCompactionMode", "压缩模式", gP417);
     cmbPDFCompactionMode = panel::List("cmbPDFCompactionMode", PdfCompactionItems(TListTexts::Form), gP417);
     panel::AddRow(gp, labPDFCompactionMode, cmbPDFCompactionMode);
     cxTabPDF417 = Page("cxTabPDF417", cxPageControl1, gP417);
 
-    QGridLayout *gd = nullptr;
-    gpDM = panel::Group("gpDM", QStringLiteral("DataMatrix 属性"), this, &gd);
-    labDMCodePage = panel::Label("labDMCodePage", QStringLiteral("代码页"), gpDM);
+    gpDM = NewPanelGroup("gpDM", "DataMatrix 属性", this);
+    QGridLayout *gd = NewPanelGrid(gpDM);
+    labDMCodePage = NewPanelLabel("labDMCodePage", "代码页", gpDM);
     txtDMCodePage = panel::ReadOnlyField("txtDMCodePage", gpDM);
     bt2 = panel::GlyphButton("bt2", kit::Icon(QStringLiteral("document-edit")), gpDM);
     panel::AddRow(gd, labDMCodePage, CodePageRow(gpDM, txtDMCodePage, bt2));
-    labDMSymbolSize = panel::Label("labDMSymbolSize", QStringLiteral("等级"), gpDM);
+    for (QToolButton *b : {bt1, bt2})
+        b->setToolTip(QStringLiteral("选择代码页"));
+    labDMSymbolSize = NewPanelLabel("labDMSymbolSize", "等级", gpDM);
     cmbDMSymbolSize = panel::List("cmbDMSymbolSize", DMSymbolSizeItems(TListTexts::Form), gpDM);
     panel::AddRow(gd, labDMSymbolSize, cmbDMSymbolSize);
-    labDMEncoding = panel::Label("labDMEncoding", QStringLiteral("编码方式"), gpDM);
+    labDMEncoding = NewPanelLabel("labDMEncoding", "编码方式", gpDM);
     cmbDMEncoding = panel::List("cmbDMEncoding", DMEncodingItems(TListTexts::Form), gpDM);
     panel::AddRow(gd, labDMEncoding, cmbDMEncoding);
     cxTabDataMatrix = Page("cxTabDataMatrix", cxPageControl1, gpDM);
 
-    QGridLayout *gq = nullptr;
-    GroupBox2 = panel::Group("GroupBox2", QStringLiteral("QR属性"), this, &gq);
-    labQREncoding = panel::Label("labQREncoding", QStringLiteral("编码方式"), GroupBox2);
+    GroupBox2 = NewPanelGroup("GroupBox2", "QR属性", this);
+    QGridLayout *gq = NewPanelGrid(GroupBox2);
+    labQREncoding = NewPanelLabel("labQREncoding", "编码方式", GroupBox2);
     cmbQREncoding = panel::List("cmbQREncoding", QREncodingItems(TListTexts::Form), GroupBox2);
     panel::AddRow(gq, labQREncoding, cmbQREncoding);
-    labQRErrorLevels = panel::Label("labQRErrorLevels", QStringLiteral("纠错等级"), GroupBox2);
+    labQRErrorLevels = NewPanelLabel("labQRErrorLevels", "纠错等级", GroupBox2);
     cmbQRErrorLevels = panel::List("cmbQRErrorLevels", QRErrorLevelItems(), GroupBox2);
     panel::AddRow(gq, labQRErrorLevels, cmbQRErrorLevels);
     cxTabQR = Page("cxTabQR", cxPageControl1, GroupBox2);
@@ -190,6 +192,8 @@ void TFmBar2DProp::MsgItem(const TLangSection &sec)
     sec.Caption(labDMEncoding, "DataMatrixCoding", QStringLiteral("编码方式"));
     sec.Caption(labQREncoding, "QRCoding", QStringLiteral("编码方式"));
     sec.Caption(labQRErrorLevels, "QRErrorLevel", QStringLiteral("纠错等级"));
+    for (QToolButton *b : {bt1, bt2})
+        sec.Hint(b, "HintCodePage", QStringLiteral("选择代码页"));
     // The list texts follow the interface language, not the file.
     const TListTexts texts = InterfaceListTexts();
     panel::ReplaceItems(cmbPDFErrorCorrection, PdfErrorCorrectionItems(texts));

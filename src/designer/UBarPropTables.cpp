@@ -1,6 +1,7 @@
 #include "designer/UBarPropTables.h"
 
 #include "barcode/UbcBarcode.h"
+#include "designer/UTextProp.h"
 #include "label/UGSet.h"
 #include "platform/PlatformLocale.h"
 
@@ -42,14 +43,8 @@ QStringList RotationItems() { return Latin1List({"0", "90", "180", "270"}); }
 
 QStringList FontSizeItems(TListTexts texts)
 {
-    // The Chinese type sizes with their points, by font-size index.
-    static const QStringList chinese = {
-        QStringLiteral("一英寸 72"),    QStringLiteral("大特号 63"),   QStringLiteral("特号   54"),
-        QStringLiteral("初号   42"),    QStringLiteral("小初   36"),   QStringLiteral("大一   31.5"),
-        QStringLiteral("一号   28"),    QStringLiteral("二号   21"),   QStringLiteral("小二   18"),
-        QStringLiteral("三号   16"),    QStringLiteral("四号   14"),   QStringLiteral("小四   12"),
-        QStringLiteral("五号   10.5"),  QStringLiteral("小五   9"),    QStringLiteral("六号   8"),
-        QStringLiteral("小六   6.875"), QStringLiteral("七号   5.25"), QStringLiteral("八号   4.5")};
+    // The text panel's entries: Chinese type sizes with their points.
+    const QStringList &chinese = TextFontSizeEntries();
     if (texts != TListTexts::Other)
         return chinese;
     QStringList points;

@@ -43,21 +43,21 @@ TFmLineProp::TFmLineProp(QWidget *parent) : TFmItemPropBase("PropertyLine", pare
 {
     setObjectName(QStringLiteral("FmLineProp"));
 
-    QGridLayout *g2 = nullptr;
-    grp2 = panel::Group("grp2", QStringLiteral("其它"), this, &g2);
-    lab5 = panel::Label("lab5", QStringLiteral("线粗"), grp2);
-    txtLineWidth = panel::LengthField("txtLineWidth", grp2);
+    grp2 = NewPanelGroup("grp2", "其它", this);
+    QGridLayout *g2 = NewPanelGrid(grp2);
+    lab5 = NewPanelLabel("lab5", "线粗", grp2);
+    txtLineWidth = NewPanelField("txtLineWidth", grp2);
     panel::AddRow(g2, lab5, txtLineWidth);
-    labPenStyle = panel::Label("labPenStyle", QStringLiteral("线型"), grp2);
+    labPenStyle = NewPanelLabel("labPenStyle", "线型", grp2);
     cmbPenStyle = PenStyleList(grp2);
     panel::AddRow(g2, labPenStyle, cmbPenStyle);
-    labCapStart = panel::Label("labCapStart", QStringLiteral("起点线帽"), grp2);
+    labCapStart = NewPanelLabel("labCapStart", "起点线帽", grp2);
     cmbCapStart = CapList("cmbCapStart", grp2, CapItems(), LineCapGlyph, false);
     panel::AddRow(g2, labCapStart, cmbCapStart);
-    labCapEnd = panel::Label("labCapEnd", QStringLiteral("终点线帽"), grp2);
+    labCapEnd = NewPanelLabel("labCapEnd", "终点线帽", grp2);
     cmbCapEnd = CapList("cmbCapEnd", grp2, CapItems(), LineCapGlyph, true);
     panel::AddRow(g2, labCapEnd, cmbCapEnd);
-    labCapDash = panel::Label("labCapDash", QStringLiteral("虚线线帽"), grp2);
+    labCapDash = NewPanelLabel("labCapDash", "虚线线帽", grp2);
     cmbCapDash = CapList("cmbCapDash", grp2, DashCapItems(), nullptr, false);
     panel::AddRow(g2, labCapDash, cmbCapDash);
     PanelLayout()->addWidget(grp2);

@@ -1,12 +1,8 @@
 #include "designer/UPanelControls.h"
 
-#include "automation/UVecCurrenceEdit.h"
 #include "automation/UWinKit.h"
 
-#include <QCheckBox>
 #include <QGridLayout>
-#include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -20,18 +16,6 @@ template <class T> T *Named(T *w, const char *name)
     return w;
 }
 } // namespace
-
-QLabel *Label(const char *name, const QString &text, QWidget *parent)
-{
-    return Named(new QLabel(text, parent), name);
-}
-
-TVecCurrenceEdit *LengthField(const char *name, QWidget *parent)
-{
-    auto *e = Named(new TVecCurrenceEdit(parent), name);
-    e->setMinimumWidth(60);
-    return e;
-}
 
 QLineEdit *ReadOnlyField(const char *name, QWidget *parent)
 {
@@ -59,11 +43,6 @@ void ReplaceItems(QComboBox *list, const QStringList &items)
     list->setCurrentIndex(index);
 }
 
-QCheckBox *Check(const char *name, const QString &text, QWidget *parent)
-{
-    return Named(new QCheckBox(text, parent), name);
-}
-
 QPushButton *Button(const char *name, const QString &text, QWidget *parent)
 {
     return Named(new QPushButton(text, parent), name);
@@ -78,25 +57,14 @@ QToolButton *GlyphButton(const char *name, const QIcon &icon, QWidget *parent, b
     return b;
 }
 
-QGroupBox *Group(const char *name, const QString &title, QWidget *parent, QGridLayout **grid)
-{
-    auto *g = Named(new QGroupBox(title, parent), name);
-    auto *layout = new QGridLayout(g);
-    layout->setContentsMargins(6, 4, 6, 4);
-    layout->setVerticalSpacing(3);
-    layout->setColumnStretch(1, 1);
-    *grid = layout;
-    return g;
-}
-
 void AddRow(QGridLayout *grid, QWidget *label, QWidget *control)
 {
     const int row = grid->rowCount();
     if (label) {
         grid->addWidget(label, row, 0);
-        grid->addWidget(control, row, 1);
+        grid->addWidget(control, row, 1, 1, 2);
     } else {
-        grid->addWidget(control, row, 0, 1, 2);
+        grid->addWidget(control, row, 0, 1, 3);
     }
 }
 

@@ -15,8 +15,10 @@ TFmPdfProp::TFmPdfProp(QWidget *parent) : TFmPicItemProp(parent)
 {
     setObjectName(QStringLiteral("FmPdfProp"));
     ButtonFull = panel::GlyphButton("ButtonFull", kit::Icon(QStringLiteral("view-fullscreen")), grp1);
+    ButtonFull->setToolTip(QStringLiteral("标签大小取PDF页面大小"));
     AddToPositionGroup(ButtonFull);
     ButtonResetSize = panel::GlyphButton("ButtonResetSize", kit::Icon(QStringLiteral("view-refresh")), this);
+    ButtonResetSize->setToolTip(QStringLiteral("恢复PDF页面大小"));
     auto *row = new QWidget(this);
     auto *h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
@@ -53,4 +55,11 @@ TFmPdfProp::TFmPdfProp(QWidget *parent) : TFmPicItemProp(parent)
 
     AddLockable({ButtonFull, ButtonResetSize});
     UpdateMsg();
+}
+
+void TFmPdfProp::MsgItem(const TLangSection &sec)
+{
+    TFmPicItemProp::MsgItem(sec);
+    sec.Hint(ButtonFull, "HintFitLabel", QStringLiteral("标签大小取PDF页面大小"));
+    sec.Hint(ButtonResetSize, "HintResetSize", QStringLiteral("恢复PDF页面大小"));
 }

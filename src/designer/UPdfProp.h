@@ -14,4 +14,7 @@ public:
     QToolButton *ButtonFull;
     // The item takes the page's size where it stands.
     QToolButton *ButtonResetSize;
+
+protected:
+    void MsgItem(const TLangSection &sec) override;
 };

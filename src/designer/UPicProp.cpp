@@ -22,12 +22,14 @@ TFmPicItemProp::TFmPicItemProp(QWidget *parent) : TFmItemPropBase("PropertyImage
 {
     bt1 = panel::GlyphButton("bt1", kit::Icon(QStringLiteral("object-locked")), grp1);
     bt2 = panel::GlyphButton("bt2", kit::Icon(QStringLiteral("object-locked")), grp1);
+    bt1->setToolTip(QStringLiteral("宽度按图片比例"));
+    bt2->setToolTip(QStringLiteral("高度按图片比例"));
     AddToPositionGroup(bt1, txtWidth1);
     AddToPositionGroup(bt2, txtHeight1);
 
-    QGridLayout *g2 = nullptr;
-    grp2 = panel::Group("grp2", QStringLiteral("其它"), this, &g2);
-    ckIsJustShow = panel::Check("ckIsJustShow", QStringLiteral("作为背景（不打印）"), grp2);
+    grp2 = NewPanelGroup("grp2", "其它", this);
+    QGridLayout *g2 = NewPanelGrid(grp2);
+    ckIsJustShow = NewPanelBox("ckIsJustShow", "作为背景（不打印）", grp2);
     panel::AddRow(g2, nullptr, ckIsJustShow);
     bt4 = panel::Button("bt4", QStringLiteral("左旋转"), grp2);
     bt4->setIcon(kit::Icon(QStringLiteral("object-rotate-left")));
@@ -39,12 +41,12 @@ TFmPicItemProp::TFmPicItemProp(QWidget *parent) : TFmItemPropBase("PropertyImage
     h->addWidget(bt4);
     h->addWidget(bt3);
     panel::AddRow(g2, nullptr, turns);
-    ckIsBlack = panel::Check("ckIsBlack", QStringLiteral("彩色转黑白"), grp2);
+    ckIsBlack = NewPanelBox("ckIsBlack", "彩色转黑白", grp2);
     panel::AddRow(g2, nullptr, ckIsBlack);
     PanelLayout()->addWidget(grp2);
 
-    QGridLayout *g3 = nullptr;
-    GroupBoxPathPara = panel::Group("GroupBoxPathPara", QStringLiteral("路径参数"), this, &g3);
+    GroupBoxPathPara = NewPanelGroup("GroupBoxPathPara", "路径参数", this);
+    QGridLayout *g3 = NewPanelGrid(GroupBoxPathPara);
     txtPathPara = panel::ReadOnlyField("txtPathPara", GroupBoxPathPara);
     panel::AddRow(g3, nullptr, txtPathPara);
     ButtonSelectPara = panel::Button("ButtonSelectPara", QStringLiteral("选择参数"), GroupBoxPathPara);
@@ -132,6 +134,8 @@ void TFmPicItemProp::MsgItem(const TLangSection &sec)
     sec.Caption(ckIsBlack, "Convert", QStringLiteral("彩色转黑白"));
     sec.Caption(GroupBoxPathPara, "GroupBoxPathPara", QStringLiteral("路径参数"));
     sec.Caption(ButtonSelectPara, "ButtonSelectPara", QStringLiteral("选择参数"));
+    sec.Hint(bt1, "HintSyncWidth", QStringLiteral("宽度按图片比例"));
+    sec.Hint(bt2, "HintSyncHeight", QStringLiteral("高度按图片比例"));
 }
 
 TFmPicProp::TFmPicProp(QWidget *parent) : TFmPicItemProp(parent)

@@ -17,21 +17,21 @@ TFmRectProp::TFmRectProp(QWidget *parent) : TFmItemPropBase("PropertyShape", par
 {
     setObjectName(QStringLiteral("FmRectProp"));
 
-    QGridLayout *g2 = nullptr;
-    grp2 = panel::Group("grp2", QStringLiteral("其它"), this, &g2);
-    labLineWidth = panel::Label("labLineWidth", QStringLiteral("线粗"), grp2);
-    txtLineWidth = panel::LengthField("txtLineWidth", grp2);
+    grp2 = NewPanelGroup("grp2", "其它", this);
+    QGridLayout *g2 = NewPanelGrid(grp2);
+    labLineWidth = NewPanelLabel("labLineWidth", "线粗", grp2);
+    txtLineWidth = NewPanelField("txtLineWidth", grp2);
     panel::AddRow(g2, labLineWidth, txtLineWidth);
-    labPenStyle = panel::Label("labPenStyle", QStringLiteral("线型"), grp2);
+    labPenStyle = NewPanelLabel("labPenStyle", "线型", grp2);
     cmbPenStyle = PenStyleList(grp2);
     panel::AddRow(g2, labPenStyle, cmbPenStyle);
-    labShape = panel::Label("labShape", QStringLiteral("形状"), grp2);
+    labShape = NewPanelLabel("labShape", "形状", grp2);
     cmbShape = RectShapeList(grp2);
     panel::AddRow(g2, labShape, cmbShape);
-    labRadius = panel::Label("labRadius", QStringLiteral("圆角半径"), grp2);
-    txtRadius = panel::LengthField("txtRadius", grp2);
+    labRadius = NewPanelLabel("labRadius", "圆角半径", grp2);
+    txtRadius = NewPanelField("txtRadius", grp2);
     panel::AddRow(g2, labRadius, txtRadius);
-    cbIsFill = panel::Check("cbIsFill", QStringLiteral("填充"), grp2);
+    cbIsFill = NewPanelBox("cbIsFill", "填充", grp2);
     panel::AddRow(g2, nullptr, cbIsFill);
     PanelLayout()->addWidget(grp2);
 

@@ -14,6 +14,8 @@ namespace {
 // Drawn at twice the entry's size, so the picture stays sharp on screens
 // with two device pixels to a pixel and scales down cleanly elsewhere.
 constexpr int kScale = 2;
+// The pen of the cap pictures: wide enough for the caps to tell apart.
+constexpr int kCapPen = 9;
 
 QIcon Glyph(QSize size, const std::function<void(QPainter &, QSize)> &draw)
 {
@@ -44,9 +46,9 @@ QIcon LineCapGlyph(int capCode, bool atEnd)
         const double y = s.height() / 2.0;
         const TLineCap cap = LineCapOfCode(capCode);
         // the capped end lies inside the picture, the other runs off its edge
-        const QPointF capped(atEnd ? s.width() - 10.0 : 10.0, y);
+        const QPointF capped(atEnd ? s.width() - 16.0 : 16.0, y);
         const QPointF open(atEnd ? -4.0 : s.width() + 4.0, y);
-        DrawLineStroke(&p, atEnd ? open : capped, atEnd ? capped : open, 5, 0, atEnd ? TLineCap::Flat : cap,
+        DrawLineStroke(&p, atEnd ? open : capped, atEnd ? capped : open, kCapPen, 0, atEnd ? TLineCap::Flat : cap,
                        atEnd ? cap : TLineCap::Flat, TLineCap::Flat);
     });
 }
@@ -55,7 +57,7 @@ QIcon DashCapGlyph(int capCode)
 {
     return Glyph(kCapGlyphSize, [capCode](QPainter &p, QSize s) {
         const double y = s.height() / 2.0;
-        DrawLineStroke(&p, QPointF(3, y), QPointF(s.width() - 3, y), 5, 1, TLineCap::Flat, TLineCap::Flat,
+        DrawLineStroke(&p, QPointF(8, y), QPointF(s.width() - 8, y), kCapPen, 1, TLineCap::Flat, TLineCap::Flat,
                        DashCapOfCode(capCode));
     });
 }

@@ -5,6 +5,7 @@
 #include "designer/UBar1DProp.h"
 #include "designer/UBar2DProp.h"
 #include "designer/UBarPropTables.h"
+#include "designer/UTextProp.h"
 
 #include "automation/UCodePageSelect.h"
 #include "automation/UVecCurrenceEdit.h"
@@ -22,7 +23,6 @@
 
 #include <QCheckBox>
 #include <QFile>
-#include <QFontComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -80,9 +80,11 @@ struct BarPanels : ::testing::Test {
     {
         bar1 = new TFmBar1DProp;
         bar2 = new TFmBar2DProp;
+        textPanel = new TFmTextProp;
         TDesignPanels p;
         p.FmBar = bar1;
         p.FmBar2D = bar2;
+        p.FmText = textPanel;
         stage.Dock(p);
     }
     TLabelBar1D *Add1D(Length width = 40 * mm)
@@ -104,6 +106,7 @@ struct BarPanels : ::testing::Test {
     testkit::TPanelStage stage;
     TFmBar1DProp *bar1;
     TFmBar2DProp *bar2;
+    TFmTextProp *textPanel;
 };
 
 struct BarPanelsEnglish : BarPanels {
@@ -244,8 +247,7 @@ TEST_F(BarPanels, ControlsCommitOnTheSelectedItems)
     EXPECT_FALSE(b->ShowText());
     EXPECT_TRUE(locked->ShowText());
 
-    bar1->txtFontName->setEditText(QStringLiteral("Arial"));
-    QTest::keyClick(bar1->txtFontName->lineEdit(), Qt::Key_Return);
+    testkit::TypeInto(bar1->txtFontName->lineEdit(), "Arial", Qt::Key_Return);
     EXPECT_EQ(a->FontName(), QStringLiteral("Arial"));
     EXPECT_EQ(text->FontName(), QStringLiteral("Arial"));
     EXPECT_NE(locked->FontName(), QStringLiteral("Arial"));
@@ -284,6 +286,12 @@ TEST_F(BarPanelsEnglish, FontSizesArePointsOutsideChinese)
     EXPECT_EQ(bar1->ckFontSize->currentText(), QStringLiteral("31.5"));
     EXPECT_EQ(bar1->labFontSize->text(), QStringLiteral("Font size"));
     EXPECT_EQ(bar1->GroupBox2->title(), QStringLiteral("文本")) << "the text group keeps its caption";
+    // the text panel keeps the Chinese type sizes in every language
+    stage.Select({stage.Add("TLabelText")});
+    ASSERT_EQ(stage.Front(), textPanel);
+    EXPECT_EQ(Entries(textPanel->ckFontSize), TextFontSizeEntries());
+    stage.Select({b});
+    EXPECT_EQ(bar1->ckFontSize->itemText(17), QStringLiteral("4.5"));
 
     // back to Chinese: the type-size names, the entry chosen kept
     GSet()->Language = QStringLiteral("CHINESE");

@@ -21,6 +21,8 @@
 #include "support/WinKit.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QPainter>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -265,6 +267,25 @@ TEST(ShapeGlyphs, EveryEntryHasAPicture)
     EXPECT_NE(DashCapGlyph(0).pixmap(kCapGlyphSize).toImage(), DashCapGlyph(1).pixmap(kCapGlyphSize).toImage());
     EXPECT_NE(RectShapeGlyph(0).pixmap(kShapeGlyphSize).toImage(),
               RectShapeGlyph(2).pixmap(kShapeGlyphSize).toImage());
+    // BARLABEL_PANEL_SHOTS=<folder>: every glyph on one sheet, to look at
+    const QString shots = qEnvironmentVariable("BARLABEL_PANEL_SHOTS");
+    if (!shots.isEmpty()) {
+        QImage sheet(4 * 110, 9 * 30, QImage::Format_RGB32);
+        sheet.fill(Qt::white);
+        QPainter p(&sheet);
+        for (int i = 0; i < 9; ++i) {
+            if (i < 5)
+                p.drawPixmap(4, 4 + 30 * i, PenStyleGlyph(i).pixmap(kPenGlyphSize));
+            p.drawPixmap(114, 4 + 30 * i, LineCapGlyph(i, false).pixmap(kCapGlyphSize));
+            p.drawPixmap(164, 4 + 30 * i, LineCapGlyph(i, true).pixmap(kCapGlyphSize));
+            if (i < 3) {
+                p.drawPixmap(224, 4 + 30 * i, DashCapGlyph(i).pixmap(kCapGlyphSize));
+                p.drawPixmap(334, 4 + 30 * i, RectShapeGlyph(i).pixmap(kShapeGlyphSize));
+            }
+        }
+        p.end();
+        sheet.save(QDir(shots).filePath(QStringLiteral("glyphs.png")));
+    }
 }
 
 // ---- picture -----------------------------------------------------------------------------------
@@ -479,6 +500,8 @@ TEST_F(ShapePanels, ImageCaptionsOfTheLanguageSection)
     EXPECT_EQ(pdf->bt3->text(), QStringLiteral("Rotate right"));
     EXPECT_EQ(pic->GroupBoxPathPara->title(), QStringLiteral("File path template"));
     EXPECT_EQ(convert->grp1->title(), QStringLiteral("Position and size"));
+    EXPECT_EQ(pdf->ButtonFull->toolTip(), QStringLiteral("Label to the size of the PDF page"));
+    EXPECT_EQ(pic->bt2->toolTip(), QStringLiteral("Height to the picture's proportions"));
     // a section without the key: the key's default, with ASCII brackets
     LoadLanguage("<PropertyImage><Convert>x</Convert></PropertyImage>\n");
     EXPECT_EQ(pic->ckIsJustShow->text(), QStringLiteral("作为背景(不打印)"));
