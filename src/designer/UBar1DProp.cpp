@@ -8,7 +8,6 @@
 #include "label/ULabelPrint.h"
 
 #include <QCheckBox>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -46,13 +45,7 @@ TFmBar1DProp::TFmBar1DProp(QWidget *parent) : TFmItemPropBase("PropertyBarcode",
     QGridLayout *g3 = NewPanelGrid(GroupBox2);
     ckShowText = NewPanelBox("ckShowText", "显示文本", GroupBox2);
     panel::AddRow(g3, nullptr, ckShowText);
-    txtFontName = new kit::TCloseUpComboBox(GroupBox2);
-    txtFontName->setObjectName(QStringLiteral("txtFontName"));
-    txtFontName->setEditable(true);
-    txtFontName->setInsertPolicy(QComboBox::NoInsert);
-    txtFontName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    txtFontName->setMinimumContentsLength(8);
-    txtFontName->addItems(QFontDatabase::families());
+    txtFontName = panel::FontNameList(GroupBox2);
     panel::AddRow(g3, nullptr, txtFontName);
     labFontSize = NewPanelLabel("labFontSize", "字号", GroupBox2);
     ckFontSize = panel::List("ckFontSize", FontSizeItems(), GroupBox2);

@@ -2,6 +2,7 @@
 
 #include "automation/UWinKit.h"
 
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -41,6 +42,17 @@ void ReplaceItems(QComboBox *list, const QStringList &items)
     for (int i = 0; i < items.size() && i < list->count(); ++i)
         list->setItemText(i, items[i]);
     list->setCurrentIndex(index);
+}
+
+kit::TCloseUpComboBox *FontNameList(QWidget *parent)
+{
+    auto *c = Named(new kit::TCloseUpComboBox(parent), "txtFontName");
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(8);
+    c->addItems(QFontDatabase::families());
+    return c;
 }
 
 QPushButton *Button(const char *name, const QString &text, QWidget *parent)

@@ -26,6 +26,9 @@ kit::TCloseUpComboBox *List(const char *name, const QStringList &items, QWidget 
 // Rewrites the texts of a list's entries (as many as both have); the entry
 // chosen stays chosen and nothing is committed.
 void ReplaceItems(QComboBox *list, const QStringList &items);
+// The font-name box (txtFontName): the installed families to choose from,
+// any other name typed (a font of another computer).
+kit::TCloseUpComboBox *FontNameList(QWidget *parent);
 QPushButton *Button(const char *name, const QString &text, QWidget *parent);
 // A small button with a glyph; checkable ones show a value as pressed.
 QToolButton *GlyphButton(const char *name, const QIcon &icon, QWidget *parent, bool checkable = false);

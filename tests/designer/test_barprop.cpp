@@ -1,6 +1,7 @@
 // The barcode panels: the module-width line, the font sizes by language, the
 // symbology pages and GS1, the code-page picker, the lock rule, and every
 // symbology chosen in a panel read back from the drawn label.
+#include "designer/ListKit.h"
 #include "designer/PanelKit.h"
 #include "designer/UBar1DProp.h"
 #include "designer/UBar2DProp.h"
@@ -36,21 +37,8 @@ namespace {
 
 constexpr Length mm = kLengthPerMm;
 
-// A person opens the list, picks the entry and the list closes.
-void Choose(kit::TCloseUpComboBox *list, int index)
-{
-    list->showPopup();
-    list->setCurrentIndex(index);
-    list->hidePopup();
-}
-
-QStringList Entries(const QComboBox *list)
-{
-    QStringList s;
-    for (int i = 0; i < list->count(); ++i)
-        s << list->itemText(i);
-    return s;
-}
+using testkit::Choose;
+using testkit::Entries;
 
 struct ScopedHandler {
     QStringList Seen;

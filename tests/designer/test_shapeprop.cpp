@@ -2,6 +2,7 @@
 // lists on the selected items, the cap texts of language files, proportions,
 // quarter turns under a lock, the path template through the content editor,
 // and the label fitted to a PDF page as one undo step.
+#include "designer/ListKit.h"
 #include "designer/PanelKit.h"
 #include "designer/UItemPropBase.h"
 #include "designer/UConvertProp.h"
@@ -37,20 +38,8 @@ using pickit::mm;
 
 namespace {
 
-void Choose(kit::TCloseUpComboBox *list, int index)
-{
-    list->showPopup();
-    list->setCurrentIndex(index);
-    list->hidePopup();
-}
-
-QStringList Entries(const QComboBox *list)
-{
-    QStringList s;
-    for (int i = 0; i < list->count(); ++i)
-        s << list->itemText(i);
-    return s;
-}
+using testkit::Choose;
+using testkit::Entries;
 
 struct ShapePanels : ::testing::Test {
     ShapePanels()
