@@ -255,6 +255,7 @@ void TFmItemPropBase::UpdateMsg()
 {
     UpdateUnitCaptions(this);
     const TLangSection sec(FSection);
+    MsgTexts(sec);
     // Without the section the controls keep their built-in captions.
     if (!sec.Exists())
         return;

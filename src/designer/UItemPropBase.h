@@ -19,8 +19,9 @@
 //     panel hands to AddLockable are disabled while the label or the shown
 //     item is locked; the dot fields and Check_IsLock never are;
 //   - UpdateShow (position group, then ShowItem, then Check_IsLock, then
-//     UpdateState) and UpdateMsg (the shared captions, then MsgItem) of the
-//     panel's language section; a language switch calls UpdateMsg.
+//     UpdateState) and UpdateMsg (MsgTexts, then, when the panel's language
+//     section exists, the shared captions and MsgItem); a language switch
+//     calls UpdateMsg.
 //
 // A derived panel, in its constructor: builds its controls into
 // PanelLayout() (below grp1), binds each with one Bind... call, lists its
@@ -148,8 +149,12 @@ protected:
     // Fills the panel's own controls from the item (UpdateShow calls it after
     // the position group, with a live item).
     virtual void ShowItem(TLabelItem &item) = 0;
-    // Sets the panel's own captions from its section (only when the section exists).
+    // Sets the panel's own captions from its section (only when the section
+    // exists: without it the controls keep their built-in captions).
     virtual void MsgItem(const TLangSection &sec) { (void)sec; }
+    // Sets the panel's message texts (called first, with or without the
+    // section: a missing section or key gives the built-in text).
+    virtual void MsgTexts(const TLangSection &sec) { (void)sec; }
 
     // The layout the panel adds its groups to, below grp1.
     QVBoxLayout *PanelLayout() const { return FLayout; }

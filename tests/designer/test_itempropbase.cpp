@@ -51,6 +51,10 @@ public:
 protected:
     void ShowItem(TLabelItem &) override { ++Shows; }
     void MsgItem(const TLangSection &sec) override { Section = sec.Text("Own", QStringLiteral("own")); }
+    void MsgTexts(const TLangSection &sec) override { Message = sec.Text("Msg", QStringLiteral("built-in")); }
+
+public:
+    QString Message;
 };
 
 struct ScopedSeparator {
@@ -290,12 +294,15 @@ TEST_F(ItemPanelBase, AnItemOfAReplacedDocumentIsNeverTouched)
 TEST_F(ItemPanelBase, CaptionsOfTheLanguageSection)
 {
     EXPECT_EQ(panel->grp1->title(), QString::fromUtf8("位置大小"));
+    // no section: messages take their built-in texts, captions stay
+    EXPECT_EQ(panel->Message, QStringLiteral("built-in"));
+    EXPECT_TRUE(panel->Section.isEmpty());
     const QString path = app.DataPath() + QStringLiteral("test-lang.txt");
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Language>\n"
             "<PropertyTest><GroupPositon>Position</GroupPositon><MarginLeft>Left</MarginLeft>"
-            "<Own>mine</Own></PropertyTest>\n"
+            "<Own>mine</Own><Msg>said</Msg></PropertyTest>\n"
             "<PropertyUnits><UnitDots>dots</UnitDots></PropertyUnits>\n</Language>\n");
     f.close();
     ASSERT_TRUE(GLang()->LoadFile(path));
@@ -305,6 +312,7 @@ TEST_F(ItemPanelBase, CaptionsOfTheLanguageSection)
     EXPECT_EQ(panel->lab2->text(), QString::fromUtf8("顶边距")); // key missing: built-in
     EXPECT_EQ(panel->Check_IsLock->text(), QString::fromUtf8("元素位置锁定"));
     EXPECT_EQ(panel->Section, QStringLiteral("mine"));
+    EXPECT_EQ(panel->Message, QStringLiteral("said"));
     EXPECT_EQ(panel->findChild<QLabel *>(QStringLiteral("labUnitDots"))->text(), QStringLiteral("dots"));
     EXPECT_EQ(panel->findChild<QLabel *>(QStringLiteral("labUnitMm"))->text(), QString::fromUtf8("毫米"));
 }
