@@ -52,6 +52,7 @@ TLabelDesign::~TLabelDesign() = default;
 void TLabelDesign::SetLabelPrint(TLabelPrint *document)
 {
     FLabelPrint = document;
+    FSizedExtent.reset();
     IsMouseDown = false;
     FLeftGesture = false;
     FBandActive = false;
@@ -150,6 +151,9 @@ QRect TLabelDesign::ItemPixelRect(const TLabelItem &item) const
 
 void TLabelDesign::Invalidate()
 {
+    if (FLabelPrint && FSizedExtent &&
+        *FSizedExtent != std::pair(FLabelPrint->Left() + FLabelPrint->Width(), FLabelPrint->Top() + FLabelPrint->Height()))
+        UpdateSize();
     FDotsValid = false;
     FViewValid = false;
     update();
@@ -426,6 +430,7 @@ void TLabelDesign::UpdateSize()
     if (!FLabelPrint)
         return;
     FIsSizing = true;
+    FSizedExtent = std::pair(FLabelPrint->Left() + FLabelPrint->Width(), FLabelPrint->Top() + FLabelPrint->Height());
     const double k = PixelsPerMm();
     int w = RoundHalfEvenInt(LengthToMm(FLabelPrint->Left() + FLabelPrint->Width() + kMargin50) * k);
     int h = RoundHalfEvenInt(LengthToMm(FLabelPrint->Top() + FLabelPrint->Height() + kMargin50) * k);

@@ -29,6 +29,8 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class QDialog;
 class QLabel;
@@ -134,7 +136,9 @@ public:
     TFloatRect PixelRectToMm(const QRectF &r) const;
 
     // ---- what the main window, the panels and the page panel call ----
-    // The document changed: the label is drawn again before the next paint.
+    // The document changed: the label is drawn again before the next paint;
+    // a label that changed its size since the surface was sized for it (a
+    // label fitted to a PDF page, the undo of that) sizes the surface again.
     void Invalidate();
     // Shows the panel of the current item (the page panel without one).
     void UpdateEditor();
@@ -292,4 +296,7 @@ private:
     bool FViewValid = false;
     QRect FLastOverlay;
     int FRenderCount = 0;
+    // The label's right and bottom edges the surface was last sized for
+    // (none until it is sized for the document shown).
+    std::optional<std::pair<Length, Length>> FSizedExtent;
 };

@@ -1,8 +1,15 @@
 #include "designer/UPanels.h"
 
+#include "designer/UBar1DProp.h"
+#include "designer/UBar2DProp.h"
+#include "designer/UConvertProp.h"
 #include "designer/UGridProp.h"
+#include "designer/ULineProp.h"
 #include "designer/UPaperProp.h"
+#include "designer/UPdfProp.h"
+#include "designer/UPicProp.h"
 #include "designer/UPropBase.h"
+#include "designer/URectProp.h"
 #include "designer/UTextProp.h"
 
 TDesignPanels CreatePanels(QWidget *owner)
@@ -12,15 +19,15 @@ TDesignPanels CreatePanels(QWidget *owner)
     auto *paper = new TFmPaperProp(owner);
     paper->FillPrinters();
     p.FmPaper = paper;
-    // p.FmBar: the one-dimensional barcode panel
-    // p.FmBar2D: the two-dimensional barcode panel
+    p.FmBar = new TFmBar1DProp(owner);
+    p.FmBar2D = new TFmBar2DProp(owner);
     p.FmText = new TFmTextProp(owner);
-    // p.FmPic: the picture panel
-    // p.FmPdf: the PDF panel
+    p.FmPic = new TFmPicProp(owner);
+    p.FmPdf = new TFmPdfProp(owner);
     p.FmGrid = new TFmGridProp(owner);
-    // p.FmLine: the line panel
-    // p.FmRect: the shape panel
-    // p.FmConvert: the inverted-block panel
+    p.FmLine = new TFmLineProp(owner);
+    p.FmRect = new TFmRectProp(owner);
+    p.FmConvert = new TFmConvertProp(owner);
     return p;
 }
 

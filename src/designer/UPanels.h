@@ -10,8 +10,7 @@ class TPropHolder;
 // Makes every property panel, in the order page, one-dimensional barcode,
 // two-dimensional barcode, text, picture, PDF, table, line, shape, inverted
 // block, with owner as their parent; the page panel's printer list holds the
-// default printer and the installed ones. A panel not built yet leaves its
-// slot empty.
+// default printer and the installed ones.
 TDesignPanels CreatePanels(QWidget *owner);
 
 // Gives every panel the surface and docks it in the holder, in the order

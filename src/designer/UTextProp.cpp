@@ -2,11 +2,11 @@
 
 #include "automation/UVecCurrenceEdit.h"
 #include "automation/UWinKit.h"
+#include "designer/UPanelControls.h"
 #include "label/ULabelPrint.h"
 #include "label/ULabelText.h"
 
 #include <QCheckBox>
-#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -50,13 +50,7 @@ TFmTextProp::TFmTextProp(QWidget *parent) : TFmItemPropBase("PropertyText", pare
     grp2 = NewPanelGroup("grp2", "字体", this);
     QGridLayout *g = NewPanelGrid(grp2);
 
-    txtFontName = new kit::TCloseUpComboBox(grp2);
-    txtFontName->setObjectName(QStringLiteral("txtFontName"));
-    txtFontName->setEditable(true);
-    txtFontName->setInsertPolicy(QComboBox::NoInsert);
-    txtFontName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    txtFontName->setMinimumContentsLength(8);
-    txtFontName->addItems(QFontDatabase::families());
+    txtFontName = panel::FontNameList(grp2);
     g->addWidget(txtFontName, 0, 0, 1, 3);
 
     labFontSize = NewPanelLabel("labFontSize", "字号", grp2);

@@ -275,6 +275,17 @@ public:
     void LoadPosFromString(const QString &sContent);
     void LoadPosFromStream(const QByteArray &aStream);
     void SaveCurState();
+    // The paper and label size, which a few editing steps change with the items.
+    struct TPageSize {
+        Length PaperWidth = 0, PaperHeight = 0, Width = 0, Height = 0;
+        bool operator==(const TPageSize &) const = default;
+    };
+    TPageSize PageSizeNow() const { return {FPaperWidth, FPaperHeight, FWidth, FHeight}; }
+    void SetPageSizeNow(const TPageSize &size);
+    // An undo point after a step that also changed the paper and label size
+    // from `before` to the present one: undoing the step gives that size back
+    // with the positions, redoing it sets the new size again.
+    void SaveCurState(const TPageSize &before);
     bool CanUnDo() const { return listPos >= 0; }
     bool CanReDo() const { return listPos < int(listContent.size()) - 1; }
     void UnDo();
@@ -605,6 +616,13 @@ private:
     // The items each undo snapshot in listContent was taken of, in the order
     // of its "Items" children.
     std::vector<std::vector<TLabelItem *>> listIdentity;
+    // The size change of the step that led to each snapshot (before, after),
+    // for the few steps that change it.
+    struct TPageStep {
+        bool Changed = false;
+        TPageSize Before, After;
+    };
+    std::vector<TPageStep> listPage;
 };
 
 // The positions document of a list of items.

@@ -91,16 +91,32 @@ void TLabelPrint::ApplyPositions(const QByteArray &aStream, const std::vector<TL
     ReOrder();
 }
 
+void TLabelPrint::SetPageSizeNow(const TPageSize &size)
+{
+    FPaperWidth = size.PaperWidth;
+    FPaperHeight = size.PaperHeight;
+    FWidth = size.Width;
+    FHeight = size.Height;
+}
+
+void TLabelPrint::SaveCurState(const TPageSize &before)
+{
+    SaveCurState();
+    listPage.back() = {!(before == PageSizeNow()), before, PageSizeNow()};
+}
+
 void TLabelPrint::SaveCurState()
 {
     IsModified = true;
     if (listPos == -1) {
         listContent.clear();
         listIdentity.clear();
+        listPage.clear();
     } else {
         while (listContent.size() > listPos + 1) {
             listContent.removeLast();
             listIdentity.pop_back();
+            listPage.pop_back();
         }
     }
     listContent.append(SavePosToString());
@@ -109,9 +125,11 @@ void TLabelPrint::SaveCurState()
     for (auto &p : FItems)
         ids.push_back(p.get());
     listIdentity.push_back(std::move(ids));
+    listPage.push_back({});
     while (listContent.size() > kUndoDepth) {
         listContent.removeFirst();
         listIdentity.erase(listIdentity.begin());
+        listPage.erase(listPage.begin());
     }
     listPos = int(listContent.size()) - 1;
 }
@@ -120,6 +138,8 @@ void TLabelPrint::UnDo()
 {
     if (listPos >= 1) {
         ApplyPositions(listContent.at(listPos - 1).toUtf8(), &listIdentity[size_t(listPos - 1)]);
+        if (const TPageStep &step = listPage[size_t(listPos)]; step.Changed)
+            SetPageSizeNow(step.Before);
         --listPos;
         IsModified = true;
     } else if (listPos == 0) {
@@ -132,6 +152,8 @@ void TLabelPrint::ReDo()
     if (listPos < int(listContent.size()) - 1) {
         ApplyPositions(listContent.at(listPos + 1).toUtf8(), &listIdentity[size_t(listPos + 1)]);
         ++listPos;
+        if (const TPageStep &step = listPage[size_t(listPos)]; step.Changed)
+            SetPageSizeNow(step.After);
         IsModified = true;
     }
 }
@@ -140,4 +162,5 @@ void TLabelPrint::ClearUnDoList()
 {
     listContent.clear();
     listIdentity.clear();
+    listPage.clear();
 }

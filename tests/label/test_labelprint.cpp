@@ -206,6 +206,44 @@ TEST(LabelPrintUndo, FiftySnapshotsAreKept)
     EXPECT_FALSE(doc.CanUnDo());
 }
 
+TEST(LabelPrintUndo, AStepThatChangedThePageSizeGivesItBack)
+{
+    TLabelPrint doc;
+    TLabelItem *t = AddText(doc);
+    const TLabelPrint::TPageSize before = doc.PageSizeNow();
+    t->OffsetTo(0, 0);
+    doc.SetPaperWidth(210 * mm);
+    doc.SetWidth(210 * mm);
+    doc.SetPaperHeight(297 * mm);
+    doc.SetHeight(297 * mm);
+    doc.SaveCurState(before);
+    const TLabelPrint::TPageSize after = doc.PageSizeNow();
+
+    // a later step without a size change leaves the size alone when undone
+    t->Offset(mm, 0);
+    doc.SaveCurState();
+    doc.UnDo();
+    EXPECT_EQ(t->Left(), 0);
+    EXPECT_EQ(doc.PageSizeNow(), after);
+    // undoing the step itself gives the old size back with the positions
+    doc.UnDo();
+    EXPECT_EQ(t->Left(), 10 * mm);
+    EXPECT_EQ(doc.PageSizeNow(), before);
+    doc.ReDo();
+    EXPECT_EQ(t->Left(), 0);
+    EXPECT_EQ(doc.PageSizeNow(), after);
+    // a size set elsewhere between undo points (the page setup) is no step of its own
+    doc.SetWidth(70 * mm);
+    t->Offset(mm, 0);
+    doc.SaveCurState();
+    doc.UnDo();
+    EXPECT_EQ(doc.Width(), 70 * mm);
+    // the same size before and after is no size change
+    doc.SaveCurState(doc.PageSizeNow());
+    doc.UnDo();
+    EXPECT_EQ(doc.Width(), 70 * mm);
+}
+
 TEST(LabelPrintUndo, RestoresTheItemItSavedWhenANameIsReused)
 {
     TLabelPrint doc;
