@@ -7,6 +7,9 @@
 #include "label/ULabelItemFactory.h"
 #include "label/ULabelPrint.h"
 
+#include <QImage>
+#include <vector>
+
 namespace testkit {
 
 class TBoxItem : public TLabelItem {
@@ -42,5 +45,8 @@ void SetSheet(TLabelPrint &doc, int wMm, int hMm, int columns, int rows);
 
 // Adds a box of the given size to the document (named and placed by it).
 TLabelItem *AddBox(TLabelPrint &doc, double wMm, double hMm);
+
+// The pages of a PDF file rendered on white at dpi; none when it cannot be read.
+std::vector<QImage> PdfPages(const QString &file, int dpi);
 
 } // namespace testkit

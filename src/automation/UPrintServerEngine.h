@@ -1,0 +1,116 @@
+#pragma once
+// The print server's network side: a QTcpServer on the main thread with
+// non-blocking sockets. Each connection's bytes are collected as they arrive,
+// without any lock, until its JSON object is complete (or too large, or its
+// time is up); complete requests wait in a queue and are served on the main
+// thread one at a time, so documents, printers, settings and databases stay
+// single-threaded and a slow client delays nobody.
+//
+// Clients: the server listens on 127.0.0.1 unless told to listen on every
+// IPv4 interface; when a list of allowed clients is given, any other client
+// is closed without a reply.
+
+#include "automation/UPrintServerRequest.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <deque>
+#include <map>
+#include <memory>
+
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+
+// One entry of the allowed-client list: an address ("192.168.1.20") or a
+// subnet ("192.168.1.0/24").
+struct TClientRule {
+    QHostAddress Address;
+    int PrefixLength = -1; // -1: the address alone
+};
+
+// Reads a list of addresses and subnets separated by ";", "," or blanks.
+// Raises with the entry that is neither.
+std::vector<TClientRule> ParseAllowedClients(const QString &list);
+// Whether a client may be served: the list is empty or holds its address.
+bool IsClientAllowed(const QHostAddress &client, const std::vector<TClientRule> &rules);
+
+class TPrintServerEngine : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TPrintServerEngine(QObject *parent = nullptr);
+    ~TPrintServerEngine() override;
+
+    // Listens on the port: on 127.0.0.1, or on every IPv4 interface when
+    // allInterfaces. allowedClients as ParseAllowedClients reads it. Raises
+    // ESocketError with the network layer's message when the port cannot be
+    // opened, Exception for a bad list.
+    void Start(quint16 port, bool allInterfaces, const QString &allowedClients = QString());
+    // Stops listening and closes every connection; requests not served yet
+    // are dropped.
+    void Stop();
+    bool IsActive() const;
+    // The address and port listened on (the port the system chose for 0).
+    QHostAddress ListenAddress() const;
+    quint16 Port() const;
+
+    TPrintServerTexts &Texts() { return FTexts; }
+    // How long a client may take to send its request (tests shorten it).
+    void SetReadTimeout(int msecs) { FReadTimeoutMs = msecs; }
+    // Connections whose request is not answered yet.
+    int OpenCount() const;
+
+signals:
+    // Every log line, as the window's log view shows it (without the time).
+    void Logged(const QString &line);
+    // A request was served (its reply sent, or lost with its client).
+    void RequestServed();
+
+private:
+    struct TConnection {
+        QTcpSocket *Socket = nullptr;
+        QString Ip;
+        QByteArray Bytes;
+        TJsonObjectScanner Scanner;
+        std::unique_ptr<QTimer> Timer;
+        bool Announced = false; // its connection was logged
+        bool Queued = false;
+        bool Replied = false;
+        bool Gone = false; // the client has closed; forgotten soon
+    };
+    struct TQueued {
+        QPointer<QTcpSocket> Socket;
+        QString Ip;
+        QByteArray Bytes;
+    };
+
+    void Log(const QString &s);
+    void OnNewConnection();
+    void OnReadyRead(QTcpSocket *socket);
+    void OnDisconnected(QTcpSocket *socket);
+    void OnTimeout(QTcpSocket *socket);
+    // Takes the connection's bytes as its request and queues it.
+    void Enqueue(TConnection &c);
+    // Sends a reply without serving a request (refusals of the server itself).
+    void ReplyAndClose(TConnection &c, const QString &reply);
+    // Sends the reply and closes our side; whether it was handed to the network.
+    bool SendReply(TConnection &c, const QString &reply);
+    TConnection &AddConnection(QTcpSocket *socket, const QString &ip);
+    TConnection *Find(QTcpSocket *socket);
+    void ScheduleServe();
+    void ServeNext();
+    void Forget(QTcpSocket *socket);
+
+    std::unique_ptr<QTcpServer> FServer;
+    std::vector<TClientRule> FRules;
+    std::map<QTcpSocket *, TConnection> FConnections;
+    std::deque<TQueued> FQueue;
+    TPrintServerTexts FTexts;
+    TPrintServerHandler FHandler;
+    int FReadTimeoutMs = kSvrReadTimeoutMs;
+    bool FServeScheduled = false;
+    bool FServing = false;
+    bool FStopping = false;
+};
