@@ -1,6 +1,7 @@
 #include "support/TestKit.h"
 
 #include "platform/Platform.h"
+#include "support/WinKit.h"
 
 #include <memory>
 
@@ -19,6 +20,7 @@ void PinEnvironment()
     plat::SetAutostartFolder(gDataDir->path() + QStringLiteral("/autostart"));
     plat::SetMessageBoxHandler([](const QString &, const QString &, int, int) { return int(plat::idOK); });
     plat::SetOpenHandler([](const QString &) { return true; });
+    InstallDefaultDialogAnswers();
 }
 
 QString DataFolder() { return plat::DataFolder(); }

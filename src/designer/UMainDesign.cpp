@@ -1,1 +1,0 @@
-// The designer: main window, design surface and panels live here.
