@@ -1,6 +1,7 @@
 #include "automation/UPrintServerRequest.h"
 
-#include "label/UGLang.h"
+#include "automation/UMainLink.h"
+#include "automation/UWinKit.h"
 #include "label/UGSet.h"
 #include "label/UHelperPrint.h"
 #include "label/UHelperPub.h"
@@ -9,11 +10,9 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <cstring>
-#include <mutex>
 
 namespace
 {
@@ -83,12 +82,11 @@ void TPrintServerTexts::UpdateMsg()
         {"sMsgRefused", &TPrintServerTexts::sMsgRefused},
         {"sMsgNotLabel", &TPrintServerTexts::sMsgNotLabel},
         {"sMsgBadClientAddress", &TPrintServerTexts::sMsgBadClientAddress},
-        {"sMsgSaveOverServer", &TPrintServerTexts::sMsgSaveOverServer},
+        {"sMsgPort65535", &TPrintServerTexts::sMsgPort65535},
     };
-    const TGLang *lang = GLang();
-    const pugi::xml_node section = lang ? lang->FindNode("FmPrintServer") : pugi::xml_node();
+    const TLangSection section("FmPrintServer");
     for (const auto &k : kKeys)
-        this->*k.field = vecGetSonValue(section, k.key, builtIn.*k.field);
+        this->*k.field = section.Text(k.key, builtIn.*k.field);
 }
 
 QString ReplyOK(const QString &s)
@@ -126,42 +124,6 @@ void CheckSNValue(const TLabelSN &aLabelSN, const QString &ValueCur, const TPrin
     }
     if (ValueCur.size() > aLabelSN.SNLen)
         throw Exception(texts.sMsgSNTooLong);
-}
-
-// ---- saves of the server -----------------------------------------------------------
-
-namespace
-{
-std::mutex gSavesLock;
-QHash<QString, QDateTime> gSaves;
-
-QString SaveKey(const QString &fileName)
-{
-    const QFileInfo fi(fileName);
-    const QString canonical = fi.canonicalFilePath();
-    return canonical.isEmpty() ? fi.absoluteFilePath() : canonical;
-}
-} // namespace
-
-void PrintServerSaves::Note(const QString &fileName)
-{
-    const QString key = SaveKey(fileName);
-    std::lock_guard lock(gSavesLock);
-    gSaves.insert(key, QDateTime::currentDateTimeUtc());
-}
-
-bool PrintServerSaves::SavedSince(const QString &fileName, const QDateTime &since)
-{
-    const QString key = SaveKey(fileName);
-    std::lock_guard lock(gSavesLock);
-    const auto it = gSaves.constFind(key);
-    return it != gSaves.constEnd() && (!since.isValid() || *it >= since.toUTC());
-}
-
-void PrintServerSaves::Clear()
-{
-    std::lock_guard lock(gSavesLock);
-    gSaves.clear();
 }
 
 // ---- the request ---------------------------------------------------------------------
@@ -263,7 +225,9 @@ void TPrintServerHandler::LoadLabel(TLabelPrint &doc, const QString &file) const
 void TPrintServerHandler::SaveLabel(TLabelPrint &doc, const QString &file) const
 {
     doc.SaveToFile(file);
-    PrintServerSaves::Note(file);
+    // a designer holding this label open must not save over what changed
+    if (TMainLink *link = MainLink())
+        link->LabelFileChangedOutside(QFileInfo(file).canonicalFilePath());
 }
 
 TLabelSN *TPrintServerHandler::FindSN(TLabelPrint &doc, const QString &name) const

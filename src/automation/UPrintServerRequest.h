@@ -8,7 +8,6 @@
 #include "automation/UPrintServerJson.h"
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -57,10 +56,7 @@ struct TPrintServerTexts {
     QString sMsgRefused = QStringLiteral("被拒绝");
     QString sMsgNotLabel = QStringLiteral("不是标签文件");
     QString sMsgBadClientAddress = QStringLiteral("允许的客户端地址不正确:");
-    // The designer's question before it saves over a file the server changed.
-    QString sMsgSaveOverServer =
-        QStringLiteral("打开此标签后，打印服务器已修改并保存了该文件(序列号、参数、数据)。\n"
-                       "保存将覆盖这些修改，序列号可能重复。是否仍要保存？");
+    QString sMsgPort65535 = QStringLiteral("端口号不能大于65535");
 
     void UpdateMsg();
 };
@@ -115,15 +111,3 @@ private:
     const TPrintServerTexts &FTexts;
     TLogFn FLog;
 };
-
-// The label files the print server has saved in this run, so the designer can
-// warn before it saves over counters the server advanced.
-namespace PrintServerSaves
-{
-// Notes that the server saved the file now.
-void Note(const QString &fileName);
-// Whether the server saved the file after the time given.
-bool SavedSince(const QString &fileName, const QDateTime &since);
-// Forgets every note (tests).
-void Clear();
-} // namespace PrintServerSaves

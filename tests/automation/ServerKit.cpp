@@ -115,7 +115,6 @@ std::unique_ptr<TLabelPrint> MakeLabel()
 TServerFixture::TServerFixture()
 {
     TPrinter::SetPdfOptions(Pdf.path(), kDpi);
-    PrintServerSaves::Clear();
     Set = std::make_unique<TGSET>(Folder.Path() + QStringLiteral("Setting.ini"));
     Engine = std::make_unique<TPrintServerEngine>();
     QObject::connect(Engine.get(), &TPrintServerEngine::Logged, [this](const QString &s) { Log << s; });
@@ -127,7 +126,6 @@ TServerFixture::~TServerFixture()
     Engine.reset();
     Set.reset();
     TPrinter::SetPdfOptions(QString(), 300);
-    PrintServerSaves::Clear();
 }
 
 QString TServerFixture::AskFile(const QString &file, const QByteArray &members) const

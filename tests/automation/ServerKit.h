@@ -3,6 +3,7 @@
 // settings, labels and a "PDF" printer folder of its own, and the labels it
 // prints read back.
 
+#include "automation/UMainLink.h"
 #include "automation/UPrintServerEngine.h"
 #include "label/UGSet.h"
 #include "label/ULabelPrint.h"
@@ -62,11 +63,35 @@ QByteArray Q(const QString &s);
 // counter SN1 (4 digits, prefix "A", suffix "Z", 1 .. 9999).
 std::unique_ptr<TLabelPrint> MakeLabel();
 
+// The main window as the print server sees it: records what it is told.
+class TFakeMainLink : public TMainLink
+{
+public:
+    TFakeMainLink() { SetMainLink(this); }
+    ~TFakeMainLink() override { SetMainLink(nullptr); }
+    TLabelPrint *Document() override { return nullptr; }
+    double DesignZoom() const override { return 1; }
+    QWidget *MainWidget() override { return nullptr; }
+    void RefreshValues() override {}
+    void SaveLabel() override {}
+    void ApplyZoom() override {}
+    void ZoomIn() override {}
+    void ZoomOut() override {}
+    void Zoom100() override {}
+    void ZoomFit() override {}
+    void HideToTray() override { ++Hidden; }
+    void LabelFileChangedOutside(const QString &fileName) override { Changed << fileName; }
+
+    int Hidden = 0;
+    QStringList Changed;
+};
+
 struct TServerFixture {
     testkit::ScopedDataFolder Folder;
     QTemporaryDir Labels;
     QTemporaryDir Pdf;
     std::unique_ptr<TGSET> Set;
+    TFakeMainLink Main;
     std::unique_ptr<TPrintServerEngine> Engine;
     QStringList Log;
 

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using srvkit::Q;
@@ -34,7 +35,8 @@ TEST(PrintServer, PrintsSetsParametersAdvancesCountersAndSavesTheLabel)
     const auto doc = f.Load(file);
     EXPECT_EQ(doc->SNs()[0]->ValueCur, "4");
     EXPECT_EQ(doc->Paras()[0]->Value, "hello");
-    EXPECT_TRUE(PrintServerSaves::SavedSince(file, QDateTime::currentDateTimeUtc().addSecs(-60)));
+    // the designer learns the file changed on disk
+    EXPECT_EQ(f.Main.Changed, QStringList{QFileInfo(file).canonicalFilePath()});
     // the log of the request, in order
     const QStringList expected{"客户端127.0.0.1连接",
                                "idServerExecute start--------------------",
@@ -161,7 +163,7 @@ TEST(PrintServer, SettingACounterTheLabelDoesNotUseIsNotSaved)
     const QByteArray before = ReadAll(file);
     EXPECT_EQ(f.AskFile(file, R"("SN_SET_SN1":"7")"), QStringLiteral("OK,7,A0007Z"));
     EXPECT_EQ(ReadAll(file), before);
-    EXPECT_FALSE(PrintServerSaves::SavedSince(file, QDateTime()));
+    EXPECT_TRUE(f.Main.Changed.isEmpty());
 }
 
 TEST(PrintServer, SizesCountsAndCopies)
