@@ -26,8 +26,11 @@ QHostAddress PlainAddress(const QHostAddress &a)
     return isV4 ? QHostAddress(v4) : a;
 }
 
-std::vector<TClientRule> ParseRules(const QString &list, const QString &badEntryMsg)
+} // namespace
+
+std::vector<TClientRule> ParseAllowedClients(const QString &list, const TPrintServerTexts &texts)
 {
+    const QString &badEntryMsg = texts.sMsgBadClientAddress;
     static const QRegularExpression kSeparators(QStringLiteral("[;,\\s]+"));
     std::vector<TClientRule> rules;
     for (const QString &entry : list.split(kSeparators, Qt::SkipEmptyParts)) {
@@ -47,13 +50,6 @@ std::vector<TClientRule> ParseRules(const QString &list, const QString &badEntry
         rules.push_back(rule);
     }
     return rules;
-}
-
-} // namespace
-
-std::vector<TClientRule> ParseAllowedClients(const QString &list)
-{
-    return ParseRules(list, TPrintServerTexts().sMsgBadClientAddress);
 }
 
 bool IsClientAllowed(const QHostAddress &client, const std::vector<TClientRule> &rules)
@@ -89,7 +85,7 @@ void TPrintServerEngine::Log(const QString &s)
 
 void TPrintServerEngine::Start(quint16 port, bool allInterfaces, const QString &allowedClients)
 {
-    std::vector<TClientRule> rules = ParseRules(allowedClients, FTexts.sMsgBadClientAddress);
+    std::vector<TClientRule> rules = ParseAllowedClients(allowedClients, FTexts);
     Stop();
     auto server = std::make_unique<QTcpServer>();
     const QHostAddress address(allInterfaces ? QHostAddress::AnyIPv4 : QHostAddress::LocalHost);

@@ -31,8 +31,8 @@ struct TClientRule {
 };
 
 // Reads a list of addresses and subnets separated by ";", "," or blanks.
-// Raises with the entry that is neither.
-std::vector<TClientRule> ParseAllowedClients(const QString &list);
+// Raises with texts.sMsgBadClientAddress and the entry that is neither.
+std::vector<TClientRule> ParseAllowedClients(const QString &list, const TPrintServerTexts &texts = {});
 // Whether a client may be served: the list is empty or holds its address.
 bool IsClientAllowed(const QHostAddress &client, const std::vector<TClientRule> &rules);
 

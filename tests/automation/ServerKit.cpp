@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHostAddress>
 #include <QThread>
 #include <QTimer>
@@ -83,6 +84,19 @@ QString AskBlocking(quint16 port, const QByteArray &request, int msecs)
     }
     reply += s.readAll();
     return QString::fromUtf8(reply);
+}
+
+QByteArray ReadAll(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString &file, const QByteArray &data)
+{
+    QFile f(file);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(data);
 }
 
 QByteArray Q(const QString &s)

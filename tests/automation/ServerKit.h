@@ -55,6 +55,9 @@ QString Ask(quint16 port, const QByteArray &request, int msecs = 30000);
 // One whole request on a blocking socket, for threads without an event loop.
 QString AskBlocking(quint16 port, const QByteArray &request, int msecs = 60000);
 
+QByteArray ReadAll(const QString &file);
+void WriteAll(const QString &file, const QByteArray &data);
+
 // A JSON string literal.
 QByteArray Q(const QString &s);
 

@@ -12,18 +12,11 @@
 #include <gtest/gtest.h>
 
 using srvkit::Q;
+using srvkit::ReadAll;
 using srvkit::TServerFixture;
 
-namespace
-{
+namespace {
 constexpr Length mm = kLengthPerMm;
-
-QByteArray ReadAll(const QString &file)
-{
-    QFile f(file);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
 } // namespace
 
 TEST(PrintServer, PrintsSetsParametersAdvancesCountersAndSavesTheLabel)

@@ -17,27 +17,10 @@
 #include <thread>
 
 using srvkit::Q;
+using srvkit::ReadAll;
 using srvkit::TClient;
 using srvkit::TServerFixture;
-
-namespace
-{
-
-QByteArray ReadAll(const QString &file)
-{
-    QFile f(file);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
-}
-
-void WriteAll(const QString &file, const QByteArray &data)
-{
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
-
-} // namespace
+using srvkit::WriteAll;
 
 TEST(PrintServerNet, ASilentClientDelaysNobody)
 {
