@@ -4,16 +4,20 @@
 #include "platform/PlatformErrors.h"
 
 #include <QRegularExpression>
+#include <QSocketNotifier>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace
 {
 
-// Bytes Qt may hold for a socket before we take them.
-constexpr qint64 kSocketReadBuffer = 64 * 1024;
+// Reads per wake-up of a connection, so one fast client cannot hold the
+// main thread.
+constexpr int kReadsPerWake = 16;
 // Connections refused for their number that may still wait for their
 // client to close; beyond them a connection is reset at once.
 constexpr int kMaxClosing = 256;
@@ -65,6 +69,23 @@ bool IsClientAllowed(const QHostAddress &client, const std::vector<TClientRule> 
 
 // ---- TPrintServerEngine ---------------------------------------------------------------
 
+// The listening socket: every accepted connection goes to the engine as its
+// descriptor.
+class TPrintServerEngine::TListener : public QTcpServer
+{
+public:
+    explicit TListener(TPrintServerEngine *owner) : FOwner(owner) {}
+
+protected:
+    void incomingConnection(qintptr fd) override
+    {
+        plat::Guard([&] { FOwner->OnIncoming(fd); });
+    }
+
+private:
+    TPrintServerEngine *FOwner;
+};
+
 TPrintServerEngine::TPrintServerEngine(QObject *parent)
     : QObject(parent), FHandler(FTexts, [this](const QString &s) { Log(s); })
 {
@@ -87,32 +108,30 @@ void TPrintServerEngine::Start(quint16 port, bool allInterfaces, const QString &
 {
     std::vector<TClientRule> rules = ParseAllowedClients(allowedClients, FTexts);
     Stop();
-    auto server = std::make_unique<QTcpServer>();
+    auto server = std::make_unique<TListener>(this);
     const QHostAddress address(allInterfaces ? QHostAddress::AnyIPv4 : QHostAddress::LocalHost);
     if (!server->listen(address, port))
         throw ESocketError(server->errorString());
     FRules = std::move(rules);
-    connect(server.get(), &QTcpServer::newConnection, this,
-            [this] { plat::Guard([this] { OnNewConnection(); }); });
     FServer = std::move(server);
 }
 
 void TPrintServerEngine::Stop()
 {
-    if (!FServer)
-        return;
-    FStopping = true;
-    FServer->close();
+    if (FServer)
+        FServer->close();
+    FServer.reset();
     // no disconnections are logged for connections the stop itself closes
-    for (auto &[socket, c] : FConnections) {
-        disconnect(socket, nullptr, this, nullptr);
-        socket->abort();
-        socket->deleteLater();
+    for (auto &[id, c] : FConnections) {
+        if (c->ReadNote)
+            c->ReadNote->setEnabled(false);
+        if (c->WriteNote)
+            c->WriteNote->setEnabled(false);
+        if (c->Fd >= 0)
+            ::close(c->Fd);
     }
     FConnections.clear();
     FQueue.clear();
-    FServer.reset();
-    FStopping = false;
 }
 
 bool TPrintServerEngine::IsActive() const
@@ -130,140 +149,132 @@ quint16 TPrintServerEngine::Port() const
     return FServer ? FServer->serverPort() : 0;
 }
 
-void TPrintServerEngine::OnNewConnection()
-{
-    while (FServer && FServer->hasPendingConnections()) {
-        QTcpSocket *socket = FServer->nextPendingConnection();
-        if (!socket)
-            break;
-        const QHostAddress peer = PlainAddress(socket->peerAddress());
-        const QString ip = peer.toString();
-        if (!IsClientAllowed(peer, FRules)) {
-            // a client of no allowed address learns nothing
-            Log(FTexts.sMsgClient + ip + FTexts.sMsgRefused);
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        const bool tooMany = OpenCount() >= kSvrMaxConnections;
-        if (tooMany && int(FConnections.size()) >= kSvrMaxConnections + kMaxClosing) {
-            socket->abort(); // a flood: not even the refusal
-            socket->deleteLater();
-            continue;
-        }
-        TConnection &c = AddConnection(socket, ip);
-        if (tooMany) {
-            ReplyAndClose(c, ReplyNG(FTexts.sMsgTooManyClients));
-            continue;
-        }
-        Log(FTexts.sMsgClient + ip + FTexts.sMsgConnected);
-        c.Announced = true;
-        c.Timer->start(FReadTimeoutMs);
-        if (socket->bytesAvailable() > 0)
-            OnReadyRead(socket);
-    }
-}
-
 int TPrintServerEngine::OpenCount() const
 {
     int n = 0;
-    for (const auto &[socket, c] : FConnections)
-        n += !c.Replied && !c.Gone;
+    for (const auto &[id, c] : FConnections)
+        n += !c->Replied && !c->Finished;
     return n;
 }
 
-TPrintServerEngine::TConnection &TPrintServerEngine::AddConnection(QTcpSocket *socket, const QString &ip)
+TPrintServerEngine::TConnection *TPrintServerEngine::Find(quint64 id)
 {
-    socket->setReadBufferSize(kSocketReadBuffer);
-    TConnection &c = FConnections[socket];
-    c.Socket = socket;
+    const auto it = FConnections.find(id);
+    return it == FConnections.end() ? nullptr : it->second.get();
+}
+
+void TPrintServerEngine::OnIncoming(qintptr descriptor)
+{
+    const int fd = int(descriptor);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    sockaddr_storage ss{};
+    socklen_t len = sizeof ss;
+    QHostAddress peer;
+    if (::getpeername(fd, reinterpret_cast<sockaddr *>(&ss), &len) == 0)
+        peer = PlainAddress(QHostAddress(reinterpret_cast<const sockaddr *>(&ss)));
+    const QString ip = peer.toString();
+    if (!IsClientAllowed(peer, FRules)) {
+        // a client of no allowed address learns nothing
+        Log(FTexts.sMsgClient + ip + FTexts.sMsgRefused);
+        ::close(fd);
+        return;
+    }
+    const bool tooMany = OpenCount() >= kSvrMaxConnections;
+    if (tooMany && int(FConnections.size()) >= kSvrMaxConnections + kMaxClosing) {
+        ::close(fd); // a flood: not even the refusal
+        return;
+    }
+    auto owned = std::make_unique<TConnection>();
+    TConnection &c = *owned;
+    c.Id = FNextId++;
+    c.Fd = fd;
     c.Ip = ip;
+    const quint64 id = c.Id;
     c.Timer = std::make_unique<QTimer>();
     c.Timer->setSingleShot(true);
-    connect(c.Timer.get(), &QTimer::timeout, this,
-            [this, socket] { plat::Guard([&] { OnTimeout(socket); }); });
-    connect(socket, &QTcpSocket::readyRead, this,
-            [this, socket] { plat::Guard([&] { OnReadyRead(socket); }); });
-    connect(socket, &QTcpSocket::disconnected, this,
-            [this, socket] { plat::Guard([&] { OnDisconnected(socket); }); });
-    return c;
-}
-
-TPrintServerEngine::TConnection *TPrintServerEngine::Find(QTcpSocket *socket)
-{
-    const auto it = FConnections.find(socket);
-    return it == FConnections.end() ? nullptr : &it->second;
-}
-
-void TPrintServerEngine::OnReadyRead(QTcpSocket *socket)
-{
-    TConnection *found = Find(socket);
-    if (!found)
-        return;
-    TConnection &c = *found;
-    const QByteArray chunk = socket->readAll();
-    if (c.Queued || c.Replied || c.Gone)
-        return; // one request per connection: what follows it is not read
-    if (c.Bytes.size() + chunk.size() > kSvrMaxRequestBytes) {
-        ReplyAndClose(c, ReplyNG(FTexts.sMsgRequestTooLarge));
+    connect(c.Timer.get(), &QTimer::timeout, this, [this, id] { plat::Guard([&] { OnTimeout(id); }); });
+    c.ReadNote = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    connect(c.ReadNote.get(), &QSocketNotifier::activated, this,
+            [this, id] { plat::Guard([&] { OnReadable(id); }); });
+    FConnections.emplace(id, std::move(owned));
+    if (tooMany) {
+        ReplyAndClose(c, ReplyNG(FTexts.sMsgTooManyClients));
         return;
     }
-    c.Bytes += chunk;
-    if (c.Scanner.Feed(c.Bytes) != TJsonObjectScanner::jsNeedMore)
-        Enqueue(c);
+    Log(FTexts.sMsgClient + ip + FTexts.sMsgConnected);
+    c.Announced = true;
+    c.Timer->start(FReadTimeoutMs);
 }
 
-void TPrintServerEngine::OnTimeout(QTcpSocket *socket)
+void TPrintServerEngine::OnReadable(quint64 id)
 {
-    TConnection *found = Find(socket);
-    if (!found || found->Gone)
+    TConnection *c = Find(id);
+    if (!c || c->Finished)
         return;
-    TConnection &c = *found;
-    if (c.Replied) {
-        // the reply has waited long enough for the client to read it
-        socket->abort();
+    char buf[64 * 1024];
+    for (int reads = 0; reads < kReadsPerWake; ++reads) {
+        const ssize_t n = ::recv(c->Fd, buf, sizeof buf, 0);
+        if (n > 0) {
+            if (c->Queued || c->Replied)
+                continue; // one request per connection: what follows it is dropped
+            if (c->Bytes.size() + n > kSvrMaxRequestBytes) {
+                ReplyAndClose(*c, ReplyNG(FTexts.sMsgRequestTooLarge));
+                if (c->Finished)
+                    return;
+                continue;
+            }
+            c->Bytes.append(buf, qsizetype(n));
+            if (c->Scanner.Feed(c->Bytes) != TJsonObjectScanner::jsNeedMore)
+                Enqueue(*c);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        // the end of the client's input, or a connection that failed
+        c->InputEnded = true;
+        c->ReadNote->setEnabled(false);
+        if (n < 0 || (c->Replied && c->Out.isEmpty()))
+            Finish(*c);
+        else if (c->Queued || c->Replied)
+            ; // the reply still reaches a client that only stopped sending
+        else if (c->Bytes.isEmpty())
+            Finish(*c); // came and went without a word
+        else
+            Enqueue(*c); // an unfinished request, answered as what it is
         return;
     }
-    if (c.Queued)
+}
+
+void TPrintServerEngine::OnWritable(quint64 id)
+{
+    if (TConnection *c = Find(id); c && !c->Finished)
+        Flush(*c);
+}
+
+void TPrintServerEngine::OnTimeout(quint64 id)
+{
+    TConnection *c = Find(id);
+    if (!c || c->Finished)
+        return;
+    if (c->Replied) {
+        // the reply has waited long enough for the client to take it
+        Finish(*c);
+        return;
+    }
+    if (c->Queued)
         return;
     // served with what came, as a request of its own
     Log(QStringLiteral("****读取超时****"));
-    Enqueue(c);
-}
-
-void TPrintServerEngine::OnDisconnected(QTcpSocket *socket)
-{
-    TConnection *found = Find(socket);
-    if (!found || found->Gone)
-        return;
-    TConnection &c = *found;
-    c.Gone = true;
-    c.Timer->stop();
-    if (!FStopping && c.Announced)
-        Log(FTexts.sMsgClient + c.Ip + FTexts.sMsgDisConnected);
-    Forget(socket);
-}
-
-void TPrintServerEngine::Forget(QTcpSocket *socket)
-{
-    disconnect(socket, nullptr, this, nullptr);
-    // later: the handler that closed the socket may still hold its connection
-    QMetaObject::invokeMethod(
-        this,
-        [this, socket] {
-            if (const auto it = FConnections.find(socket); it != FConnections.end()) {
-                FConnections.erase(it);
-                socket->deleteLater();
-            }
-        },
-        Qt::QueuedConnection);
+    Enqueue(*c);
 }
 
 void TPrintServerEngine::Enqueue(TConnection &c)
 {
     c.Queued = true;
     c.Timer->stop();
-    FQueue.push_back({c.Socket, c.Ip, std::move(c.Bytes)});
+    FQueue.push_back({c.Id, c.Ip, std::move(c.Bytes)});
     c.Bytes.clear();
     ScheduleServe();
 }
@@ -277,22 +288,66 @@ void TPrintServerEngine::ReplyAndClose(TConnection &c, const QString &reply)
 
 bool TPrintServerEngine::SendReply(TConnection &c, const QString &reply)
 {
-    c.Replied = true;
-    QTcpSocket *socket = c.Socket;
-    if (socket->state() != QAbstractSocket::ConnectedState)
+    if (c.Finished)
         return false;
+    c.Replied = true;
+    c.Out = reply.toUtf8();
     c.Timer->start(FReadTimeoutMs);
-    // what follows may close the socket and forget the connection
-    const bool written = socket->write(reply.toUtf8()) >= 0;
-    socket->flush();
-    // Only our side is closed: bytes the client still sends are read and
-    // dropped until it closes, for closing on unread bytes would reset the
-    // connection and could take the reply with it.
-    if (socket->bytesToWrite() == 0 && ::shutdown(int(socket->socketDescriptor()), SHUT_WR) == 0)
-        socket->readAll();
-    else
-        socket->disconnectFromHost();
-    return written;
+    Flush(c);
+    return !c.Finished;
+}
+
+void TPrintServerEngine::Flush(TConnection &c)
+{
+    while (!c.Out.isEmpty()) {
+        const ssize_t n = ::send(c.Fd, c.Out.constData(), size_t(c.Out.size()), MSG_NOSIGNAL);
+        if (n > 0) {
+            c.Out.remove(0, qsizetype(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!c.WriteNote) {
+                c.WriteNote = std::make_unique<QSocketNotifier>(c.Fd, QSocketNotifier::Write);
+                const quint64 id = c.Id;
+                connect(c.WriteNote.get(), &QSocketNotifier::activated, this,
+                        [this, id] { plat::Guard([&] { OnWritable(id); }); });
+            }
+            c.WriteNote->setEnabled(true);
+            return;
+        }
+        Finish(c); // the client is gone
+        return;
+    }
+    if (c.WriteNote)
+        c.WriteNote->setEnabled(false);
+    // The reply is whole: our side ends, and the client reads to the end.
+    // Its side is read (and dropped) until it closes, for closing on unread
+    // bytes would reset the connection and could take the reply with it.
+    ::shutdown(c.Fd, SHUT_WR);
+    if (c.InputEnded)
+        Finish(c);
+}
+
+void TPrintServerEngine::Finish(TConnection &c)
+{
+    if (c.Finished)
+        return;
+    c.Finished = true;
+    if (c.Announced)
+        Log(FTexts.sMsgClient + c.Ip + FTexts.sMsgDisConnected);
+    c.Timer->stop();
+    if (c.ReadNote)
+        c.ReadNote->setEnabled(false);
+    if (c.WriteNote)
+        c.WriteNote->setEnabled(false);
+    ::close(c.Fd);
+    c.Fd = -1;
+    // later: the notifier or timer that got here is still running
+    const quint64 id = c.Id;
+    QMetaObject::invokeMethod(
+        this, [this, id] { FConnections.erase(id); }, Qt::QueuedConnection);
 }
 
 void TPrintServerEngine::ScheduleServe()
@@ -316,7 +371,7 @@ void TPrintServerEngine::ServeNext()
     const TServerReply reply = FHandler.Serve(q.Bytes, q.Ip);
     FServing = false;
     bool delivered = false;
-    if (TConnection *c = q.Socket ? Find(q.Socket.data()) : nullptr)
+    if (TConnection *c = Find(q.Id))
         delivered = SendReply(*c, reply.Text);
     if (reply.Logged) {
         if (delivered)

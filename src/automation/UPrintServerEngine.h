@@ -14,13 +14,11 @@
 
 #include <QHostAddress>
 #include <QObject>
-#include <QPointer>
 #include <deque>
 #include <map>
 #include <memory>
 
-class QTcpServer;
-class QTcpSocket;
+class QSocketNotifier;
 class QTimer;
 
 // One entry of the allowed-client list: an address ("192.168.1.20") or a
@@ -69,48 +67,60 @@ signals:
     void RequestServed();
 
 private:
+    // Connections are plain non-blocking descriptors watched by socket
+    // notifiers rather than QTcpSockets: a client that closes its sending
+    // side after the request (as shell tools do) still gets its reply, which
+    // a QTcpSocket, closing at the end of input, would lose.
     struct TConnection {
-        QTcpSocket *Socket = nullptr;
+        quint64 Id = 0;
+        int Fd = -1;
         QString Ip;
         QByteArray Bytes;
         TJsonObjectScanner Scanner;
+        QByteArray Out; // reply bytes not yet handed to the network
+        std::unique_ptr<QSocketNotifier> ReadNote;
+        std::unique_ptr<QSocketNotifier> WriteNote;
         std::unique_ptr<QTimer> Timer;
-        bool Announced = false; // its connection was logged
-        bool Queued = false;
-        bool Replied = false;
-        bool Gone = false; // the client has closed; forgotten soon
+        bool Announced = false;  // its connection was logged
+        bool Queued = false;     // its request waits or was served
+        bool Replied = false;    // a reply is being sent or was sent
+        bool InputEnded = false; // the client sends no more
+        bool Finished = false;   // closed; forgotten soon
     };
     struct TQueued {
-        QPointer<QTcpSocket> Socket;
+        quint64 Id;
         QString Ip;
         QByteArray Bytes;
     };
+    class TListener;
 
     void Log(const QString &s);
-    void OnNewConnection();
-    void OnReadyRead(QTcpSocket *socket);
-    void OnDisconnected(QTcpSocket *socket);
-    void OnTimeout(QTcpSocket *socket);
+    void OnIncoming(qintptr fd);
+    void OnReadable(quint64 id);
+    void OnWritable(quint64 id);
+    void OnTimeout(quint64 id);
+    TConnection *Find(quint64 id);
     // Takes the connection's bytes as its request and queues it.
     void Enqueue(TConnection &c);
     // Sends a reply without serving a request (refusals of the server itself).
     void ReplyAndClose(TConnection &c, const QString &reply);
-    // Sends the reply and closes our side; whether it was handed to the network.
+    // Starts sending the reply; our side closes once it is sent. False when
+    // the client is gone.
     bool SendReply(TConnection &c, const QString &reply);
-    TConnection &AddConnection(QTcpSocket *socket, const QString &ip);
-    TConnection *Find(QTcpSocket *socket);
+    void Flush(TConnection &c);
+    // Closes the descriptor; the connection is forgotten on the next turn.
+    void Finish(TConnection &c);
     void ScheduleServe();
     void ServeNext();
-    void Forget(QTcpSocket *socket);
 
-    std::unique_ptr<QTcpServer> FServer;
+    std::unique_ptr<TListener> FServer;
     std::vector<TClientRule> FRules;
-    std::map<QTcpSocket *, TConnection> FConnections;
+    std::map<quint64, std::unique_ptr<TConnection>> FConnections;
+    quint64 FNextId = 1;
     std::deque<TQueued> FQueue;
     TPrintServerTexts FTexts;
     TPrintServerHandler FHandler;
     int FReadTimeoutMs = kSvrReadTimeoutMs;
     bool FServeScheduled = false;
     bool FServing = false;
-    bool FStopping = false;
 };

@@ -13,6 +13,10 @@
 #include <QHostAddress>
 #include <QThread>
 #include <QTimer>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace srvkit
 {
@@ -83,6 +87,27 @@ QString AskBlocking(quint16 port, const QByteArray &request, int msecs)
         reply += s.readAll();
     }
     reply += s.readAll();
+    return QString::fromUtf8(reply);
+}
+
+QString AskHalfClosed(quint16 port, const QByteArray &request)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval limit{60, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    QByteArray reply;
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 &&
+        ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) == request.size()) {
+        ::shutdown(fd, SHUT_WR);
+        char buf[4096];
+        for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;)
+            reply.append(buf, qsizetype(n));
+    }
+    ::close(fd);
     return QString::fromUtf8(reply);
 }
 

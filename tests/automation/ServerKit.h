@@ -54,6 +54,9 @@ private:
 QString Ask(quint16 port, const QByteArray &request, int msecs = 30000);
 // One whole request on a blocking socket, for threads without an event loop.
 QString AskBlocking(quint16 port, const QByteArray &request, int msecs = 60000);
+// The same, closing the sending side after the request as shell tools do,
+// then reading the reply to its end.
+QString AskHalfClosed(quint16 port, const QByteArray &request);
 
 QByteArray ReadAll(const QString &file);
 void WriteAll(const QString &file, const QByteArray &data);

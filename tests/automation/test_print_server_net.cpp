@@ -72,6 +72,39 @@ TEST(PrintServerNet, ARequestInPiecesIsCompleteWhenItsObjectIs)
     EXPECT_EQ(f.LastJobCodes(), QStringList{"a}b-A0001Z"});
 }
 
+TEST(PrintServerNet, ClientsThatStopSendingAfterTheRequestGetTheirReplies)
+{
+    TServerFixture f;
+    const QString file = f.SaveDefault();
+    const quint16 port = f.Port();
+    // several at once, so most wait in the queue after their input ended
+    constexpr int kClients = 6;
+    std::vector<QString> replies(kClients);
+    std::atomic<int> done{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kClients; ++i)
+        threads.emplace_back([&, i] {
+            replies[size_t(i)] = srvkit::AskHalfClosed(port, "{\"FILE_NAME\":" + Q(file) + "}");
+            ++done;
+        });
+    const bool finished = srvkit::WaitFor([&] { return done == kClients; }, 60000);
+    for (auto &t : threads)
+        t.join();
+    ASSERT_TRUE(finished);
+    for (const QString &r : replies)
+        EXPECT_EQ(r, QStringLiteral("OK,打印完成"));
+    EXPECT_EQ(f.Load(file)->SNs()[0]->ValueCur, QString::number(kClients + 1));
+    // a request cut short is answered at once, not after the time-out
+    QString cut;
+    std::thread t([&] { cut = srvkit::AskHalfClosed(port, "{\"FILE_NAME\":"); });
+    QElapsedTimer clock;
+    clock.start();
+    srvkit::WaitFor([&] { return !cut.isEmpty(); }, 10000);
+    t.join();
+    EXPECT_EQ(cut, QStringLiteral("NG,数据格式不正确"));
+    EXPECT_LT(clock.elapsed(), 5000);
+}
+
 TEST(PrintServerNet, AClientGoneBeforeItsReplyIsStillServed)
 {
     TServerFixture f;
