@@ -22,6 +22,14 @@ PACKAGES=(
   # a private CUPS server with cups-pdf queues for printing through a real queue
   # (Debian ships the cups-pdf backend as printer-driver-cups-pdf)
   cups cups-client printer-driver-cups-pdf
+  # the ZPL label-printer queue of the print tests: CUPS's Zebra ZPL driver
+  # (sample.drv in cups-common; its filter rastertolabel is in cups) and the
+  # filters that turn a PDF job into its raster (pdftopdf, gstoraster)
+  cups-common cups-filters
+  # the per-user ".mpt" association: MIME database, desktop-entry cache, xdg-mime
+  shared-mime-info desktop-file-utils xdg-utils
+  # window tests on a real X server: Xvfb, xdotool, screenshots
+  xvfb xauth xdotool imagemagick
   # fonts the labels and tests rely on
   fonts-liberation fonts-noto-cjk fonts-dejavu-core
 )
