@@ -8,6 +8,7 @@
 #include "label/ULabelPrint.h"
 #include "platform/Platform.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -227,7 +228,7 @@ void TPrintServerHandler::SaveLabel(TLabelPrint &doc, const QString &file) const
     doc.SaveToFile(file);
     // a designer holding this label open must not save over what changed
     if (TMainLink *link = MainLink())
-        link->LabelFileChangedOutside(QFileInfo(file).canonicalFilePath());
+        link->LabelFileChangedOutside(QDir::cleanPath(QFileInfo(file).absoluteFilePath()));
 }
 
 TLabelSN *TPrintServerHandler::FindSN(TLabelPrint &doc, const QString &name) const

@@ -15,7 +15,8 @@ using srvkit::Q;
 using srvkit::ReadAll;
 using srvkit::TServerFixture;
 
-namespace {
+namespace
+{
 constexpr Length mm = kLengthPerMm;
 } // namespace
 
@@ -29,7 +30,7 @@ TEST(PrintServer, PrintsSetsParametersAdvancesCountersAndSavesTheLabel)
     EXPECT_EQ(doc->SNs()[0]->ValueCur, "4");
     EXPECT_EQ(doc->Paras()[0]->Value, "hello");
     // the designer learns the file changed on disk
-    EXPECT_EQ(f.Main.Changed, QStringList{QFileInfo(file).canonicalFilePath()});
+    EXPECT_EQ(f.Main.Changed, QStringList{QFileInfo(file).absoluteFilePath()});
     // the log of the request, in order
     const QStringList expected{"客户端127.0.0.1连接",
                                "idServerExecute start--------------------",
