@@ -57,6 +57,8 @@ TEST(PrintServer, RepliesOfTheProtocol)
         QString reply;
     } cases[] = {
         {"hello", "NG,数据格式不正确"},
+        // bytes that are no UTF-8 would print replacement characters
+        {"{" + fileMember + ",\"P_P1\":\"\xff\xfe\"}", "NG,数据格式不正确"},
         {"[1]", "NG,数据格式不正确"},
         {R"({"FILE_NAME":})", "NG,数据格式不正确"},
         {R"({"file_name":"a.mpt"})", "NG,FILE_NAME为空"},

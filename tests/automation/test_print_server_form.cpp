@@ -239,6 +239,8 @@ TEST(PrintServerForm, TheLogViewShowsEveryLineWithItsTime)
                                                        "08:30:05 idServerExecute start--------------------\n"
                                                        "08:30:05 收到127.0.0.1:nonsense\n"
                                                        "08:30:05 客户端127.0.0.1断开"));
+    // the view keeps the newest lines of a long run (the log file keeps them all)
+    EXPECT_EQ(fm.txtRec->maximumBlockCount(), 100000);
     // a stop closes quietly; after a new start disconnections are logged again
     fm.ActStop->trigger();
     fm.ActStart->trigger();
