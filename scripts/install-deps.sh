@@ -12,9 +12,18 @@ PACKAGES=(
   qt6-translations-l10n qt6-qpa-plugins
   # libraries called directly
   libpugixml-dev zlib1g-dev libcups2-dev
+  # workbooks of the data imports and exports: FreeXL reads ".xls", minizip opens
+  # ".xlsx" packages (QuaZip's own minizip clashes with the one libxlsxwriter
+  # uses), libxlsxwriter writes ".xlsx"
+  libfreexl-dev libminizip-dev libxlsxwriter-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libzxing-dev zbar-tools libzint-dev
+  # serial scanner tests and benchmark: pairs of pseudo-terminals joined by socat
+  socat
+  # our workbooks read back by independent readers in the tests; sqlite3's
+  # ".import" and openpyxl are the peers of the import benchmark
+  python3-openpyxl python3-xlrd sqlite3
   # servers and drivers of the external SQL source tests: MariaDB on loopback,
   # FreeTDS registered with unixODBC for the SQL Server connection, Firebird's
   # embedded engine and isql-fb (no Firebird server is started)
@@ -32,6 +41,9 @@ PACKAGES=(
   xvfb xauth xdotool imagemagick
   # fonts the labels and tests rely on
   fonts-liberation fonts-noto-cjk fonts-dejavu-core
+  # not installed here: tests/tools/gen_image_store, run by hand to remake the
+  # image store's pictures (kept in resources/ImageStore), needs fonts-symbola,
+  # openclipart-svg and potrace
 )
 
 SUDO=""

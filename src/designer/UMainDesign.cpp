@@ -1,5 +1,6 @@
 #include "designer/UMainDesign.h"
 
+#include "automation/UImageStore.h"
 #include "automation/UWinKit.h"
 #include "designer/ULabelDesign.h"
 #include "designer/UPaperProperty.h"
@@ -329,9 +330,11 @@ void TFmMainDesign::CreateCentral()
 
     vcrlr1 = new TVecRuler(central);
     vcrlr1->setObjectName(QStringLiteral("vcrlr1"));
+    vcrlr1->SetOrientation(Qt::Horizontal);
     vcrlr1->setFixedHeight(32);
     vcrlr2 = new TVecRuler(central);
     vcrlr2->setObjectName(QStringLiteral("vcrlr2"));
+    vcrlr2->SetOrientation(Qt::Vertical);
     vcrlr2->setFixedWidth(32);
     auto *corner = new QWidget(central);
     corner->setFixedSize(32, 32);
@@ -448,6 +451,10 @@ void TFmMainDesign::CreateDesigner()
         dlg->SetLabel(doc);
         return dlg;
     });
+    // The image store of a picture's double-click is the one of the add road.
+    aDesigner->SetImageStore(TImageStoreLink{
+        [this](QWidget *) { return ImageStore(); },
+        [this] { return FImageStore ? static_cast<TFmImageStore *>(FImageStore.data())->sSvgText : QString(); }});
     connect(aDesigner, &TLabelDesign::SaveRequested, this, kit::Guarded([this] { SaveLabel(); }));
     connect(aDesigner, &TLabelDesign::ZoomInRequested, this, kit::Guarded([this] { ZoomIn(); }));
     connect(aDesigner, &TLabelDesign::ZoomOutRequested, this, kit::Guarded([this] { ZoomOut(); }));
@@ -852,6 +859,13 @@ void TFmMainDesign::SetServerWindow(QWidget *server, std::function<bool()> isLis
 {
     FServer = server;
     FServerListening = std::move(isListening);
+}
+
+QDialog *TFmMainDesign::ImageStore()
+{
+    if (!FImageStore)
+        FImageStore = new TFmImageStore(this);
+    return FImageStore;
 }
 
 void TFmMainDesign::SetDialogFactory(const QString &actionName, TDialogFactory factory)

@@ -89,6 +89,7 @@ public:
     QWidget *MainWidget() override { return this; }
     void RefreshValues() override;
     void SaveLabel() override;
+    void SaveLabelMute() override { SaveMute(); }
     void ApplyZoom() override;
     void ZoomIn() override;
     void ZoomOut() override;
@@ -188,6 +189,9 @@ private:
     QPointer<QWidget> FData;
     QPointer<QWidget> FServer;
     QPointer<QDialog> FFileLink;
+    // The image store, made on first use and kept.
+    QPointer<QDialog> FImageStore;
+    QDialog *ImageStore();
     std::function<bool()> FServerListening;
     std::map<QString, TDialogFactory> FFactories;
     QString FFileName;

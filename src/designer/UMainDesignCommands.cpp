@@ -1,6 +1,9 @@
 // The commands of the main window's menus and toolbars.
 #include "designer/UMainDesign.h"
 
+#include "automation/UImageStore.h"
+#include "automation/UScanWork.h"
+#include "automation/USearchWork.h"
 #include "automation/UWinKit.h"
 #include "designer/ULabelDesign.h"
 #include "designer/UPreview.h"
@@ -163,6 +166,18 @@ void TFmMainDesign::Execute(const QString &name)
         if (!FFileLink)
             FFileLink = new TFmFileLink(this);
         kit::ExecDialog(*FFileLink);
+    } else if (name == QLatin1String("ActionScanWork")) {
+        if (doc) {
+            TFmScanWork fm(this);
+            fm.SetData(&doc->LabelScanSet(), doc);
+            kit::ExecDialog(fm);
+        }
+    } else if (name == QLatin1String("ActionSearchWork")) {
+        if (doc) {
+            TFmSearchWork fm(this);
+            fm.SetData(&doc->LabelSearchSet(), doc);
+            kit::ExecDialog(fm);
+        }
     } else if (name == QLatin1String("ActionBrowData"))
         ActionBrowDataExecute();
     else if (name == QLatin1String("ActionManual"))
@@ -408,17 +423,12 @@ void TFmMainDesign::ActionAddPicExecute()
     if (!RequireDocument() || aLabelPrint->IsLock())
         return;
     TBusyScope busy;
-    auto it = FFactories.find(QStringLiteral("ImageStore"));
+    auto *store = static_cast<TFmImageStore *>(ImageStore());
+    const int result = kit::ExecDialog(*store);
     std::unique_ptr<TLabelPic> pic;
-    int result = QDialog::Rejected;
-    std::unique_ptr<QDialog> store;
-    if (it != FFactories.end() && (store = it->second(this)))
-        result = kit::ExecDialog(*store);
-    else
-        result = kImageStoreChooseFile; // without the store the file dialog is the road
-    if (result == QDialog::Accepted && store) {
+    if (result == QDialog::Accepted) {
         pic = std::make_unique<TLabelPic>(aLabelPrint.get());
-        pic->SetSvgText(store->property("sSvgText").toString());
+        pic->SetSvgText(store->sSvgText);
     } else if (result == kImageStoreChooseFile) {
         const QString name = kit::GetOpenFileName(
             this, QString(), QString(), QStringLiteral("Image Files(*.jpg *.jpeg *.png *.bmp *.emf *.svg *.gif)"));

@@ -146,7 +146,7 @@ TFileEncoding DetectFileEncoding(const QString &fileName)
     return TFileEncoding::UTF8;
 }
 
-QStringList ReadTextFileLines(const QString &fileName)
+QString ReadTextFileText(const QString &fileName)
 {
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
@@ -162,6 +162,12 @@ QStringList ReadTextFileLines(const QString &fileName)
     QString text = dec.decode(data);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
+    return text;
+}
+
+QStringList ReadTextFileLines(const QString &fileName)
+{
+    const QString text = ReadTextFileText(fileName);
     // lines end at CR LF, CR or LF; a break at the very end gives no empty line
     QStringList lines;
     qsizetype start = 0;

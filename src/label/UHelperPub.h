@@ -44,6 +44,9 @@ QString IntToBase36x3(int64_t n);
 
 enum class TFileEncoding { UTF8, UTF16LE, UTF16BE };
 TFileEncoding DetectFileEncoding(const QString &fileName);
+// The whole text of a file read in the encoding its byte-order mark gives
+// (the mark itself removed); EFOpenError when it cannot be read.
+QString ReadTextFileText(const QString &fileName);
 // The lines of a text file read in the encoding its byte-order mark gives.
 QStringList ReadTextFileLines(const QString &fileName);
 

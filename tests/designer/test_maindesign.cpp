@@ -1,5 +1,7 @@
 // The main window driven through its actions against fixture labels.
+#include "automation/UImageStore.h"
 #include "designer/ULabelDesign.h"
+#include "label/ULabelPic.h"
 #include "designer/UMainDesign.h"
 #include "label/UHelperPrint.h"
 #include "label/ULabelPrint.h"
@@ -341,4 +343,48 @@ TEST_F(MainDesign, UpdateStateFollowsTheSelection)
     doc->CurPrintItem = doc->Items()[1].get();
     w->UpdateState();
     EXPECT_FALSE(w->Action(QStringLiteral("ActionSameFont"))->isEnabled());
+}
+
+TEST_F(MainDesign, PictureRoadsThroughTheImageStore)
+{
+    w->StartUp({});
+    {
+        testkit::ScopedDialogs store([](QDialog &d) {
+            auto *s = qobject_cast<TFmImageStore *>(&d);
+            if (!s)
+                return int(QDialog::Rejected);
+            s->sSvgText = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"20\">"
+                                         "<rect width=\"10\" height=\"20\"/></svg>");
+            return int(QDialog::Accepted);
+        });
+        Trigger("ActionAddPic");
+        EXPECT_EQ(store.Shown, QStringList{QStringLiteral("TFmImageStore")});
+    }
+    ASSERT_EQ(w->LabelPrint()->Items().size(), 1u);
+    auto *pic = dynamic_cast<TLabelPic *>(w->LabelPrint()->Items()[0].get());
+    ASSERT_NE(pic, nullptr);
+    EXPECT_TRUE(pic->IsSvg());
+    // "Choose a file" opens the picture file dialog; a PNG becomes a picture.
+    const QString png = app.DataPath() + QStringLiteral("dot.png");
+    QImage img(8, 4, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    ASSERT_TRUE(img.save(png));
+    testkit::ScopedDialogs choose(kImageStoreChooseFile);
+    testkit::ScopedFileDialogs files({png});
+    Trigger("ActionAddPic");
+    ASSERT_EQ(w->LabelPrint()->Items().size(), 2u);
+    EXPECT_EQ(dynamic_cast<TLabelPic *>(w->LabelPrint()->Items()[1].get())->FileType(), QStringLiteral("png"));
+    // The surface ignores the mouse until 200 ms after the dialog closed.
+    EXPECT_TRUE(GSet()->BusyEvent().IsSet());
+    QTest::qWait(300);
+    EXPECT_FALSE(GSet()->BusyEvent().IsSet());
+}
+
+TEST_F(MainDesign, ScanAndSearchWindowsOpenOnTheDocument)
+{
+    w->StartUp({});
+    testkit::ScopedDialogs shown(QDialog::Rejected);
+    Trigger("ActionScanWork");
+    Trigger("ActionSearchWork");
+    EXPECT_EQ(shown.Shown, (QStringList{QStringLiteral("TFmScanWork"), QStringLiteral("TFmSearchWork")}));
 }

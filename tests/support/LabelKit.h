@@ -8,6 +8,7 @@
 #include "label/ULabelPrint.h"
 
 #include <QImage>
+#include <algorithm>
 #include <vector>
 
 namespace testkit {
@@ -48,5 +49,44 @@ TLabelItem *AddBox(TLabelPrint &doc, double wMm, double hMm);
 
 // The pages of a PDF file rendered on white at dpi; none when it cannot be read.
 std::vector<QImage> PdfPages(const QString &file, int dpi);
+
+// Some rows of a table in an order of their own, as the data window's filter
+// and sort show them; moving here moves the table. It reads a row only by
+// moving to it, as a cursor without a row reader of its own does.
+class TShownRows final : public TDataCursor {
+public:
+    TShownRows(TDataTable &t, std::vector<int> rows) : FTable(t), FRows(std::move(rows)) {}
+    int FieldCount() const override { return FTable.FieldCount(); }
+    const TDataFieldDef &Field(int index) const override { return FTable.Field(index); }
+    int Count() const override { return int(FRows.size()); }
+    int Current() const override
+    {
+        const auto it = std::find(FRows.begin(), FRows.end(), FTable.Current());
+        return it == FRows.end() ? -1 : int(it - FRows.begin());
+    }
+    bool Eof() const override { return FEof; }
+    void First() override { MoveTo(0); }
+    void Next() override
+    {
+        FEof = Current() + 1 >= Count();
+        if (!FEof)
+            MoveTo(Current() + 1);
+    }
+    void MoveTo(int row) override
+    {
+        FEof = false;
+        FTable.MoveTo(FRows.at(size_t(std::clamp(row, 0, Count() - 1))));
+    }
+    TDataValue Value(int field) const override { return FTable.Value(field); }
+    void SetCurrentValues(const QList<std::pair<QString, TDataValue>> &values) override { FTable.SetCurrentValues(values); }
+
+protected:
+    int FindRow(int, const TDataValue &) const override { return -1; }
+
+private:
+    TDataTable &FTable;
+    std::vector<int> FRows;
+    bool FEof = false;
+};
 
 } // namespace testkit
