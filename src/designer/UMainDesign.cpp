@@ -1,5 +1,7 @@
 #include "designer/UMainDesign.h"
 
+#include "automation/UContent.h"
+#include "automation/UData.h"
 #include "automation/UImageStore.h"
 #include "automation/UWinKit.h"
 #include "designer/ULabelDesign.h"
@@ -196,7 +198,9 @@ TFmMainDesign::~TFmMainDesign()
     qApp->removeEventFilter(this);
     if (MainLink() == this)
         SetMainLink(nullptr);
-    // The surface goes before the document it shows.
+    // The data window and the surface let go of the document before it goes.
+    if (FData)
+        FData->SetaLabelPrint(nullptr);
     if (aDesigner)
         aDesigner->SetLabelPrint(nullptr);
     delete aDesigner;
@@ -449,6 +453,12 @@ void TFmMainDesign::CreateDesigner()
     aDesigner->SetPageSetupFactory([](TLabelPrint *doc, QWidget *parent) -> std::unique_ptr<QDialog> {
         auto dlg = std::make_unique<TFmPaperProperty>(parent);
         dlg->SetLabel(doc);
+        return dlg;
+    });
+    // A double-click on a text or barcode edits its content.
+    aDesigner->SetContentDialogFactory([](TLabelItem *item, QWidget *parent) -> std::unique_ptr<QDialog> {
+        auto dlg = std::make_unique<TFmContent>(parent);
+        dlg->SetObj(item);
         return dlg;
     });
     // The image store of a picture's double-click is the one of the add road.
@@ -853,7 +863,12 @@ bool TFmMainDesign::eventFilter(QObject *watched, QEvent *e)
     return QMainWindow::eventFilter(watched, e);
 }
 
-void TFmMainDesign::SetDataWindow(QWidget *data) { FData = data; }
+void TFmMainDesign::SetDataWindow(TFmData *data)
+{
+    FData = data;
+    if (FData)
+        FData->SetaLabelPrint(aLabelPrint.get());
+}
 
 void TFmMainDesign::SetServerWindow(QWidget *server, std::function<bool()> isListening)
 {
@@ -872,3 +887,5 @@ void TFmMainDesign::SetDialogFactory(const QString &actionName, TDialogFactory f
 {
     FFactories[actionName] = std::move(factory);
 }
+
+TFmData *TFmMainDesign::DataWindow() const { return FData; }

@@ -1,7 +1,9 @@
 // The commands of the main window's menus and toolbars.
 #include "designer/UMainDesign.h"
 
+#include "automation/UData.h"
 #include "automation/UImageStore.h"
+#include "automation/UPrintCountData.h"
 #include "automation/UScanWork.h"
 #include "automation/USearchWork.h"
 #include "automation/UWinKit.h"
@@ -166,6 +168,13 @@ void TFmMainDesign::Execute(const QString &name)
         if (!FFileLink)
             FFileLink = new TFmFileLink(this);
         kit::ExecDialog(*FFileLink);
+    } else if (name == QLatin1String("ActionData")) {
+        if (FData) {
+            FData->SetaLabelPrint(doc);
+            FData->showNormal();
+            FData->raise();
+            FData->activateWindow();
+        }
     } else if (name == QLatin1String("ActionScanWork")) {
         if (doc) {
             TFmScanWork fm(this);
@@ -250,6 +259,8 @@ void TFmMainDesign::ActionNewExecute()
     ReplaceDocument(std::move(doc));
     FFileName.clear();
     ShowFileName();
+    if (FData)
+        FData->SetaLabelPrint(aLabelPrint.get());
     emit DocumentReplaced(aLabelPrint.get());
     if (zoomRate != 0)
         SetZoom(zoomRate / 100.0);
@@ -285,6 +296,8 @@ void TFmMainDesign::OpenFile(const QString &sFileName)
     aDesigner->UpdateCheckResult();
     FFileName = sFileName;
     ShowFileName();
+    if (FData)
+        FData->SetaLabelPrint(aLabelPrint.get());
     emit DocumentReplaced(aLabelPrint.get());
     if (TGSET *set = GSet()) {
         set->LastFiles.removeAll(sFileName);
@@ -558,6 +571,8 @@ void TFmMainDesign::ActionPrintExecute()
 {
     if (!aLabelPrint)
         return;
+    if (FData)
+        FData->WriteSetting();
     emit WriteDataSettings();
     if (aLabelPrint->IsModified || aLabelPrint->SettingChanged())
         SaveMute();
@@ -602,17 +617,5 @@ void TFmMainDesign::ActionPreviewExecute()
 
 bool TFmMainDesign::AskPrintCount(TPrintCount &count, bool lockRepeat)
 {
-    auto it = FFactories.find(QStringLiteral("PrintCount"));
-    if (it == FFactories.end())
-        return false;
-    std::unique_ptr<QDialog> dlg = it->second(this);
-    if (!dlg)
-        return false;
-    dlg->setProperty("LockRepeat", lockRepeat);
-    if (kit::ExecDialog(*dlg) != QDialog::Accepted)
-        return false;
-    count.Repeat = dlg->property("RepeatCnt").toInt();
-    count.Record = dlg->property("RecordCnt").toInt();
-    count.PrintAll = dlg->property("PrintAll").toBool();
-    return true;
+    return ::AskPrintCount(this, count.Record, count.Repeat, count.PrintAll, lockRepeat);
 }
