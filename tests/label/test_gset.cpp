@@ -174,7 +174,8 @@ TEST(GSet, ComPortPinsRoundTripAfterTheOlderElements)
     EXPECT_EQ(set.ComPortPin("COM1"), "/dev/ttyUSB1");
     EXPECT_EQ(set.ComPortPin("COM2"), "");
     ParsedFile file(SettingsFile());
-    EXPECT_EQ(ChildNames(file.root).mid(13), QStringList({"PathItems", "LastFiles", "ComPorts"}));
+    const QStringList names = ChildNames(file.root);
+    EXPECT_EQ(names.mid(names.size() - 3), QStringList({"PathItems", "LastFiles", "ComPorts"}));
     EXPECT_EQ(ChildNames(file.root.child("ComPorts")), QStringList(4, "TComPortItem"));
     EXPECT_EQ(vecGetSonValue(file.root.child("ComPorts").last_child(), "Device", QString()), "/dev/lp0");
 
