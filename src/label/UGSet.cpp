@@ -171,6 +171,8 @@ void TGSET::ReadSetting()
 
     AutoRun = vecGetSonValue(root, "AutoRun", QStringLiteral("0"));
     SvrPort = vecGetSonInt(root, "SvrPort", 10086, 10086);
+    SvrAllInterfaces = vecGetSonBool(root, "SvrAllInterfaces", "0");
+    SvrAllowedClients = vecGetSonValue(root, "SvrAllowedClients", QString());
     Language = vecGetSonValue(root, "Language", QStringLiteral("CHINESE"));
     FirstRun = vecGetSonInt(root, "FirstRun", 1, 1);
     HideRepeatCnt = ReadHideRepeatCnt(vecGetSonValue(root, "HideRepeatCnt", QStringLiteral("0")));
@@ -207,6 +209,8 @@ void TGSET::WriteSetting()
     pugi::xml_node root = NewXmlDocument(doc, "Talvane");
     vecSetSonValue(root, "AutoRun", AutoRun);
     vecSetSonInt(root, "SvrPort", SvrPort);
+    vecSetSonBool(root, "SvrAllInterfaces", SvrAllInterfaces);
+    vecSetSonValue(root, "SvrAllowedClients", SvrAllowedClients);
     vecSetSonValue(root, "Language", Language);
     vecSetSonInt(root, "FirstRun", FirstRun);
     vecSetSonValue(root, "HideRepeatCnt", HideRepeatCnt ? QStringLiteral("-1") : QStringLiteral("0"));

@@ -115,6 +115,11 @@ public:
     QString _sFileName;
     QString AutoRun = QStringLiteral("0");
     int SvrPort = 10086;
+    // The print server listens on every IPv4 interface instead of 127.0.0.1
+    // only; SvrAllowedClients, when not empty, lists the addresses and
+    // subnets ("192.168.1.0/24") it serves, separated by ";".
+    bool SvrAllInterfaces = false;
+    QString SvrAllowedClients;
     // "CHINESE", "ENGLISH", "PORTUGAL", "KOREAN", "TRADITIONAL" or "GERMAN".
     QString Language = QStringLiteral("CHINESE");
     int FirstRun = 1;

@@ -64,12 +64,14 @@ TEST(GSet, FreshDataFolderWritesEveryElementInOrderWithTheLocaleLanguage)
         ParsedFile file(SettingsFile());
         EXPECT_STREQ(file.root.name(), "Talvane");
         EXPECT_EQ(ChildNames(file.root),
-                  QStringList({"AutoRun", "SvrPort", "Language", "FirstRun", "HideRepeatCnt", "IsDefPrinter",
-                               "IsPrintAll", "PrinterName", "ShareData", "DataFormLeft", "DataFormTop",
-                               "DataFormWidth", "DataFormHeight", "PathItems", "LastFiles", "ComPorts"}));
+                  QStringList({"AutoRun", "SvrPort", "SvrAllInterfaces", "SvrAllowedClients", "Language",
+                               "FirstRun", "HideRepeatCnt", "IsDefPrinter", "IsPrintAll", "PrinterName",
+                               "ShareData", "DataFormLeft", "DataFormTop", "DataFormWidth", "DataFormHeight",
+                               "PathItems", "LastFiles", "ComPorts"}));
         EXPECT_EQ(file.Value("Language"), c.language);
         EXPECT_EQ(file.Value("FirstRun"), "0");
         EXPECT_EQ(file.Value("SvrPort"), "10086");
+        EXPECT_EQ(file.Value("SvrAllInterfaces"), "0");
         EXPECT_EQ(file.Value("HideRepeatCnt"), "0");
         EXPECT_EQ(file.Value("AutoRun"), "0");
         EXPECT_EQ(file.Value("IsDefPrinter"), "1");
@@ -114,6 +116,8 @@ TEST(GSet, ValuesRoundTripAndMissingOrBadNumbersTakeTheirDefaults)
     set.ShareData = true;
     set.IsPrintAll = true;
     set.DataFormHeight = 480;
+    set.SvrAllInterfaces = true;
+    set.SvrAllowedClients = QStringLiteral("192.168.1.0/24;10.0.0.7");
     set.PathItems.emplace_back(QStringLiteral("c"), QStringLiteral("/x/c.mpt"));
     set.WriteSetting();
     const QByteArray written = ReadAll(SettingsFile());
@@ -121,6 +125,8 @@ TEST(GSet, ValuesRoundTripAndMissingOrBadNumbersTakeTheirDefaults)
     EXPECT_TRUE(reread.ShareData);
     EXPECT_TRUE(reread.IsPrintAll);
     EXPECT_EQ(reread.DataFormHeight, 480);
+    EXPECT_TRUE(reread.SvrAllInterfaces);
+    EXPECT_EQ(reread.SvrAllowedClients, "192.168.1.0/24;10.0.0.7");
     ASSERT_EQ(reread.PathItems.size(), 3u);
     EXPECT_EQ(reread.PathItems[2].Path, "/x/c.mpt");
     EXPECT_EQ(ReadAll(SettingsFile()), written);
@@ -168,7 +174,8 @@ TEST(GSet, ComPortPinsRoundTripAfterTheOlderElements)
     EXPECT_EQ(set.ComPortPin("COM1"), "/dev/ttyUSB1");
     EXPECT_EQ(set.ComPortPin("COM2"), "");
     ParsedFile file(SettingsFile());
-    EXPECT_EQ(ChildNames(file.root).mid(13), QStringList({"PathItems", "LastFiles", "ComPorts"}));
+    const QStringList names = ChildNames(file.root);
+    EXPECT_EQ(names.mid(names.size() - 3), QStringList({"PathItems", "LastFiles", "ComPorts"}));
     EXPECT_EQ(ChildNames(file.root.child("ComPorts")), QStringList(4, "TComPortItem"));
     EXPECT_EQ(vecGetSonValue(file.root.child("ComPorts").last_child(), "Device", QString()), "/dev/lp0");
 

@@ -65,22 +65,7 @@ struct TPrintFixture {
         return out;
     }
     // The pages of the last job, rendered at 10 dots per millimetre on white.
-    std::vector<QImage> Pages()
-    {
-        QPdfDocument pdf;
-        std::vector<QImage> pages;
-        if (pdf.load(Printer().LastPdfFile()) != QPdfDocument::Error::None)
-            return pages;
-        for (int i = 0; i < pdf.pageCount(); ++i) {
-            const QSizeF pt = pdf.pagePointSize(i);
-            const QSize px(qRound(pt.width() / 72 * 254), qRound(pt.height() / 72 * 254));
-            QImage img(px, QImage::Format_RGB32);
-            img.fill(Qt::white);
-            QPainter(&img).drawImage(0, 0, pdf.render(i, px));
-            pages.push_back(img);
-        }
-        return pages;
-    }
+    std::vector<QImage> Pages() { return testkit::PdfPages(Printer().LastPdfFile(), 254); }
 };
 
 // Whether the 4 x 4 mm box of the label in row r, column c is printed.

@@ -20,22 +20,7 @@ namespace {
 constexpr Length mm = kLengthPerMm;
 constexpr int kDpi = 300;
 
-std::vector<QImage> RenderPages(const QString &file)
-{
-    QPdfDocument pdf;
-    std::vector<QImage> pages;
-    if (pdf.load(file) != QPdfDocument::Error::None)
-        return pages;
-    for (int i = 0; i < pdf.pageCount(); ++i) {
-        const QSizeF pt = pdf.pagePointSize(i);
-        const QSize px(qRound(pt.width() / 72 * kDpi), qRound(pt.height() / 72 * kDpi));
-        QImage img(px, QImage::Format_RGB32);
-        img.fill(Qt::white);
-        QPainter(&img).drawImage(0, 0, pdf.render(i, px));
-        pages.push_back(img);
-    }
-    return pages;
-}
+std::vector<QImage> RenderPages(const QString &file) { return testkit::PdfPages(file, kDpi); }
 } // namespace
 
 TEST(PrintEngineBarcodes, CountersReadBackInPlacementOrderAtEveryRotation)

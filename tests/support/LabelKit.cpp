@@ -1,6 +1,7 @@
 #include "support/LabelKit.h"
 
 #include <QPainter>
+#include <QPdfDocument>
 
 namespace testkit {
 
@@ -64,6 +65,23 @@ TLabelItem *AddBox(TLabelPrint &doc, double wMm, double hMm)
     b->SetWidth(RoundHalfEven(wMm * kLengthPerMm));
     b->SetHeight(RoundHalfEven(hMm * kLengthPerMm));
     return doc.AddItem(std::move(b));
+}
+
+std::vector<QImage> PdfPages(const QString &file, int dpi)
+{
+    QPdfDocument pdf;
+    std::vector<QImage> pages;
+    if (pdf.load(file) != QPdfDocument::Error::None)
+        return pages;
+    for (int i = 0; i < pdf.pageCount(); ++i) {
+        const QSizeF pt = pdf.pagePointSize(i);
+        const QSize px(qRound(pt.width() / 72 * dpi), qRound(pt.height() / 72 * dpi));
+        QImage img(px, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter(&img).drawImage(0, 0, pdf.render(i, px));
+        pages.push_back(img);
+    }
+    return pages;
 }
 
 } // namespace testkit

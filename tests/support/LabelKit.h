@@ -8,6 +8,7 @@
 #include "label/ULabelPrint.h"
 #include "platform/PlatformErrors.h"
 
+#include <QImage>
 #include <algorithm>
 #include <vector>
 
@@ -46,6 +47,9 @@ void SetSheet(TLabelPrint &doc, int wMm, int hMm, int columns, int rows);
 
 // Adds a box of the given size to the document (named and placed by it).
 TLabelItem *AddBox(TLabelPrint &doc, double wMm, double hMm);
+
+// The pages of a PDF file rendered on white at dpi; none when it cannot be read.
+std::vector<QImage> PdfPages(const QString &file, int dpi);
 
 // Some rows of a table in an order of their own, as the data window's filter
 // and sort show them; moving here moves the table. It reads a row only by
