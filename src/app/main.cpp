@@ -3,6 +3,7 @@
 // window; then the message loop; then everything in reverse, windows before
 // the settings and log they use.
 #include "automation/UData.h"
+#include "automation/UPrintServer.h"
 #include "automation/UWinKit.h"
 #include "designer/ULabelDesign.h"
 #include "designer/UMainDesign.h"
@@ -118,6 +119,20 @@ int main(int argc, char **argv)
         // hidden until the data command shows it.
         auto data = std::make_unique<TFmData>();
         plat::Guard([&] { mainWindow->SetDataWindow(data.get()); });
+        // The print-server window: hidden until its command shows it; with
+        // auto-run it starts the server and sends the designer to the tray.
+        std::unique_ptr<TFmPrintServer> server;
+        plat::Guard([&] {
+            server = std::make_unique<TFmPrintServer>(mainWindow->HasFilePara());
+            TFmPrintServer *fm = server.get();
+            mainWindow->SetServerWindow(fm, [fm] { return fm->idServer().IsActive(); });
+            mainWindow->SetDialogFactory(QStringLiteral("ActionPrintService"), [fm](TFmMainDesign *) {
+                fm->show();
+                fm->raise();
+                fm->activateWindow();
+                return std::unique_ptr<QDialog>();
+            });
+        });
 
         if (qEnvironmentVariableIsSet("BARLABEL_EXIT_AFTER_STARTUP"))
             QTimer::singleShot(0, &app, [] { QApplication::quit(); });
@@ -125,6 +140,7 @@ int main(int argc, char **argv)
 
         // Windows go before the data modules, the data modules before the
         // settings and the log they use.
+        server.reset();
         mainWindow.reset();
         data.reset();
         dmMaster = nullptr;
