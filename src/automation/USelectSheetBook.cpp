@@ -238,6 +238,8 @@ public:
         FHandle = FHolder.Handle;
         if (rc != FREEXL_OK)
             throw wbook::Damaged(FreeXlError(rc));
+        if (!FHandle)
+            throw wbook::Damaged(QStringLiteral("FreeXL cannot read it"));
         unsigned int info = 0;
         if (freexl_get_info(FHandle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
             throw wbook::Encrypted();

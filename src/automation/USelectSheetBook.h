@@ -89,6 +89,11 @@ struct TCellFormat {
 
 enum class TWorkBookFormat { Xls, Xlsx };
 
+// An ".xls" keeps at most 2^20 distinct texts in its shared string table
+// (FreeXL reads no more); further texts are written into their cells. Tests
+// lower the number; 0 restores it.
+void SetXlsSharedStringLimit(size_t count);
+
 class TWorkBookWriter {
 public:
     virtual ~TWorkBookWriter() = default;

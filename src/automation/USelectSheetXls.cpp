@@ -9,6 +9,7 @@
 #include "platform/PlatformPaths.h"
 
 #include <QHash>
+#include <atomic>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
@@ -73,8 +74,13 @@ enum : unsigned {
     rtFormat = 0x041E, rtXF = 0x00E0, rtStyle = 0x0293, rtPalette = 0x0092, rtBoundSheet = 0x0085,
     rtSST = 0x00FC, rtContinue = 0x003C, rtExtSST = 0x00FF, rtDimensions = 0x0200, rtColInfo = 0x007D,
     rtRow = 0x0208, rtLabelSst = 0x00FD, rtBlank = 0x0201, rtNumber = 0x0203, rtWindow2 = 0x023E,
-    rtMergeCells = 0x00E5, rtDefaultRowHeight = 0x0225,
+    rtMergeCells = 0x00E5, rtDefaultRowHeight = 0x0225, rtLabel = 0x0204,
 };
+// Readers refuse a string table of more than 2^20 strings; texts past it go
+// into their cells, as long as one record holds them.
+constexpr size_t kMaxSharedStrings = size_t(1) << 20;
+constexpr qsizetype kMaxInlineText = 4000;
+std::atomic<size_t> gSharedStringLimit{kMaxSharedStrings};
 constexpr int kMaxRecordData = 8224;
 
 void Record(TBytes &out, unsigned type, const TBytes &body)
@@ -112,7 +118,7 @@ constexpr unsigned kDefaultXf = 15;
 
 struct TXlsCell {
     int Col;
-    enum { Text, Number, Blank } Kind;
+    enum { Text, Number, Blank, Inline } Kind;
     uint32_t Sst;
     double Value;
     unsigned Xf;
@@ -173,6 +179,13 @@ public:
         }
         auto it = FSstIndex.constFind(text);
         uint32_t index;
+        if (it == FSstIndex.constEnd() && FSst.size() >= gSharedStringLimit.load() && text.size() <= kMaxInlineText) {
+            // past a million shared strings readers give up (FreeXL does):
+            // the cell holds its text itself
+            Put(row, {col, TXlsCell::Inline, uint32_t(FInline.size()), 0, Xf(format)});
+            FInline.push_back(text);
+            return;
+        }
         if (it == FSstIndex.constEnd()) {
             index = uint32_t(FSst.size());
             FSstIndex.insert(text, index);
@@ -552,7 +565,7 @@ private:
         Record(out, rtRow, b);
     }
 
-    static void WriteCell(TBytes &out, int r, const TXlsCell &c)
+    void WriteCell(TBytes &out, int r, const TXlsCell &c) const
     {
         TBytes b;
         b.U16(unsigned(r));
@@ -570,6 +583,15 @@ private:
         case TXlsCell::Blank:
             Record(out, rtBlank, b);
             break;
+        case TXlsCell::Inline: {
+            const QString &text = FInline[c.Sst];
+            const bool high = NeedsHighBytes(text);
+            b.U16(unsigned(text.size()));
+            b.U8(high ? 1 : 0);
+            StringChars(b, text, high);
+            Record(out, rtLabel, b);
+            break;
+        }
         }
     }
 
@@ -585,6 +607,7 @@ private:
     std::vector<TMerge> FMerges;
     QHash<QString, uint32_t> FSstIndex;
     std::vector<QString> FSst;
+    std::vector<QString> FInline;
     uint32_t FSstTotal = 0;
     qsizetype FBoundSheetPos = 0;
 };
@@ -689,6 +712,8 @@ QByteArray wbook::CompoundFile(QByteArray stream, const QString &streamName)
     file.append(difatBytes.Data);
     return file;
 }
+
+void SetXlsSharedStringLimit(size_t count) { gSharedStringLimit.store(count > 0 ? count : kMaxSharedStrings); }
 
 std::unique_ptr<TWorkBookWriter> wbook::CreateXlsWriter(const QString &fileName, const QString &sheetName)
 {

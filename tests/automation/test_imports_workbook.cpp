@@ -640,3 +640,23 @@ print(s.nrows, s.cell_value(60000, 0), s.cell_value(30000, 2))
                                   {file});
     EXPECT_EQ(out.trimmed(), QStringLiteral("60001 行59999甲 29999-c-209993"));
 }
+
+TEST(ExportExcel, TextsPastTheSharedStringLimitGoIntoTheirCells)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("inline.xls"));
+    TDataTable table;
+    for (int r = 0; r < 30; ++r)
+        Fill(table, {{QStringLiteral("共%1").arg(r), QStringLiteral("same"), QStringLiteral("é%1").arg(r % 4)}});
+    SetXlsSharedStringLimit(10);
+    ExportExcelFile(file, QString(), table, kFields3);
+    SetXlsSharedStringLimit(0);
+    TDataTable back;
+    testkit::ScopedMessageBoxes boxes;
+    ImportExcelFile(file, back, kFields3, 1, 0, false, true);
+    EXPECT_TRUE(boxes.Texts.isEmpty()) << S(boxes.Texts.join('\n'));
+    EXPECT_EQ(Rows3(back), Rows3(table));
+    const QList<QStringList> rows = JsonRows(ReadBack(file, true));
+    ASSERT_EQ(rows.size(), 31);
+    EXPECT_EQ(rows[30], (QStringList{"共29", "same", "é1"}));
+}
