@@ -26,20 +26,23 @@ public:
     void U8(unsigned v) { Data.append(char(v & 0xFF)); }
     void U16(unsigned v)
     {
-        U8(v);
-        U8(v >> 8);
+        char b[2];
+        qToLittleEndian<quint16>(quint16(v), b);
+        Data.append(b, 2);
     }
     void U32(uint32_t v)
     {
-        U16(v & 0xFFFF);
-        U16(v >> 16);
+        char b[4];
+        qToLittleEndian<quint32>(v, b);
+        Data.append(b, 4);
     }
     void F64(double v)
     {
         uint64_t bits;
         std::memcpy(&bits, &v, 8);
-        U32(uint32_t(bits));
-        U32(uint32_t(bits >> 32));
+        char b[8];
+        qToLittleEndian<quint64>(bits, b);
+        Data.append(b, 8);
     }
     void Zeros(int n) { Data.append(QByteArray(n, '\0')); }
     qsizetype Size() const { return Data.size(); }
@@ -58,11 +61,16 @@ bool NeedsHighBytes(const QString &s)
 // Characters of a BIFF8 string: one byte each when all fit, else UTF-16LE.
 void StringChars(TBytes &b, QStringView s, bool high)
 {
-    for (QChar c : s) {
-        if (high)
-            b.U16(c.unicode());
-        else
-            b.U8(c.unicode());
+    if (high) {
+        const qsizetype at = b.Data.size();
+        b.Data.resize(at + 2 * s.size());
+        qToLittleEndian<quint16>(s.utf16(), s.size(), b.Data.data() + at);
+    } else {
+        const qsizetype at = b.Data.size();
+        b.Data.resize(at + s.size());
+        char *out = b.Data.data() + at;
+        for (qsizetype i = 0; i < s.size(); ++i)
+            out[i] = char(s[i].unicode());
     }
 }
 
@@ -206,6 +214,10 @@ public:
     void Save() override
     {
         TBytes stream;
+        qsizetype textBytes = 0;
+        for (const QString &t : FSst)
+            textBytes += 3 + 2 * t.size();
+        stream.Data.reserve(qsizetype(FSstTotal) * 14 + qsizetype(FRows.size()) * 20 + textBytes + (1 << 16));
         WriteGlobals(stream);
         const qsizetype sheetPos = stream.Size();
         stream.PatchU32(FBoundSheetPos, uint32_t(sheetPos));
@@ -565,31 +577,35 @@ private:
         Record(out, rtRow, b);
     }
 
+    // A cell record written straight into the stream.
     void WriteCell(TBytes &out, int r, const TXlsCell &c) const
     {
-        TBytes b;
-        b.U16(unsigned(r));
-        b.U16(unsigned(c.Col));
-        b.U16(c.Xf);
+        auto head = [&](unsigned type, unsigned len) {
+            out.U16(type);
+            out.U16(len);
+            out.U16(unsigned(r));
+            out.U16(unsigned(c.Col));
+            out.U16(c.Xf);
+        };
         switch (c.Kind) {
         case TXlsCell::Text:
-            b.U32(c.Sst);
-            Record(out, rtLabelSst, b);
+            head(rtLabelSst, 10);
+            out.U32(c.Sst);
             break;
         case TXlsCell::Number:
-            b.F64(c.Value);
-            Record(out, rtNumber, b);
+            head(rtNumber, 14);
+            out.F64(c.Value);
             break;
         case TXlsCell::Blank:
-            Record(out, rtBlank, b);
+            head(rtBlank, 6);
             break;
         case TXlsCell::Inline: {
             const QString &text = FInline[c.Sst];
             const bool high = NeedsHighBytes(text);
-            b.U16(unsigned(text.size()));
-            b.U8(high ? 1 : 0);
-            StringChars(b, text, high);
-            Record(out, rtLabel, b);
+            head(rtLabel, unsigned(9 + text.size() * (high ? 2 : 1)));
+            out.U16(unsigned(text.size()));
+            out.U8(high ? 1 : 0);
+            StringChars(out, text, high);
             break;
         }
         }

@@ -231,24 +231,26 @@ TEST(ImportExcel, SkipsAndFieldClassesOfTheSheetRoad)
         const char *name;
         int skipStart, skipEnd;
         bool skipEmptyFirst;
-        QList<QStringList> expected; // key, n (integer field), w
+        QList<QStringList> expected; // key, n (integer field), w, x
     };
     const QList<Case> cases = {
-        {"everything", 0, 0, false,
-         {{"head", "0", "w"}, {"a", "5", "3"}, {N, "0", "x"}, {"b", "0", N}, {"tail", "7", N}}},
+        {"everything; three used columns leave the fourth field empty", 0, 0, false,
+         {{"head", "0", "w", N}, {"a", "5", "3", N}, {N, "0", "x", N}, {"b", "0", N, N}, {"tail", "7", N, N}}},
         {"first row skipped, rows with an empty first cell too", 1, 0, true,
-         {{"a", "5", "3"}, {"b", "0", N}, {"tail", "7", N}}},
-        {"a row skipped at the end", 1, 1, true, {{"a", "5", "3"}, {"b", "0", N}}},
+         {{"a", "5", "3", N}, {"b", "0", N, N}, {"tail", "7", N, N}}},
+        {"a row skipped at the end", 1, 1, true, {{"a", "5", "3", N}, {"b", "0", N, N}}},
         {"more skipped than there are rows", 3, 3, true, {}},
     };
     for (const Case &c : cases) {
         TTestDataSet ds({{QStringLiteral("key"), TFieldClass::String},
                          {QStringLiteral("n"), TFieldClass::Integer},
-                         {QStringLiteral("w"), TFieldClass::Integer}});
+                         {QStringLiteral("w"), TFieldClass::Integer},
+                         {QStringLiteral("x"), TFieldClass::String}});
         // w is an integer field the workbook road writes as text only when not empty
         ds.Fields[2].Class = TFieldClass::String;
         testkit::ScopedMessageBoxes boxes;
-        ImportExcelFile(file, ds, {QStringLiteral("key"), QStringLiteral("n"), QStringLiteral("w")}, c.skipStart,
+        ImportExcelFile(file, ds, {QStringLiteral("key"), QStringLiteral("n"), QStringLiteral("w"), QStringLiteral("x")},
+                        c.skipStart,
                         c.skipEnd, false, c.skipEmptyFirst);
         EXPECT_TRUE(boxes.Texts.isEmpty()) << c.name << ": " << S(boxes.Texts.join('\n'));
         QList<QStringList> rows;
