@@ -19,6 +19,8 @@ PACKAGES=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libzxing-dev zbar-tools libzint-dev
+  # serial scanner tests and benchmark: pairs of pseudo-terminals joined by socat
+  socat
   # our workbooks read back by independent readers in the tests; sqlite3's
   # ".import" and openpyxl are the peers of the import benchmark
   python3-openpyxl python3-xlrd sqlite3
@@ -29,8 +31,19 @@ PACKAGES=(
   # a private CUPS server with cups-pdf queues for printing through a real queue
   # (Debian ships the cups-pdf backend as printer-driver-cups-pdf)
   cups cups-client printer-driver-cups-pdf
+  # the ZPL label-printer queue of the print tests: CUPS's Zebra ZPL driver
+  # (sample.drv in cups-common; its filter rastertolabel is in cups) and the
+  # filters that turn a PDF job into its raster (pdftopdf, gstoraster)
+  cups-common cups-filters
+  # the per-user ".mpt" association: MIME database, desktop-entry cache, xdg-mime
+  shared-mime-info desktop-file-utils xdg-utils
+  # window tests on a real X server: Xvfb, xdotool, screenshots
+  xvfb xauth xdotool imagemagick
   # fonts the labels and tests rely on
   fonts-liberation fonts-noto-cjk fonts-dejavu-core
+  # not installed here: tests/tools/gen_image_store, run by hand to remake the
+  # image store's pictures (kept in resources/ImageStore), needs fonts-symbola,
+  # openclipart-svg and potrace
 )
 
 SUDO=""

@@ -18,10 +18,18 @@
 # "cups-pdf:/<tag>"; the stop command removes that file again. The system's
 # /etc/cups/cups-pdf.conf is not touched.
 #
+# A third queue, BARLABEL_TEST_CUPS_ZPL_QUEUE, is a label printer: CUPS's own
+# Zebra ZPL driver (drv:///sample.drv/zebra.ppd, its filter rastertolabel) at
+# 203 dpi. It is made stopped and rejecting jobs, with no printer behind it:
+# a test points it at a raw-socket listener of its own
+# ("socket://127.0.0.1:<port>", as a ZPL printer on port 9100 is reached) and
+# enables it. Without the driver the queue is left out and its tests skip.
+#
 # Exported: CUPS_SERVER (the socket; libcups and Qt honour it),
 # BARLABEL_TEST_CUPS_QUEUE, BARLABEL_TEST_CUPS_ACROSS_QUEUE,
-# BARLABEL_TEST_CUPS_OUT and BARLABEL_TEST_CUPS_DIR. Progress goes to
-# standard error. cupsd and the cups-pdf backend need root.
+# BARLABEL_TEST_CUPS_ZPL_QUEUE, BARLABEL_TEST_CUPS_OUT and
+# BARLABEL_TEST_CUPS_DIR. Progress goes to standard error. cupsd and the
+# cups-pdf backend need root.
 set -euo pipefail
 
 log() { echo "start-cups: $*" >&2; }
@@ -30,6 +38,8 @@ PPD=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
 QUEUE=barlabel_test
 QUEUE_INFO="Barlabel test queue"
 ACROSS=VT2010
+ZPL_QUEUE=barlabel_zpl
+ZPL_DRIVER=drv:///sample.drv/zebra.ppd
 MAX_COPIES=250
 
 start() {
@@ -109,12 +119,22 @@ EOF
     || { log "lpadmin failed for $QUEUE"; stop "$dir"; exit 1; }
   lpadmin -h "$sock" -p "$ACROSS" -E -v "cups-pdf:/$tag" -P "$PPD" -D "Label printer across" 2>>"$dir/log/lpadmin.log" \
     || { log "lpadmin failed for $ACROSS"; stop "$dir"; exit 1; }
+  # lpadmin warns that drivers are deprecated: its output goes to the log
+  local zpl=""
+  if [ -r /usr/share/cups/drv/sample.drv ] && [ -x /usr/lib/cups/filter/rastertolabel ] &&
+     lpadmin -h "$sock" -p "$ZPL_QUEUE" -v "socket://127.0.0.1:9100" -m "$ZPL_DRIVER" -o Resolution=203dpi \
+       -D "Barlabel ZPL test queue" >>"$dir/log/lpadmin.log" 2>&1; then
+    zpl=$ZPL_QUEUE
+  else
+    log "no ZPL queue: CUPS's Zebra ZPL driver (sample.drv, rastertolabel) is missing"
+  fi
   log "cupsd on $sock, PDF files in $dir/out"
   echo "export CUPS_SERVER=$sock"
   echo "export BARLABEL_TEST_CUPS_QUEUE=$QUEUE"
   echo "export BARLABEL_TEST_CUPS_QUEUE_INFO=\"$QUEUE_INFO\""
   echo "export BARLABEL_TEST_CUPS_MAX_COPIES=$MAX_COPIES"
   echo "export BARLABEL_TEST_CUPS_ACROSS_QUEUE=$ACROSS"
+  [ -z "$zpl" ] || echo "export BARLABEL_TEST_CUPS_ZPL_QUEUE=$zpl"
   echo "export BARLABEL_TEST_CUPS_OUT=$dir/out"
   echo "export BARLABEL_TEST_CUPS_DIR=$dir"
 }

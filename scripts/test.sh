@@ -8,8 +8,9 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBARLABEL_SANITIZE=ON 
       -DCMAKE_CXX_FLAGS="-O1 -g"
 cmake --build "$BUILD" -j"$(nproc)"
 # A MariaDB server on 127.0.0.1 for the external SQL source tests, and a CUPS
-# server on a Unix socket with cups-pdf queues for the tests of printing
-# through a real queue; both are stopped however the run ends.
+# server on a Unix socket with cups-pdf queues and a Zebra ZPL queue for the
+# tests of printing through a real queue; both are stopped however the run
+# ends.
 BARLABEL_TEST_MYSQL_DIR=""
 BARLABEL_TEST_CUPS_DIR=""
 trap 'bash scripts/start-cups.sh stop "$BARLABEL_TEST_CUPS_DIR"; bash scripts/start-mariadb.sh stop "$BARLABEL_TEST_MYSQL_DIR"' EXIT

@@ -1,4 +1,10 @@
-// Start-up: the process-wide objects in their order, then the main window.
+// Start-up: the process-wide objects in their order, the data module, the
+// main window, the printed-record store, the data window and the print-server
+// window; then the message loop; then everything in reverse, windows before
+// the settings and log they use.
+#include "automation/UWinKit.h"
+#include "designer/ULabelDesign.h"
+#include "designer/UMainDesign.h"
 #include "label/UDMBar.h"
 #include "label/UDMMaster.h"
 #include "label/UGLang.h"
@@ -7,9 +13,34 @@
 #include "platform/Platform.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <cstdio>
 #include <memory>
 
 namespace {
+
+// With BARLABEL_EXIT_AFTER_FIRST_PAINT set the program reports the time from
+// its start to the first paint of the design surface and ends (the start-up
+// benchmark).
+class TFirstPaint : public QObject {
+public:
+    explicit TFirstPaint(const QElapsedTimer &clock) : FClock(clock) {}
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint && !FDone) {
+            FDone = true;
+            std::printf("first-paint-ms %.3f\n", FClock.nsecsElapsed() / 1e6);
+            std::fflush(stdout);
+            QTimer::singleShot(0, qApp, [] { QApplication::quit(); });
+        }
+        return false;
+    }
+
+private:
+    const QElapsedTimer &FClock;
+    bool FDone = false;
+};
 
 // Event handlers run inside plat::Guard; whatever still escapes one is caught
 // here, so no exception crosses the event loop.
@@ -32,9 +63,15 @@ public:
 
 int main(int argc, char **argv)
 {
+    QElapsedTimer clock;
+    clock.start();
     TApplication app(argc, argv);
     QApplication::setApplicationName(plat::ProgramName());
+    QApplication::setWindowIcon(kit::Icon(QStringLiteral("bl-program")));
     plat::DataFolder();
+    const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+    if (!offscreen)
+        kit::InstallMessageBoxes();
 
     // The clipboard format stays registered until the process ends.
     static TGVar var;
@@ -59,13 +96,35 @@ int main(int argc, char **argv)
     dmBar = bar.get();
     TdmBarSqlSource sqlSource(*bar);
     TLabelPrint::SetDefaultSqlSource(&sqlSource);
-    auto master = std::make_unique<TdmMaster>();
-    dmMaster = master.get();
 
-    const int result = 0; // the main window and the message loop follow here
+    int result = 0;
+    {
+        auto mainWindow = std::make_unique<TFmMainDesign>();
+        bar->OnRefreshLabel = [w = mainWindow.get()] { plat::Guard([w] { w->RefreshValues(); }); };
+        auto master = std::make_unique<TdmMaster>();
+        dmMaster = master.get();
 
-    dmMaster = nullptr;
-    master.reset();
+        QStringList arguments = QApplication::arguments();
+        arguments.removeFirst();
+        std::unique_ptr<TFirstPaint> firstPaint;
+        if (qEnvironmentVariableIsSet("BARLABEL_EXIT_AFTER_FIRST_PAINT")) {
+            firstPaint = std::make_unique<TFirstPaint>(clock);
+            mainWindow->Designer()->installEventFilter(firstPaint.get());
+        }
+        mainWindow->show();
+        plat::Guard([&] { mainWindow->StartUp(arguments); });
+
+        if (qEnvironmentVariableIsSet("BARLABEL_EXIT_AFTER_STARTUP"))
+            QTimer::singleShot(0, &app, [] { QApplication::quit(); });
+        result = app.exec();
+
+        // Windows go before the data modules, the data modules before the
+        // settings and the log they use.
+        mainWindow.reset();
+        dmMaster = nullptr;
+        master.reset();
+    }
+    bar->OnRefreshLabel = nullptr;
     TLabelPrint::SetDefaultSqlSource(nullptr);
     dmBar = nullptr;
     bar.reset();

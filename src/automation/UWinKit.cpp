@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWheelEvent>
@@ -344,6 +345,8 @@ static void SetCaption(QObject *control, const QString &text)
         label->setText(text);
     else if (auto *group = qobject_cast<QGroupBox *>(control))
         group->setTitle(text);
+    else if (auto *menu = qobject_cast<QMenu *>(control))
+        menu->setTitle(text);
     else if (auto *widget = qobject_cast<QWidget *>(control))
         widget->setWindowTitle(text);
 }

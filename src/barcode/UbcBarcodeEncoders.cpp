@@ -325,12 +325,16 @@ void TbcBarcode::Code_93Extended()
 
 void TbcBarcode::Code_MSI()
 {
-    // Check digit: digits at even places from the left (2nd, 4th, ...) add
-    // the digit sum of their double, the others their value.
+    // Check digit (MSI modulo 10): counted from the right, the 1st, 3rd, ...
+    // digit adds the digit sum of its double, the others their value. The
+    // count runs from the right so that a scanner checking the symbol agrees
+    // for odd lengths as well.
     int total = 0;
-    for (qsizetype i = 0; i < FText.size(); ++i) {
+    const qsizetype n = FText.size();
+    for (qsizetype i = 0; i < n; ++i) {
         const int d = Digit(FText[i]);
-        total += (i % 2 == 1) ? (d >= 5 ? 2 * d - 9 : 2 * d) : d;
+        const bool doubled = (n - i) % 2 == 1;
+        total += doubled ? (d >= 5 ? 2 * d - 9 : 2 * d) : d;
     }
     const char check = char('0' + (10 - total % 10) % 10);
     std::string &out = FPattern;

@@ -203,6 +203,80 @@ void TSharedTable::Delete()
     }
 }
 
+void TSharedTable::DeleteRows(const std::vector<int> &rows)
+{
+    if (rows.empty())
+        return;
+    std::vector<bool> gone(FRows.size(), false);
+    for (const int r : rows) {
+        if (r < 0 || r >= RecordCount())
+            throw EDatabaseError(QStringLiteral("Row %1 out of range (%2 rows)").arg(r).arg(RecordCount()));
+        gone[size_t(r)] = true;
+    }
+    QSqlDatabase db = FConn.Database();
+    if (!db.transaction())
+        CheckSqlError(db.lastError());
+    try {
+        TSqlCommand cmd;
+        cmd.SetText(QStringLiteral("delete from ") + QuoteIdent(FTableName) + QStringLiteral(" where rowid = :row_id"));
+        for (size_t r = 0; r < gone.size(); ++r) {
+            if (!gone[r])
+                continue;
+            cmd.SetParam(QStringLiteral("row_id"), FRowIds[r]);
+            if (cmd.Execute(db) != 1)
+                throw EDatabaseError(QLatin1String(kErrRecordChanged)
+                                     + QStringLiteral(" Delete command deleted [0] instead of [1] record."));
+        }
+        if (!db.commit())
+            CheckSqlError(db.lastError());
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    // the current record stays current; when it went, the next one left (or the new last)
+    int cur = -1, kept = 0;
+    std::vector<std::vector<QVariant>> rowsLeft;
+    std::vector<qint64> idsLeft;
+    for (size_t r = 0; r < gone.size(); ++r) {
+        if (gone[r])
+            continue;
+        if (cur < 0 && int(r) >= FCur)
+            cur = kept;
+        rowsLeft.push_back(std::move(FRows[r]));
+        idsLeft.push_back(FRowIds[r]);
+        ++kept;
+    }
+    FRows = std::move(rowsLeft);
+    FRowIds = std::move(idsLeft);
+    if (FRows.empty()) {
+        FCur = 0;
+        FEof = FBof = true;
+        Scrolled();
+    } else {
+        SetRecNo((cur < 0 ? RecordCount() - 1 : cur) + 1);
+    }
+}
+
+void TSharedTable::AppendRows(const std::vector<QList<std::pair<QString, QVariant>>> &rows)
+{
+    if (rows.empty())
+        return;
+    QSqlDatabase db = FConn.Database();
+    if (!db.transaction())
+        CheckSqlError(db.lastError());
+    try {
+        for (const auto &values : rows)
+            Append(values);
+        if (!db.commit())
+            CheckSqlError(db.lastError());
+    } catch (...) {
+        db.rollback();
+        // the rows the file holds again
+        Refresh();
+        throw;
+    }
+}
+
 void TSharedTable::EmptyTable()
 {
     TSqlCommand cmd;
@@ -231,6 +305,10 @@ void TSharedCursor::SetDisplayLabel(const QString &fieldName, const QString &lab
 
 TDataValue TSharedCursor::ValueAt(int row, int field) const
 {
+    if (row < 0 || row >= Count())
+        throw EDatabaseError(QStringLiteral("Row %1 out of range (%2 rows)").arg(row).arg(Count()));
+    if (field < 0 || field >= FieldCount())
+        throw EDatabaseError(QStringLiteral("Field index %1 out of range").arg(field));
     const int col = FTable.FieldIndex(Field(field).Name);
     if (col < 0)
         throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(Field(field).Name));
@@ -259,6 +337,14 @@ int TSharedCursor::FindRow(int field, const TDataValue &value) const
         if (value.IsNull() ? v.IsNull() : (!v.IsNull() && v.AsString() == value.AsString()))
             return r;
     }
+    return -1;
+}
+
+int TSharedCursor::FindRowText(int field, const QString &text)
+{
+    for (int r = 0; r < Count(); ++r)
+        if (SameText(ValueAt(r, field), text))
+            return r;
     return -1;
 }
 

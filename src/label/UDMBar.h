@@ -68,6 +68,13 @@ public:
     void Append(const QList<std::pair<QString, QVariant>> &values);
     // Deletes the current row; the next row (or the new last one) becomes current.
     void Delete();
+    // Deletes the rows of these indices in one transaction (all or none). The
+    // current record stays current; when it is deleted, the next record left
+    // (or the new last one) becomes current.
+    void DeleteRows(const std::vector<int> &rows);
+    // Appends rows (the values given, other fields NULL) in one transaction:
+    // all or none. The last one becomes current.
+    void AppendRows(const std::vector<QList<std::pair<QString, QVariant>>> &rows);
     // Deletes every row.
     void EmptyTable();
 
@@ -98,14 +105,15 @@ public:
     void Next() override { FTable.Next(); }
     void MoveTo(int row) override { FTable.SetRecNo(row + 1); }
     TDataValue Value(int field) const override;
+    TDataValue ValueAt(int row, int field) const override;
     void SetCurrentValues(const QList<std::pair<QString, TDataValue>> &values) override;
     TSharedTable &Table() { return FTable; }
 
 protected:
     int FindRow(int field, const TDataValue &value) const override;
+    int FindRowText(int field, const QString &text) override;
 
 private:
-    TDataValue ValueAt(int row, int field) const;
 
     TSharedTable &FTable;
     std::vector<TDataFieldDef> FFields;
@@ -216,6 +224,7 @@ public:
     void Next() override { FDm.qrSql.Next(); }
     QStringList FieldNames() const override { return FDm.qrSql.FieldNames(); }
     QVariant FieldValue(const QString &name) const override { return FDm.qrSql.FieldValue(name); }
+    bool Locate(const QString &field, const QString &value) override { return FDm.qrSql.Locate(field, value, true); }
     void PrepareWrite(const QStringList &sqlWrite) override;
     void ExecWrite(const QList<std::pair<QString, QVariant>> &values) override;
 

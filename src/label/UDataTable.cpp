@@ -87,6 +87,32 @@ bool TDataCursor::Locate(const QString &fieldName, const TDataValue &value)
     return true;
 }
 
+bool TDataCursor::LocateText(const QString &fieldName, const QString &text)
+{
+    const int field = FieldIndex(fieldName);
+    if (field < 0)
+        throw EDatabaseError(FieldNotFound(fieldName));
+    const int row = FindRowText(field, text);
+    if (row < 0)
+        return false;
+    MoveTo(row);
+    return true;
+}
+
+int TDataCursor::FindRowText(int field, const QString &text)
+{
+    const int current = Current();
+    int found = -1;
+    for (int row = 0; row < Count() && found < 0; ++row) {
+        MoveTo(row);
+        if (SameText(Value(field), text))
+            found = row;
+    }
+    if (current >= 0)
+        MoveTo(current);
+    return found;
+}
+
 void TDataCursor::DoAfterScroll() const
 {
     if (FDisabled > 0) {
@@ -338,6 +364,15 @@ int TDataTable::FindRow(int field, const TDataValue &value) const
         if (value.IsNull() ? v.IsNull() : (!v.IsNull() && v.AsString() == value.AsString()))
             return row;
     }
+    return -1;
+}
+
+int TDataTable::FindRowText(int field, const QString &text)
+{
+    CheckField(field);
+    for (int row = 0; row < Count(); ++row)
+        if (SameText(FRows[size_t(row)][size_t(field)], text))
+            return row;
     return -1;
 }
 

@@ -75,6 +75,9 @@ public:
     virtual void MoveTo(int row) = 0;
     // A field of the current row; null when there is no row.
     virtual TDataValue Value(int field) const = 0;
+    // A field of any row, without moving (the data window's grid reads rows
+    // this way); a row or field out of range raises EDatabaseError.
+    virtual TDataValue ValueAt(int row, int field) const = 0;
     // Edits the current row: each named field takes its value, then the row
     // is posted.
     virtual void SetCurrentValues(const QList<std::pair<QString, TDataValue>> &values) = 0;
@@ -86,6 +89,11 @@ public:
     // a null; other keys compare as text) and answers whether one was found.
     // When none is, the current row stays.
     bool Locate(const QString &fieldName, const TDataValue &value);
+    // Moves to the first row whose field holds the text as a whole, letter
+    // case ignored (a null matches nothing) and answers whether one was
+    // found; when none is, the current row stays. An unknown field raises
+    // EDatabaseError.
+    bool LocateText(const QString &fieldName, const QString &text);
 
     int RecNo() const { return Current() + 1; }
     // The one-based row number; out of range it is clamped.
@@ -112,6 +120,13 @@ protected:
     void DoAfterScroll() const;
     // The row Locate moves to, or -1.
     virtual int FindRow(int field, const TDataValue &value) const = 0;
+    // The row LocateText moves to, or -1. This one visits the rows by moving
+    // to each and comes back; cursors that read their rows in place do better.
+    virtual int FindRowText(int field, const QString &text);
+    static bool SameText(const TDataValue &v, const QString &text)
+    {
+        return !v.IsNull() && v.AsString().compare(text, Qt::CaseInsensitive) == 0;
+    }
     // Called by EnableControls when the last disabling ends, before the held
     // after-scroll call.
     virtual void ControlsEnabled() {}
@@ -148,6 +163,7 @@ public:
     void Next() override;
     void MoveTo(int row) override;
     TDataValue Value(int field) const override;
+    TDataValue ValueAt(int row, int field) const override { return Value(row, field); }
     void SetCurrentValues(const QList<std::pair<QString, TDataValue>> &values) override;
 
     TDataValue Value(int row, int field) const;
@@ -189,6 +205,7 @@ public:
 
 protected:
     int FindRow(int field, const TDataValue &value) const override;
+    int FindRowText(int field, const QString &text) override;
     void ControlsEnabled() override;
 
 private:

@@ -89,6 +89,20 @@ void TPathItem::Save2Node(pugi::xml_node node) const
     vecSetSonValue(node, "Path", Path);
 }
 
+// ---- TComPortItem --------------------------------------------------------------
+
+void TComPortItem::Load4Node(const pugi::xml_node &node)
+{
+    Name = vecGetSonValue(node, "Name", QString());
+    Device = vecGetSonValue(node, "Device", QString());
+}
+
+void TComPortItem::Save2Node(pugi::xml_node node) const
+{
+    vecSetSonValue(node, "Name", Name);
+    vecSetSonValue(node, "Device", Device);
+}
+
 // ---- TBusyEvent ----------------------------------------------------------------
 
 void TBusyEvent::SetEvent()
@@ -181,6 +195,10 @@ void TGSET::ReadSetting()
     LastFiles.clear();
     if (const pugi::xml_node files = vecFindNodeDeep(root, "LastFiles"))
         vecGetSonStrList(files, "Item", &LastFiles);
+
+    ComPorts.clear();
+    if (const pugi::xml_node ports = vecFindNode(root, "ComPorts"))
+        LoadEveryChild(ports, ComPorts);
 }
 
 void TGSET::WriteSetting()
@@ -204,7 +222,20 @@ void TGSET::WriteSetting()
     for (const TPathItem &item : PathItems)
         item.Save2Node(paths.append_child("TPathItem"));
     vecSetSonStrList(root.append_child("LastFiles"), "Item", &LastFiles, kMaxLastFiles);
+    pugi::xml_node ports = root.append_child("ComPorts");
+    for (const TComPortItem &item : ComPorts)
+        item.Save2Node(ports.append_child("TComPortItem"));
     WriteSettingsDocument(doc, _sFileName);
+}
+
+QString TGSET::ComPortPin(const QString &name) const
+{
+    for (const TComPortItem &item : ComPorts) {
+        const QString device = item.Device.trimmed();
+        if (item.Name.trimmed().compare(name, Qt::CaseInsensitive) == 0 && !device.isEmpty())
+            return device;
+    }
+    return QString();
 }
 
 namespace {

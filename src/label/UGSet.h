@@ -58,6 +58,19 @@ public:
     QString Path;
 };
 
+// A serial port name pinned to a device: "COM3" read from
+// "/dev/serial/by-id/usb-…" instead of the device the machine's order gives it.
+class TComPortItem {
+public:
+    TComPortItem() = default;
+    TComPortItem(QString aName, QString aDevice) : Name(std::move(aName)), Device(std::move(aDevice)) {}
+    void Load4Node(const pugi::xml_node &node);
+    void Save2Node(pugi::xml_node node) const;
+
+    QString Name;
+    QString Device;
+};
+
 // An event with manual reset: set while the picture, PDF and image-store
 // dialogs are open, during which the design surface ignores the mouse.
 class TBusyEvent {
@@ -117,6 +130,13 @@ public:
     int DataFormTop = 0;
     int DataFormWidth = 0;
     int DataFormHeight = 0;
+    // Serial port names pinned to devices ("ComPorts"), kept as the file
+    // holds them; ComPortPin reads them.
+    std::vector<TComPortItem> ComPorts;
+    // The device pinned to a port name ("COM1" … "COM24", any letter case):
+    // the first entry of that name with a device, blanks trimmed; empty when
+    // the name is not pinned.
+    QString ComPortPin(const QString &name) const;
 
 private:
     std::recursive_mutex FPrintServerLock;

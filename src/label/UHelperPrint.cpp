@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <cups/cups.h>
 
 const QString kPdfPrinterName = QStringLiteral("PDF");
@@ -26,6 +27,48 @@ struct TCupsDests {
     TCupsDests(const TCupsDests &) = delete;
     TCupsDests &operator=(const TCupsDests &) = delete;
 };
+
+// Dots per inch of a resolution text such as "203dpi", "300x600dpi" or
+// "80dpcm"; 0 when the text is none.
+int ParseResolution(const char *text)
+{
+    if (!text)
+        return 0;
+    const QString t = QString::fromLatin1(text).trimmed().toLower();
+    static const QRegularExpression re(QStringLiteral("^(\\d+)(?:x\\d+)?(dpi|dpcm)$"));
+    const QRegularExpressionMatch m = re.match(t);
+    if (!m.hasMatch())
+        return 0;
+    const int v = m.captured(1).toInt();
+    return m.captured(2) == QLatin1String("dpcm") ? int(RoundHalfEven(v * 2.54)) : v;
+}
+
+// The resolution a queue prints at, in dots per inch: the user's choice for
+// the queue (lpoptions "printer-resolution", or the driver's "Resolution"),
+// else the queue's default; 0 when CUPS tells none. A resolution of two
+// values gives its horizontal one.
+int QueueResolution(const QString &name)
+{
+    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.toUtf8().constData(), nullptr);
+    if (!dest)
+        return 0;
+    int dpi = ParseResolution(cupsGetOption("printer-resolution", dest->num_options, dest->options));
+    if (dpi <= 0)
+        dpi = ParseResolution(cupsGetOption("Resolution", dest->num_options, dest->options));
+    if (dpi <= 0) {
+        if (cups_dinfo_t *info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+            if (ipp_attribute_t *attr = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, "printer-resolution")) {
+                int y = 0;
+                ipp_res_t units = IPP_RES_PER_INCH;
+                const int x = ippGetResolution(attr, 0, &y, &units);
+                dpi = units == IPP_RES_PER_CM ? int(RoundHalfEven(x * 2.54)) : x;
+            }
+            cupsFreeDestInfo(info);
+        }
+    }
+    cupsFreeDests(1, dest);
+    return dpi > 0 ? dpi : 0;
+}
 
 QString SafeFileName(QString s)
 {
@@ -127,6 +170,11 @@ int TPrinter::DpiX() const
 {
     if (IsPdf())
         return PdfDpi();
+    // The dots of the printer itself: a label drawn at any other resolution
+    // is resampled by the driver, and the bars of a barcode come out a dot
+    // wider or narrower here and there.
+    if (const int dpi = QueueResolution(FName); dpi > 0)
+        return dpi;
     QPrinter p(QPrinter::HighResolution);
     p.setPrinterName(FName);
     return p.resolution() > 0 ? p.resolution() : 300;
@@ -187,6 +235,8 @@ void TPrinter::BeginDoc()
     } else {
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer->setPrinterName(FName);
+        // one unit of the canvas is one dot of the printer
+        printer->setResolution(DpiX());
         printer->setFullPage(true);
         ApplyDevMode(printer.get());
         printer->setCopyCount(FDevMode.dmCopies);

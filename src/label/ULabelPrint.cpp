@@ -1,5 +1,6 @@
 #include "label/ULabelPrint.h"
 
+#include "label/UDMAccess.h"
 #include "label/UHelperPub.h"
 
 #include <algorithm>
@@ -285,4 +286,22 @@ int TLabelPrint::IndexOf(const TLabelItem *item) const
         if (FItems[i].get() == item)
             return int(i);
     return -1;
+}
+
+bool TLabelPrint::TSqlRowSource::Locate(const QString &field, const QString &value)
+{
+    bool known = false;
+    for (const QString &name : FieldNames())
+        known = known || name.compare(field, Qt::CaseInsensitive) == 0;
+    if (!known)
+        throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(field));
+    const int current = RecNo();
+    for (int n = 1; n <= RecordCount(); ++n) {
+        SetRecNo(n);
+        const QVariant v = FieldValue(field);
+        if (!v.isNull() && SqlValueToText(v).compare(value, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    SetRecNo(current);
+    return false;
 }

@@ -419,6 +419,11 @@ public:
         virtual void Next() {}
         virtual QStringList FieldNames() const { return {}; }
         virtual QVariant FieldValue(const QString &) const { return {}; }
+        // Moves to the first row whose field holds value as a whole text,
+        // letter case ignored, and answers whether there is one; when there
+        // is none the row stays. A field the query lacks raises. This one
+        // visits the rows; a source that reads them in place does better.
+        virtual bool Locate(const QString &field, const QString &value);
         // The write-back command: its statement, then one run with the values.
         virtual void PrepareWrite(const QStringList &) {}
         virtual void ExecWrite(const QList<std::pair<QString, QVariant>> &) {}

@@ -14,6 +14,9 @@ namespace {
 struct Converters {
     iconv_t to = iconv_t(-1);   // UTF-32LE -> code page
     iconv_t from = iconv_t(-1); // code page -> UTF-32LE
+    // Every ASCII character is its own single byte (not so in EBCDIC, the
+    // national ISO 646 variants or UTF-16).
+    bool asciiSame = false;
     ~Converters()
     {
         if (to != iconv_t(-1))
@@ -39,6 +42,17 @@ Converters *ConvertersFor(int codePage)
         cache.erase(codePage);
         return nullptr;
     }
+    c.asciiSame = true;
+    for (char32_t ch = 0; ch < 0x80 && c.asciiSame; ++ch) {
+        char in[4] = {char(ch), 0, 0, 0};
+        char buf[8];
+        char *ip = in;
+        char *op = buf;
+        size_t il = 4, ol = sizeof buf;
+        iconv(c.to, nullptr, nullptr, nullptr, nullptr);
+        const size_t r = iconv(c.to, &ip, &il, &op, &ol);
+        c.asciiSame = r == 0 && op - buf == 1 && buf[0] == char(ch);
+    }
     return &c;
 }
 
@@ -48,36 +62,11 @@ int Resolve(int codePage) { return codePage == CP_ACP ? SystemAnsiCodePage() : c
 
 QByteArray CodePageName(int codePage)
 {
-    switch (Resolve(codePage)) {
-    case 65001: return "UTF-8";
-    case 1200: return "UTF-16LE";
-    case 1201: return "UTF-16BE";
-    case 936: return "CP936";
-    case 54936: return "GB18030";
-    case 950: return "CP950";
-    case 949: return "CP949";
-    case 932: return "CP932";
-    case 437: return "CP437";
-    case 850: return "CP850";
-    case 866: return "CP866";
-    case 874: return "CP874";
-    case 1250: return "CP1250";
-    case 1251: return "CP1251";
-    case 1252: return "CP1252";
-    case 1253: return "CP1253";
-    case 1254: return "CP1254";
-    case 1255: return "CP1255";
-    case 1256: return "CP1256";
-    case 1257: return "CP1257";
-    case 1258: return "CP1258";
-    case 20127: return "ASCII";
-    case 28591: return "ISO-8859-1";
-    case 28592: return "ISO-8859-2";
-    case 28595: return "ISO-8859-5";
-    case 28597: return "ISO-8859-7";
-    case 28605: return "ISO-8859-15";
-    default: return {};
-    }
+    const int cp = Resolve(codePage);
+    if (cp == CP_UTF8)
+        return "UTF-8";
+    const TCodePageInfo *info = FindCodePage(cp);
+    return info && info->IconvName ? QByteArray(info->IconvName) : QByteArray();
 }
 
 bool IsCodePageSupported(int codePage) { return ConvertersFor(Resolve(codePage)) != nullptr; }
@@ -96,7 +85,7 @@ QByteArray FromUnicode(const QString &text, int codePage, bool *lossless)
     out.reserve(text.size());
     const QList<uint> ucs4 = text.toUcs4();
     for (uint ch : ucs4) {
-        if (ch < 0x80 && cp != 1200 && cp != 1201) {
+        if (ch < 0x80 && c->asciiSame) {
             out.append(char(ch));
             continue;
         }

@@ -4,11 +4,27 @@
 
 #include <QByteArray>
 #include <QString>
+#include <span>
 
 namespace plat {
 
 constexpr int CP_ACP = 0;     // the system ANSI code page
 constexpr int CP_UTF8 = 65001;
+
+// A Windows code page as the code-page pickers list it: its number, its usual
+// short name and display name, and the iconv converter that carries it here
+// (none, with the reason in Unusable, when this layer cannot convert it).
+struct TCodePageInfo {
+    int CodePage;
+    const char *ShortName;
+    const char *DisplayName;
+    const char *IconvName;
+    const char *Unusable;
+};
+// The 131 code pages in the pickers' order.
+std::span<const TCodePageInfo> CodePageList();
+// The entry of a code page, none when it is not in the list.
+const TCodePageInfo *FindCodePage(int codePage);
 
 // The iconv name of a Windows code page number, empty when unknown.
 QByteArray CodePageName(int codePage);

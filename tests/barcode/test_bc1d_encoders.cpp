@@ -37,7 +37,7 @@ const EncodeCase kEncodeCases[] = {
     {T::bcCode93,               true,  "TEST93", "TEST93", "TEST93", 9 * (6 + 3) + 10, "two check characters always"},
     {T::bcCode93Extended,       false, "a", "a", "a", 9 * (2 + 3) + 10, "a is (+)A"},
     {T::bcCodeMSI,              true,  "1234", "1234", "12344", 3 + 12 * 5 + 4, "MSI check digit 4"},
-    {T::bcCodeMSI,              true,  "123", "123", "1232", 3 + 12 * 4 + 4, "odd count: doubled places counted from the left"},
+    {T::bcCodeMSI,              true,  "123", "123", "1230", 3 + 12 * 4 + 4, "odd count: doubled places counted from the right"},
     {T::bcCodePostNet,          true,  "12345", "12345", "12345", 4 + 15 * 5, "no check digit"},
     {T::bcCodeCodabar,          false, "123", "123", "123", 11 + 3 * 10 + 10, "start A, stop B"},
     {T::bcCodeCodabar,          false, "C123D", "C123D", "C123D", 11 + 3 * 10 + 10, "the text's own start and stop"},

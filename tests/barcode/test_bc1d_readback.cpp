@@ -285,7 +285,7 @@ TEST(Bc1dReadBack, BarWidthsAgreeWithLibzint)
         // MSI: libzint without its check digit, on the text with ours.
         {T::bcCodeMSI, "0123456789", 2.0, BARCODE_MSI_PLESSEY, "01234567897", true},
         {T::bcCodeMSI, "1234", 2.0, BARCODE_MSI_PLESSEY, "12344", true},
-        {T::bcCodeMSI, "80523", 2.0, BARCODE_MSI_PLESSEY, "805230", true},
+        {T::bcCodeMSI, "80523", 2.0, BARCODE_MSI_PLESSEY, "805234", true},
         // Symbologies zxing reads agree with libzint as well, Code 128 where
         // libzint chooses the same code sets. UPC-E's parity follows the
         // check digit of the expanded number.
@@ -322,6 +322,53 @@ TEST(Bc1dReadBack, BarWidthsAgreeWithLibzint)
     // MSI with an even count of digits: our check digit is libzint's.
     const testkit::ZintSymbol z = testkit::ZintEncode(BARCODE_MSI_PLESSEY, "0123456789", 1);
     EXPECT_EQ(z.Text, QByteArray("01234567897"));
+}
+
+// MSI carries the standard modulo-10 check digit (doubled digits counted
+// from the right) for odd and even lengths, whatever the engine's check
+// options say; the human-readable text shows it. No decoder reads MSI:
+// libzint's check digit and bar widths (its modulo-10 option) are the judge.
+TEST(Bc1dReadBack, MsiCheckDigitIsLibzintsStandardOne)
+{
+    struct Case {
+        QByteArray Text;
+        QByteArray Shown; // the text and its check digit
+    } cases[] = {
+        {"7", "75"},                            // one digit: doubled
+        {"12", "125"},
+        {"123", "1230"},                        // counted from the left it was 2
+        {"1234", "12344"},
+        {"80523", "805234"},                    // it was 0
+        {"999999", "9999996"},
+        {"00000", "000000"},
+        {"0123456789", "01234567897"},
+        {"31415926535", "314159265359"},
+        {"1234567890123", "12345678901237"},    // it was 5
+    };
+    constexpr int px = 2;
+    for (const Case &c : cases) {
+        const testkit::ZintSymbol z = testkit::ZintEncode(BARCODE_MSI_PLESSEY, c.Text, 1);
+        ASSERT_LT(z.Error, ZINT_ERROR) << z.ErrorText.toStdString();
+        ASSERT_EQ(z.Text, c.Shown) << "libzint disagrees with the table for " << c.Text.toStdString();
+        const std::vector<int> theirs = testkit::RunWidths(z.Rows.at(0));
+        for (const bool checksum : {false, true}) {
+            for (const TbcCheckSumMethod method : {TbcCheckSumMethod::csmNone, TbcCheckSumMethod::csmModulo10}) {
+                SCOPED_TRACE(c.Text.toStdString() + (checksum ? " with" : " without") + " check option, method " +
+                             std::to_string(int(method)));
+                TbcBarcode bc;
+                bc1d::Setup(bc, T::bcCodeMSI, c.Text, checksum);
+                bc.SetCheckSumMethod(method);
+                bc.SetRatio(2.0);
+                EXPECT_EQ(bc.Width(), 3 + 12 * c.Shown.size() + 4);
+                EXPECT_EQ(bc.TextReal(), c.Shown);
+                EXPECT_EQ(bc.Text(), c.Text);
+                for (int angle : {0, 90}) {
+                    const QImage up = UprightDrawing(bc, angle, px);
+                    EXPECT_EQ(InModules(testkit::DrawnRunWidths(up, up.height() / 2), px), theirs) << angle;
+                }
+            }
+        }
+    }
 }
 
 TEST(Bc1dReadBack, PostnetBarHeightsAgreeWithLibzint)

@@ -1,6 +1,7 @@
 #include "label/UDataTable.h"
 #include "label/ULabelTableCodec.h"
 #include "platform/PlatformErrors.h"
+#include "support/LabelKit.h"
 #include "support/TestKit.h"
 
 #include <QStringList>
@@ -257,6 +258,36 @@ TEST(DataTable, LocateMovesToTheFirstMatch)
     t.SetValue(4, "field2", "7");
     EXPECT_TRUE(t.Locate("field2", 7));
     EXPECT_THROW(t.Locate("field99", "x"), EDatabaseError);
+}
+
+// The search of search-and-print: the whole text, letter case ignored.
+TEST(DataTable, LocateTextIgnoresLetterCase)
+{
+    TDataTable t;
+    const char *codes[] = {"a1", nullptr, "B2", "b2", "C3\r\n"};
+    for (const char *c : codes) {
+        const int row = t.Append();
+        t.SetValue(row, "id", row + 1);
+        if (c)
+            t.SetValue(row, "field3", c);
+    }
+    testkit::TShownRows moving(t, {0, 1, 2, 3, 4});
+    for (TDataCursor *cursor : {static_cast<TDataCursor *>(&t), static_cast<TDataCursor *>(&moving)}) {
+        const struct {
+            const char *field, *text;
+            bool found;
+            int current;
+        } cases[] = {
+            {"FIELD3", "b2", true, 2}, {"field3", "A1", true, 0}, {"field3", "c3", false, 0},
+            {"field3", "C3\r\n", true, 4}, {"field3", "", false, 4}, {"id", "2", true, 1}, {"field3", "B", false, 1},
+        };
+        for (const auto &c : cases) {
+            EXPECT_EQ(cursor->LocateText(c.field, c.text), c.found) << c.text;
+            EXPECT_EQ(cursor->Current(), c.current) << c.text << " (a miss keeps the row)";
+        }
+        EXPECT_THROW(cursor->LocateText("field99", "x"), EDatabaseError);
+        t.First();
+    }
 }
 
 TEST(DataTable, InsertRemoveAndClearKeepTheCurrentRecord)

@@ -66,7 +66,7 @@ TEST(GSet, FreshDataFolderWritesEveryElementInOrderWithTheLocaleLanguage)
         EXPECT_EQ(ChildNames(file.root),
                   QStringList({"AutoRun", "SvrPort", "Language", "FirstRun", "HideRepeatCnt", "IsDefPrinter",
                                "IsPrintAll", "PrinterName", "ShareData", "DataFormLeft", "DataFormTop",
-                               "DataFormWidth", "DataFormHeight", "PathItems", "LastFiles"}));
+                               "DataFormWidth", "DataFormHeight", "PathItems", "LastFiles", "ComPorts"}));
         EXPECT_EQ(file.Value("Language"), c.language);
         EXPECT_EQ(file.Value("FirstRun"), "0");
         EXPECT_EQ(file.Value("SvrPort"), "10086");
@@ -148,6 +148,38 @@ TEST(GSet, RecentFilesAreWrittenBackAsTheTwentyNewest)
     set.ReadSetting();
     set.ReadSetting();
     EXPECT_EQ(set.LastFiles, written); // replaced on every read, never appended
+}
+
+// Serial port names pinned to devices come last, after the elements older
+// files have; every entry is kept as the file holds it.
+TEST(GSet, ComPortPinsRoundTripAfterTheOlderElements)
+{
+    testkit::ScopedDataFolder folder;
+    WriteRaw(SettingsFile(), "<Talvane><FirstRun>0</FirstRun><SvrPort>9100</SvrPort><ComPorts>"
+                             "<TComPortItem><Name>COM3</Name><Device>/dev/serial/by-id/usb-Scanner</Device></TComPortItem>"
+                             "<Item><Name>com1</Name><Device> /dev/ttyUSB1 </Device></Item>"
+                             "<TComPortItem><Name>COM3</Name><Device>/dev/ttyS9</Device></TComPortItem>"
+                             "<TComPortItem><Name>LPT1</Name><Device>/dev/lp0</Device></TComPortItem>"
+                             "</ComPorts></Talvane>");
+    TGSET set(SettingsFile());
+    EXPECT_EQ(set.SvrPort, 9100);
+    ASSERT_EQ(set.ComPorts.size(), 4u);
+    EXPECT_EQ(set.ComPortPin("COM3"), "/dev/serial/by-id/usb-Scanner") << "the first entry of a name";
+    EXPECT_EQ(set.ComPortPin("COM1"), "/dev/ttyUSB1");
+    EXPECT_EQ(set.ComPortPin("COM2"), "");
+    ParsedFile file(SettingsFile());
+    EXPECT_EQ(ChildNames(file.root).mid(13), QStringList({"PathItems", "LastFiles", "ComPorts"}));
+    EXPECT_EQ(ChildNames(file.root.child("ComPorts")), QStringList(4, "TComPortItem"));
+    EXPECT_EQ(vecGetSonValue(file.root.child("ComPorts").last_child(), "Device", QString()), "/dev/lp0");
+
+    set.ComPorts.push_back(TComPortItem("COM7", "/dev/pts/3"));
+    set.WriteSetting();
+    TGSET reread(SettingsFile());
+    ASSERT_EQ(reread.ComPorts.size(), 5u);
+    EXPECT_EQ(reread.ComPortPin("com7"), "/dev/pts/3");
+    const QByteArray written = ReadAll(SettingsFile());
+    reread.WriteSetting();
+    EXPECT_EQ(ReadAll(SettingsFile()), written);
 }
 
 TEST(GSet, HideRepeatCntReadsNumbersAndBooleanWordsAndNothingElse)

@@ -8,15 +8,13 @@
 #include "label/ULabelPrint.h"
 #include "label/ULabelRect.h"
 #include "support/BarcodeKit.h"
+#include "support/CupsKit.h"
 #include "support/TestKit.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLockFile>
 #include <QPainter>
 #include <QPdfDocument>
-#include <QThread>
-#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -48,54 +46,21 @@ TCupsEnv Env()
     return e;
 }
 
-// The highest job id the server knows (0 when none).
-int LastJobId()
+// Waits, at most 30 seconds, for the jobs after `since` on `queue` to end,
+// and returns the PDF files that appeared in `out` meanwhile (not in
+// `before`); an empty list with a reason in *why when no job came, one
+// failed, or the time ran out.
+QStringList WaitForJobs(int since, const QString &queue, const QString &out, const QStringList &before, QString *why)
 {
-    cups_job_t *jobs = nullptr;
-    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
-    int last = 0;
-    for (int i = 0; i < n; ++i)
-        last = std::max(last, jobs[i].id);
-    cupsFreeJobs(n, jobs);
-    return last;
-}
-
-// Waits, at most 30 seconds, for the jobs after `since` to end, and returns
-// the PDF files that appeared in `out` meanwhile (not in `before`); an empty
-// list with a reason in *why when no job came, one failed, or the time ran out.
-QStringList WaitForJobs(int since, const QString &out, const QStringList &before, QString *why)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 30000) {
-        cups_job_t *jobs = nullptr;
-        const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, nullptr, 0, CUPS_WHICHJOBS_ALL);
-        std::vector<std::pair<int, ipp_jstate_t>> mine;
-        for (int i = 0; i < n; ++i)
-            if (jobs[i].id > since)
-                mine.emplace_back(jobs[i].id, jobs[i].state);
-        cupsFreeJobs(n, jobs);
-        const bool ended = !mine.empty() && std::all_of(mine.begin(), mine.end(), [](const auto &j) {
-            return j.second >= IPP_JSTATE_STOPPED;
-        });
-        if (ended) {
-            for (const auto &[id, state] : mine)
-                if (state != IPP_JSTATE_COMPLETED) {
-                    *why = QStringLiteral("job %1 ended in state %2").arg(id).arg(int(state));
-                    return {};
-                }
-            QStringList files;
-            for (const QString &f : QDir(out).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
-                if (!before.contains(f))
-                    files << QDir(out).filePath(f);
-            if (files.isEmpty())
-                *why = QStringLiteral("the jobs ended without a file in %1").arg(out);
-            return files;
-        }
-        QThread::msleep(100);
-    }
-    *why = QStringLiteral("no job ended within 30 s");
-    return {};
+    if (!testkit::WaitForCupsJobs(since, queue, 30000, why))
+        return {};
+    QStringList files;
+    for (const QString &f : QDir(out).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
+        if (!before.contains(f))
+            files << QDir(out).filePath(f);
+    if (files.isEmpty())
+        *why = QStringLiteral("the jobs ended without a file in %1").arg(out);
+    return files;
 }
 
 // A 60 x 40 mm label, one on a page of its own size, with a filled 20 x 10 mm
@@ -123,11 +88,11 @@ std::unique_ptr<TLabelPrint> MakeLabel(const QString &queue, int angle)
 // Prints and returns the one PDF file of the job (empty after a failure).
 QString PrintAndWait(TLabelPrint &doc, const TCupsEnv &env, int copies, int records, bool systemCopies)
 {
-    const int since = LastJobId();
+    const int since = testkit::LastCupsJobId(doc.PrinterName());
     const QStringList before = QDir(env.Out).entryList(QDir::Files);
     doc.Print(copies, records, systemCopies, 0, QDateTime::currentDateTime(), false);
     QString why;
-    const QStringList files = WaitForJobs(since, env.Out, before, &why);
+    const QStringList files = WaitForJobs(since, doc.PrinterName(), env.Out, before, &why);
     EXPECT_EQ(files.size(), 1) << why.toStdString();
     return files.size() == 1 ? files[0] : QString();
 }
@@ -235,6 +200,9 @@ TEST_F(PrintCups, TheQueueIsListedFoundAndReportsItsCopies)
     EXPECT_EQ(GetCurPrinterName(), env.Queue);
     EXPECT_FALSE(printer.SelectPrinter(env.Queue + QStringLiteral("_absent")));
     EXPECT_EQ(GetPrinterMaxCopies(env.Queue), env.MaxCopies);
+    // the queue's own resolution (cups-pdf's default), one canvas unit a dot
+    ASSERT_TRUE(printer.SelectPrinter(env.Queue));
+    EXPECT_EQ(PrinterDpiX(), 300);
     EXPECT_EQ(GetPrinterMaxCopies(env.Queue + QStringLiteral("_absent")), 1);
     printer.SelectDefault();
 }

@@ -335,6 +335,11 @@ TEST(DmBar, TheTableInUseIsTheSharedCursorUnderShareData)
     EXPECT_TRUE(cursor->Locate(QStringLiteral("field2"), TDataValue(QStringLiteral("Two"))));
     EXPECT_EQ(cursor->RecNo(), 2);
     EXPECT_FALSE(cursor->Locate(QStringLiteral("field2"), TDataValue(QStringLiteral("two"))));
+    cursor->First();
+    EXPECT_TRUE(cursor->LocateText(QStringLiteral("field2"), QStringLiteral("two")));
+    EXPECT_EQ(cursor->RecNo(), 2);
+    EXPECT_FALSE(cursor->LocateText(QStringLiteral("print_time"), QString())) << "a null matches nothing";
+    EXPECT_EQ(cursor->RecNo(), 2);
     EXPECT_THROW(cursor->FieldByName(QStringLiteral("field21")), EDatabaseError);
     EXPECT_GE(scrolls, 3);
     EXPECT_EQ(refreshes, 0);

@@ -7,6 +7,9 @@
 #include "label/ULabelItemFactory.h"
 #include "label/ULabelPrint.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace testkit {
 
 class TBoxItem : public TLabelItem {
@@ -42,5 +45,44 @@ void SetSheet(TLabelPrint &doc, int wMm, int hMm, int columns, int rows);
 
 // Adds a box of the given size to the document (named and placed by it).
 TLabelItem *AddBox(TLabelPrint &doc, double wMm, double hMm);
+
+// Some rows of a table in an order of their own, as the data window's filter
+// and sort show them; moving here moves the table. It reads a row only by
+// moving to it, as a cursor without a row reader of its own does.
+class TShownRows final : public TDataCursor {
+public:
+    TShownRows(TDataTable &t, std::vector<int> rows) : FTable(t), FRows(std::move(rows)) {}
+    int FieldCount() const override { return FTable.FieldCount(); }
+    const TDataFieldDef &Field(int index) const override { return FTable.Field(index); }
+    int Count() const override { return int(FRows.size()); }
+    int Current() const override
+    {
+        const auto it = std::find(FRows.begin(), FRows.end(), FTable.Current());
+        return it == FRows.end() ? -1 : int(it - FRows.begin());
+    }
+    bool Eof() const override { return FEof; }
+    void First() override { MoveTo(0); }
+    void Next() override
+    {
+        FEof = Current() + 1 >= Count();
+        if (!FEof)
+            MoveTo(Current() + 1);
+    }
+    void MoveTo(int row) override
+    {
+        FEof = false;
+        FTable.MoveTo(FRows.at(size_t(std::clamp(row, 0, Count() - 1))));
+    }
+    TDataValue Value(int field) const override { return FTable.Value(field); }
+    void SetCurrentValues(const QList<std::pair<QString, TDataValue>> &values) override { FTable.SetCurrentValues(values); }
+
+protected:
+    int FindRow(int, const TDataValue &) const override { return -1; }
+
+private:
+    TDataTable &FTable;
+    std::vector<int> FRows;
+    bool FEof = false;
+};
 
 } // namespace testkit

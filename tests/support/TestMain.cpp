@@ -14,3 +14,8 @@ int main(int argc, char **argv)
     testkit::PinEnvironment();
     return RUN_ALL_TESTS();
 }
+
+// Qt's own libraries keep allocations until exit that LeakSanitizer would
+// report; the test programs run without leak detection however they are
+// started (ctest, by hand, a debugger).
+extern "C" const char *__asan_default_options() { return "detect_leaks=0"; }

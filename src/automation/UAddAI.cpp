@@ -1,0 +1,47 @@
+#include "automation/UAddAI.h"
+
+QString Gs1AICode(const TGs1AI &ai)
+{
+    QString code = QString::fromUtf16(ai.AI);
+    if (ai.Dec != u'\0' && code.endsWith(u'n'))
+        code.back() = QChar(ai.Dec);
+    return code;
+}
+
+TFmAddAI::TFmAddAI(QWidget *parent) : TFmGridPicker(parent)
+{
+    // no language section: the dialog keeps its Chinese texts
+    setObjectName(QStringLiteral("FmAddAI"));
+    setWindowTitle(QStringLiteral("选择AI"));
+    memData->AddField(QStringLiteral("AI"), QStringLiteral("AI"));
+    memData->AddField(QStringLiteral("REMARK"), QStringLiteral("描述"));
+    memData->AddField(QStringLiteral("FMT"), QStringLiteral("格式"));
+    memData->AddField(QStringLiteral("FUC1"), QStringLiteral("FUC1"));
+    memData->AddField(QStringLiteral("DEMO"), QStringLiteral("样本"));
+    memData->AddField(QStringLiteral("REMARK_E"), QStringLiteral("REMARK_E"));
+    memData->AddField(QStringLiteral("CODE"), QStringLiteral("CODE"), false);
+    for (const TGs1AI &ai : Gs1AITable())
+        memData->Append({QString::fromUtf16(ai.AI), QString::fromUtf16(ai.Remark), QString::fromUtf16(ai.Fmt),
+                         ai.Fuc1 ? QStringLiteral("FUC1") : QString(), QString::fromUtf16(ai.Demo),
+                         QString::fromUtf16(ai.RemarkE), Gs1AICode(ai)});
+    resize(980, 600);
+    ShowData();
+}
+
+void TFmAddAI::TakeResult(int row)
+{
+    AIName = memData->Value(row, QStringLiteral("CODE"));
+    AIDemo = memData->Value(row, QStringLiteral("DEMO"));
+    AIFuc1 = memData->Value(row, QStringLiteral("FUC1")) == u"FUC1";
+}
+
+TPickResult SelectGs1AITag()
+{
+    TFmAddAI form(PickerParent());
+    return RunPicker(form, [](TFmAddAI &f) {
+        QString s = QStringLiteral("[#A") + f.AIName + QStringLiteral("A#]") + f.AIDemo;
+        if (f.AIFuc1)
+            s += QStringLiteral("[#<FUC1>#]");
+        return s;
+    });
+}

@@ -1,1 +1,0 @@
-// The designer: main window, design surface, panels, page setup and preview live here.

@@ -1,0 +1,618 @@
+// The commands of the main window's menus and toolbars.
+#include "designer/UMainDesign.h"
+
+#include "automation/UImageStore.h"
+#include "automation/UScanWork.h"
+#include "automation/USearchWork.h"
+#include "automation/UWinKit.h"
+#include "designer/ULabelDesign.h"
+#include "designer/UPreview.h"
+#include "designer/USmallDialogs.h"
+#include "label/UDMBar.h"
+#include "label/UGLang.h"
+#include "label/UGSet.h"
+#include "label/UHelperPrint.h"
+#include "label/UHelperPub.h"
+#include "label/ULabelBar1D.h"
+#include "label/ULabelBar2D.h"
+#include "label/ULabelConvert.h"
+#include "label/ULabelGrid.h"
+#include "label/ULabelLine.h"
+#include "label/ULabelPdf.h"
+#include "label/ULabelPic.h"
+#include "label/ULabelPrint.h"
+#include "label/ULabelRect.h"
+#include "label/ULabelText.h"
+#include "platform/Platform.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <thread>
+
+namespace {
+
+// The picture and PDF roads: the surface ignores the mouse while their
+// dialogs are open and for 200 ms after.
+struct TBusyScope {
+    TBusyScope() { TThreadBusy::Begin(); }
+    ~TBusyScope() { TThreadBusy::Start(); }
+};
+
+} // namespace
+
+void TFmMainDesign::Execute(const QString &name)
+{
+    TLabelPrint *doc = aLabelPrint.get();
+    const bool locked = doc && doc->IsLock();
+    auto editing = [&](auto op) {
+        if (doc && !locked) {
+            op(*doc);
+            Redraw();
+        }
+    };
+    if (name == QLatin1String("ActionNew"))
+        ActionNewExecute();
+    else if (name == QLatin1String("ActionOpen"))
+        ActionOpenExecute();
+    else if (name == QLatin1String("ActionSave"))
+        ActionSaveExecute();
+    else if (name == QLatin1String("ActionSaveAs"))
+        ActionSaveAsExecute();
+    else if (name == QLatin1String("ActionPrint"))
+        ActionPrintExecute();
+    else if (name == QLatin1String("ActionPreview"))
+        ActionPreviewExecute();
+    else if (name == QLatin1String("ActionSetting"))
+        ActionSettingExecute();
+    else if (name == QLatin1String("ActionExit"))
+        close();
+    else if (name == QLatin1String("ActionUndo")) {
+        if (doc) {
+            doc->UnDo();
+            Redraw();
+        }
+    } else if (name == QLatin1String("ActionReDo")) {
+        if (doc) {
+            doc->ReDo();
+            Redraw();
+        }
+    } else if (name == QLatin1String("ActionTop"))
+        editing([](TLabelPrint &d) { d.LevelTop(); });
+    else if (name == QLatin1String("ActionBottom"))
+        editing([](TLabelPrint &d) { d.LevelBottom(); });
+    else if (name == QLatin1String("ActionAlignLeft"))
+        editing([](TLabelPrint &d) { d.AlignLeft(); });
+    else if (name == QLatin1String("ActionAlignRight"))
+        editing([](TLabelPrint &d) { d.AlignRight(); });
+    else if (name == QLatin1String("ActionAlignTop"))
+        editing([](TLabelPrint &d) { d.AlignTop(); });
+    else if (name == QLatin1String("ActionAlignBottom"))
+        editing([](TLabelPrint &d) { d.AlignBottom(); });
+    else if (name == QLatin1String("ActionAlignCenterH"))
+        editing([](TLabelPrint &d) { d.AlignCenterH(); });
+    else if (name == QLatin1String("ActionAlignCenterV"))
+        editing([](TLabelPrint &d) { d.AlignCenterV(); });
+    else if (name == QLatin1String("ActionSameWidth"))
+        editing([](TLabelPrint &d) { d.SameWidth(); });
+    else if (name == QLatin1String("ActionSameHeight"))
+        editing([](TLabelPrint &d) { d.SameHeight(); });
+    else if (name == QLatin1String("ActionSameFont"))
+        editing([](TLabelPrint &d) { d.SameFont(); });
+    else if (name == QLatin1String("ActionSpaceH"))
+        ActionSpaceExecute(true);
+    else if (name == QLatin1String("ActionSpaceV"))
+        ActionSpaceExecute(false);
+    else if (name == QLatin1String("ActionMiddleH")) {
+        if (doc && doc->CurPrintItem) {
+            doc->AlignCenterH_Label();
+            Redraw();
+        }
+    } else if (name == QLatin1String("ActionMiddleV")) {
+        if (doc && doc->CurPrintItem) {
+            doc->AlignCenterV_Label();
+            Redraw();
+        }
+    } else if (name == QLatin1String("ActionUp"))
+        ActionMoveCurrent(0, -2500);
+    else if (name == QLatin1String("ActionDown"))
+        ActionMoveCurrent(0, 2500);
+    else if (name == QLatin1String("ActionLeft"))
+        ActionMoveCurrent(-2500, 0);
+    else if (name == QLatin1String("ActionRight"))
+        ActionMoveCurrent(2500, 0);
+    else if (name == QLatin1String("ActionDelete"))
+        ActionDeleteExecute();
+    else if (name == QLatin1String("ActionLarger"))
+        ZoomIn();
+    else if (name == QLatin1String("ActionSmall"))
+        ZoomOut();
+    else if (name == QLatin1String("ActionAddBar")) {
+        if (RequireDocument() && !aLabelPrint->IsLock())
+            AddItem(std::make_unique<TLabelBar1D>(aLabelPrint.get()));
+    } else if (name == QLatin1String("ActionAdd2D")) {
+        if (RequireDocument() && !aLabelPrint->IsLock())
+            AddItem(std::make_unique<TLabelBar2D>(aLabelPrint.get()));
+    } else if (name == QLatin1String("ActionAddText")) {
+        if (RequireDocument() && !aLabelPrint->IsLock())
+            AddItem(std::make_unique<TLabelText>(aLabelPrint.get()));
+    } else if (name == QLatin1String("ActionAddRect")) {
+        if (RequireDocument() && !aLabelPrint->IsLock())
+            AddItem(std::make_unique<TLabelRect>(aLabelPrint.get()));
+    } else if (name == QLatin1String("ActionAddLine")) {
+        if (RequireDocument() && !aLabelPrint->IsLock())
+            AddItem(std::make_unique<TLabelLine>(aLabelPrint.get()));
+    } else if (name == QLatin1String("ActionAddGrid")) {
+        if (RequireDocument() && !aLabelPrint->IsLock())
+            AddItem(std::make_unique<TLabelGrid>(aLabelPrint.get()));
+    } else if (name == QLatin1String("ActionAddCovert")) {
+        if (RequireDocument() && !aLabelPrint->IsLock())
+            AddItem(std::make_unique<TLabelConvert>(aLabelPrint.get()));
+    } else if (name == QLatin1String("ActionAddPic"))
+        ActionAddPicExecute();
+    else if (name == QLatin1String("ActionAddPdf"))
+        ActionAddPdfExecute();
+    else if (name == QLatin1String("ActionSaveToPic")) {
+        if (doc) {
+            TFmSaveToPic dlg(doc, Zoom(), this);
+            kit::ExecDialog(dlg);
+        }
+    } else if (name == QLatin1String("ActionAbout")) {
+        TFmAbout dlg(this);
+        kit::ExecDialog(dlg);
+    } else if (name == QLatin1String("ActionLink")) {
+        if (!FFileLink)
+            FFileLink = new TFmFileLink(this);
+        kit::ExecDialog(*FFileLink);
+    } else if (name == QLatin1String("ActionScanWork")) {
+        if (doc) {
+            TFmScanWork fm(this);
+            fm.SetData(&doc->LabelScanSet(), doc);
+            kit::ExecDialog(fm);
+        }
+    } else if (name == QLatin1String("ActionSearchWork")) {
+        if (doc) {
+            TFmSearchWork fm(this);
+            fm.SetData(&doc->LabelSearchSet(), doc);
+            kit::ExecDialog(fm);
+        }
+    } else if (name == QLatin1String("ActionBrowData"))
+        ActionBrowDataExecute();
+    else if (name == QLatin1String("ActionManual"))
+        ActionManualExecute();
+    else if (name == QLatin1String("ActionChinese"))
+        ActionLanguageExecute(QStringLiteral("CHINESE"));
+    else if (name == QLatin1String("ActionTraditional"))
+        ActionLanguageExecute(QStringLiteral("TRADITIONAL"));
+    else if (name == QLatin1String("ActionEnglish"))
+        ActionLanguageExecute(QStringLiteral("ENGLISH"));
+    else if (name == QLatin1String("ActionPortugal"))
+        ActionLanguageExecute(QStringLiteral("PORTUGAL"));
+    else if (name == QLatin1String("ActionKorean"))
+        ActionLanguageExecute(QStringLiteral("KOREAN"));
+    else if (name == QLatin1String("ActionGerman"))
+        ActionLanguageExecute(QStringLiteral("GERMAN"));
+    else
+        ActionRecordExecute(name);
+    FUpdateTimer->Request();
+}
+
+bool TFmMainDesign::RequireDocument()
+{
+    if (aLabelPrint)
+        return true;
+    throw Exception(sMsgLabelNoCreate);
+}
+
+// ---- file ---------------------------------------------------------------------
+
+void TFmMainDesign::ActionNewExecute()
+{
+    std::unique_ptr<TLabelPrint> old = std::move(aLabelPrint);
+    auto doc = std::make_unique<TLabelPrint>();
+    doc->SetIsDefPrinter(GSet() ? GSet()->IsDefPrinter : true);
+    doc->SetPrinterName(GSet() ? GSet()->PrinterName : QString());
+    int zoomRate = 100;
+    if (old) {
+        doc->SetPaperIndex(old->PaperIndex());
+        doc->SetPaperWidth(old->PaperWidth());
+        doc->SetPaperHeight(old->PaperHeight());
+        doc->SetWidth(old->Width());
+        doc->SetHeight(old->Height());
+        doc->SetTop(old->Top());
+        doc->SetLeft(old->Left());
+        doc->SetColumnCount(old->ColumnCount());
+        doc->SetRowCount(old->RowCount());
+        doc->SetColumnMargin(old->ColumnMargin());
+        doc->SetRowMargin(old->RowMargin());
+        doc->SetDPI(old->DPI());
+        doc->SetIsDefPrinter(old->IsDefPrinter());
+        doc->SetPrinterName(old->PrinterName());
+        zoomRate = old->zoomRate();
+    }
+    // The printer of the label; its resolution becomes the label's.
+    TPrinter &printer = Printer();
+    if (doc->IsDefPrinter())
+        printer.SelectDefault();
+    else if (!doc->PrinterName().isEmpty() && !printer.SelectPrinter(doc->PrinterName()))
+        printer.SelectDefault();
+    if (printer.DpiX() > 0)
+        doc->SetDPI(printer.DpiX());
+    if (dmBar)
+        doc->SetDataTables(&dmBar->qrData, dmBar->qrS());
+    // The surface lets go of the old document before it is freed.
+    aDesigner->SetLabelPrint(nullptr);
+    old.reset();
+    if (dmBar)
+        dmBar->qrData.Clear();
+    ReplaceDocument(std::move(doc));
+    FFileName.clear();
+    ShowFileName();
+    emit DocumentReplaced(aLabelPrint.get());
+    if (zoomRate != 0)
+        SetZoom(zoomRate / 100.0);
+    else
+        CacuZoomByLabel();
+    Redraw();
+    aDesigner->UpdateRuler();
+    aDesigner->UpdateEditor();
+    aDesigner->UpdateSize();
+}
+
+void TFmMainDesign::ActionOpenExecute()
+{
+    const QString name = kit::GetOpenFileName(this, QString(), QString(), sMsgLabelFile + QStringLiteral("(*.mpt)"));
+    if (!name.isEmpty())
+        OpenFile(name);
+}
+
+void TFmMainDesign::OpenFile(const QString &sFileName)
+{
+    // The file is read into a new document first: a file that fails to load
+    // leaves the open label as it was.
+    auto doc = std::make_unique<TLabelPrint>();
+    if (dmBar)
+        doc->SetDataTables(&dmBar->qrData, dmBar->qrS());
+    doc->LoadFromFile(sFileName);
+    ReplaceDocument(std::move(doc));
+    CacuZoomByLabel();
+    Redraw();
+    aDesigner->UpdateRuler();
+    aDesigner->UpdateEditor();
+    aDesigner->UpdateSize();
+    aDesigner->UpdateCheckResult();
+    FFileName = sFileName;
+    ShowFileName();
+    emit DocumentReplaced(aLabelPrint.get());
+    if (TGSET *set = GSet()) {
+        set->LastFiles.removeAll(sFileName);
+        set->LastFiles.prepend(sFileName);
+        set->WriteSetting();
+    }
+}
+
+void TFmMainDesign::ActionReopenExecute(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        throw Exception(GLang() ? GLang()->sMsgNotExist : QString::fromUtf8("不存在"));
+    OpenFile(path);
+}
+
+bool TFmMainDesign::SaveMute()
+{
+    if (!aLabelPrint)
+        return false;
+    if (FFileName.isEmpty()) {
+        const QString name =
+            kit::GetSaveFileName(this, QString(), QString(), sMsgLabelFile + QStringLiteral("(*.mpt)"));
+        if (name.isEmpty())
+            return false;
+        FFileName = name.endsWith(QLatin1String(".mpt"), Qt::CaseInsensitive) ? name : name + QStringLiteral(".mpt");
+        ShowFileName();
+    } else if (FChangedOutside.contains(QFileInfo(FFileName).absoluteFilePath())) {
+        // The print server advanced counters or saved data into this file
+        // since the designer loaded it: saving would put them back.
+        if (plat::MessageBox(sMsgChangedOutside, sMsgFileSave, plat::mbYesNo, plat::miWarning) != plat::idYes)
+            return false;
+        FChangedOutside.removeAll(QFileInfo(FFileName).absoluteFilePath());
+    }
+    aLabelPrint->Sort();
+    aLabelPrint->SaveToFile(FFileName);
+    return true;
+}
+
+void TFmMainDesign::ActionSaveExecute()
+{
+    if (SaveMute())
+        plat::MessageBox(sMsgSaveComplete, sMsgFileSave, plat::mbOK, plat::miInformation);
+}
+
+void TFmMainDesign::ActionSaveAsExecute()
+{
+    if (!aLabelPrint)
+        return;
+    QString name = kit::GetSaveFileName(this, QString(), QString(), sMsgLabelFile + QStringLiteral("(*.mpt)"));
+    if (name.isEmpty())
+        return;
+    if (!name.endsWith(QLatin1String(".mpt"), Qt::CaseInsensitive))
+        name += QStringLiteral(".mpt");
+    aLabelPrint->Sort();
+    aLabelPrint->SaveToFile(name);
+    FFileName = name;
+    ShowFileName();
+    FChangedOutside.clear();
+}
+
+void TFmMainDesign::ActionSettingExecute()
+{
+    {
+        TFmSysPara dlg(this);
+        kit::ExecDialog(dlg);
+    }
+    if (dmBar && GSet())
+        dmBar->ChooseTable(GSet()->ShareData);
+    if (aLabelPrint && dmBar)
+        aLabelPrint->SetDataTables(&dmBar->qrData, dmBar->qrS());
+}
+
+// ---- edit ---------------------------------------------------------------------
+
+void TFmMainDesign::ActionMoveCurrent(Length dx, Length dy)
+{
+    if (!aLabelPrint || !aLabelPrint->CurPrintItem)
+        return;
+    aLabelPrint->CurPrintItem->Offset(dx, dy);
+    Redraw();
+    aDesigner->UpdateRuler();
+    aDesigner->UpdateEditor();
+}
+
+void TFmMainDesign::ActionDeleteExecute()
+{
+    if (!aLabelPrint || !aLabelPrint->CurPrintItem || aLabelPrint->IsLock())
+        return;
+    // Every selected item goes, as with the Delete key.
+    aLabelPrint->DelSelectedItem();
+    aLabelPrint->CurPrintItem = nullptr;
+    if (!aLabelPrint->Items().empty()) {
+        TLabelItem *last = aLabelPrint->Items().back().get();
+        aLabelPrint->SelectNo();
+        last->SetSelected(true);
+        aLabelPrint->CurPrintItem = last;
+    }
+    Redraw();
+    aDesigner->UpdateRuler();
+    aDesigner->UpdateEditor();
+}
+
+void TFmMainDesign::ActionSpaceExecute(bool horizontal)
+{
+    if (!aLabelPrint || aLabelPrint->IsLock())
+        return;
+    TFmInputSpace dlg(this);
+    if (kit::ExecDialog(dlg) != QDialog::Accepted)
+        return;
+    const QString text = dlg.SpaceText();
+    bool ok = false;
+    Length space = StrToLength(text, &ok);
+    if (!ok)
+        space = 0;
+    if (horizontal)
+        aLabelPrint->SetSpaceH(space);
+    else
+        aLabelPrint->SetSpaceV(space);
+    Redraw();
+}
+
+// ---- items --------------------------------------------------------------------
+
+void TFmMainDesign::AddItem(std::unique_ptr<TLabelItem> item)
+{
+    aDesigner->setFocus();
+    TLabelItem *added = aLabelPrint->AddItem(std::move(item));
+    if (auto *text = dynamic_cast<TLabelText *>(added))
+        text->ChangeSizeByFontSize();
+    Redraw();
+    aDesigner->UpdateEditor();
+}
+
+void TFmMainDesign::ActionAddPicExecute()
+{
+    if (!RequireDocument() || aLabelPrint->IsLock())
+        return;
+    TBusyScope busy;
+    auto *store = static_cast<TFmImageStore *>(ImageStore());
+    const int result = kit::ExecDialog(*store);
+    std::unique_ptr<TLabelPic> pic;
+    if (result == QDialog::Accepted) {
+        pic = std::make_unique<TLabelPic>(aLabelPrint.get());
+        pic->SetSvgText(store->sSvgText);
+    } else if (result == kImageStoreChooseFile) {
+        const QString name = kit::GetOpenFileName(
+            this, QString(), QString(), QStringLiteral("Image Files(*.jpg *.jpeg *.png *.bmp *.emf *.svg *.gif)"));
+        if (!name.isEmpty()) {
+            pic = std::make_unique<TLabelPic>(aLabelPrint.get());
+            if (!pic->LoadImageFromFile(name))
+                throw Exception(QString::fromUtf8("不支持该图片格式"));
+        }
+    }
+    if (!pic)
+        return;
+    pic->SyncWidth();
+    pic->UpdateBits();
+    aLabelPrint->AddItem(std::move(pic));
+    Redraw();
+    aDesigner->UpdateEditor();
+}
+
+void TFmMainDesign::ActionAddPdfExecute()
+{
+    if (!RequireDocument() || aLabelPrint->IsLock())
+        return;
+    TBusyScope busy;
+    const QString name = kit::GetOpenFileName(this, QString(), QString(), QStringLiteral("PDF File(*.pdf)"));
+    if (name.isEmpty())
+        return;
+    auto pdf = std::make_unique<TLabelPdf>(aLabelPrint.get());
+    pdf->LoadImageFromFile(name);
+    pdf->SyncWidth();
+    pdf->UpdateBits();
+    aLabelPrint->AddItem(std::move(pdf));
+    Redraw();
+    aDesigner->UpdateEditor();
+}
+
+// ---- records, data, application ---------------------------------------------------
+
+void TFmMainDesign::ShowFactoryDialog(const QString &actionName)
+{
+    auto it = FFactories.find(actionName);
+    if (it == FFactories.end())
+        return;
+    std::unique_ptr<QDialog> dlg = it->second(this);
+    if (dlg)
+        kit::ExecDialog(*dlg);
+}
+
+void TFmMainDesign::ActionRecordExecute(const QString &name)
+{
+    static const char *const kNeedDocument[] = {"ActionParas", "ActionSNs", "ActionExp", "ActionCheck",
+                                                "ActionSaveItem"};
+    for (const char *n : kNeedDocument) {
+        if (name == QLatin1String(n) && !aLabelPrint) {
+            plat::MessageBox(sMsgLabelNoCreate, sMsgError, plat::mbOK, plat::miError);
+            return;
+        }
+    }
+    auto it = FFactories.find(name);
+    if (it == FFactories.end())
+        return;
+    std::unique_ptr<QDialog> dlg = it->second(this);
+    if (!dlg)
+        return; // the factory showed a window of its own (the data window, the server)
+    const int result = kit::ExecDialog(*dlg);
+    if (!aLabelPrint)
+        return;
+    if (name == QLatin1String("ActionParas")) {
+        aLabelPrint->IsModified = true;
+        RefreshValues();
+    } else if (name == QLatin1String("ActionSNs")) {
+        SaveMute();
+        RefreshValues();
+    } else if (name == QLatin1String("ActionExp") || name == QLatin1String("ActionCheck")) {
+        RefreshValues();
+    } else if (name == QLatin1String("ActionDB")) {
+        if (result == QDialog::Accepted)
+            SaveMute();
+        aLabelPrint->UpdateTextValue();
+        Redraw();
+    } else if (name == QLatin1String("ActionTxtData")) {
+        if (result != QDialog::Accepted)
+            return;
+        SaveMute();
+        const QString file = aLabelPrint->LabelTxtData().FileName;
+        if (!file.isEmpty()) {
+            aLabelPrint->listTxtData = ReadTextFileLines(file);
+        }
+        RefreshValues();
+    }
+}
+
+void TFmMainDesign::ActionBrowDataExecute()
+{
+    if (!aLabelPrint)
+        return;
+    if (aLabelPrint->SaveTableName().isEmpty() || aLabelPrint->SaveItems().empty()) {
+        plat::MessageBox(GLang() ? GLang()->sMsgNoDataSavePolicy : QString::fromUtf8("该标签未设置数据保存"), sMsgError,
+                         plat::mbOK, plat::miError);
+        return;
+    }
+    ShowFactoryDialog(QStringLiteral("ActionBrowData"));
+}
+
+void TFmMainDesign::ActionManualExecute()
+{
+    const QString manual = plat::FindResource(QString::fromUtf8("Talvane条码打印软件_用户手册V2.pdf"));
+    if (manual.isEmpty() || !QFileInfo::exists(manual)) {
+        kit::ShowMsgLang(sMsgFile + QString::fromUtf8(" Talvane条码打印软件_用户手册V2.pdf ") + sMsgNotExist);
+        return;
+    }
+    plat::OpenWithDesktop(manual);
+}
+
+void TFmMainDesign::ActionLanguageExecute(const QString &word)
+{
+    if (!GSet() || GSet()->Language == word)
+        return;
+    GSet()->Language = word;
+    GSet()->WriteSetting();
+    ChangeLang();
+    UpdateMsg();
+}
+
+// ---- print and preview ----------------------------------------------------------
+
+void TFmMainDesign::ActionPrintExecute()
+{
+    if (!aLabelPrint)
+        return;
+    emit WriteDataSettings();
+    if (aLabelPrint->IsModified || aLabelPrint->SettingChanged())
+        SaveMute();
+    TPrintCount count;
+    if (!AskPrintCount(count, false))
+        return;
+    if (GSet())
+        GSet()->IsPrintAll = count.PrintAll;
+    const bool systemCopy = aLabelPrint->ColumnCount() * aLabelPrint->RowCount() == 1;
+    bool failed = false;
+    try {
+        aLabelPrint->Print(count.Repeat, count.Record, systemCopy, 0, plat::Now(), GSet() ? GSet()->IsPrintAll : false);
+    } catch (...) {
+        failed = true;
+        // Serial values, counts and the data table persist whatever happened.
+        plat::Guard([this] { SaveMute(); });
+        Redraw();
+        throw;
+    }
+    if (!failed) {
+        SaveMute();
+        Redraw();
+    }
+}
+
+void TFmMainDesign::ActionPreviewExecute()
+{
+    if (!aLabelPrint)
+        return;
+    if (aLabelPrint->IsModified || aLabelPrint->SettingChanged())
+        SaveMute();
+    TPrintCount count;
+    if (!AskPrintCount(count, aLabelPrint->IsLockRepeatCnt()))
+        return;
+    auto preview = std::make_unique<TFmPreview>(this);
+    preview->SetLabel(aLabelPrint.get(), count.Repeat, count.Record);
+    if (kit::ExecDialog(*preview) == QDialog::Accepted) {
+        SaveMute();
+        Redraw();
+    }
+}
+
+bool TFmMainDesign::AskPrintCount(TPrintCount &count, bool lockRepeat)
+{
+    auto it = FFactories.find(QStringLiteral("PrintCount"));
+    if (it == FFactories.end())
+        return false;
+    std::unique_ptr<QDialog> dlg = it->second(this);
+    if (!dlg)
+        return false;
+    dlg->setProperty("LockRepeat", lockRepeat);
+    if (kit::ExecDialog(*dlg) != QDialog::Accepted)
+        return false;
+    count.Repeat = dlg->property("RepeatCnt").toInt();
+    count.Record = dlg->property("RecordCnt").toInt();
+    count.PrintAll = dlg->property("PrintAll").toBool();
+    return true;
+}

@@ -1,0 +1,390 @@
+// The main window driven through its actions against fixture labels.
+#include "automation/UImageStore.h"
+#include "designer/ULabelDesign.h"
+#include "label/ULabelPic.h"
+#include "designer/UMainDesign.h"
+#include "label/UHelperPrint.h"
+#include "label/ULabelPrint.h"
+#include "label/ULabelText.h"
+#include "support/AppKit.h"
+#include "support/TestKit.h"
+#include "support/WinKit.h"
+#include "platform/PlatformUi.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ScopedHandler {
+    QStringList Seen;
+    ScopedHandler()
+    {
+        plat::SetExceptionHandler([this](const Exception &e) { Seen << e.Message(); });
+    }
+    ~ScopedHandler() { plat::SetExceptionHandler(nullptr); }
+};
+
+// A label file of 80 x 50 mm, 2 x 3 labels, one text item.
+QString WriteFixture(const QString &folder, const QString &name = QStringLiteral("fixture.mpt"))
+{
+    TLabelPrint doc;
+    doc.SetWidth(80 * kLengthPerMm);
+    doc.SetHeight(50 * kLengthPerMm);
+    doc.SetColumnCount(2);
+    doc.SetRowCount(3);
+    auto text = std::make_unique<TLabelText>(&doc);
+    text->SetText(QStringLiteral("固定"));
+    doc.AddItem(std::move(text));
+    const QString path = folder + name;
+    doc.SaveToFile(path);
+    return path;
+}
+
+class MainDesign : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TPrinter::SetPdfOptions(app.DataPath() + QStringLiteral("PDF"), 300);
+        Printer().SelectPrinter(kPdfPrinterName);
+        w = std::make_unique<TFmMainDesign>();
+        w->resize(1264, 781);
+        w->show();
+    }
+    void TearDown() override { w.reset(); }
+    void Trigger(const char *name) { w->Action(QString::fromLatin1(name))->trigger(); }
+
+    testkit::ScopedApp app;
+    testkit::ScopedMessageBoxes boxes{plat::idOK};
+    std::unique_ptr<TFmMainDesign> w;
+};
+
+} // namespace
+
+TEST_F(MainDesign, ArgumentsAreOneFileNameJoinedWithBlanks)
+{
+    EXPECT_EQ(TFmMainDesign::JoinArguments({QStringLiteral("/tmp/My"), QStringLiteral("Labels/a.mpt")}),
+              QStringLiteral("/tmp/My Labels/a.mpt"));
+    QDir().mkpath(app.DataPath() + QStringLiteral("My"));
+    const QString path = WriteFixture(app.DataPath(), QStringLiteral("My Labels.mpt"));
+    w->StartUp({app.DataPath() + QStringLiteral("My"), QStringLiteral("Labels.mpt")});
+    EXPECT_TRUE(w->HasFilePara());
+    EXPECT_EQ(w->FileName(), path);
+    ASSERT_EQ(w->LabelPrint()->Items().size(), 1u);
+    // The command-line file does not enter the recent files.
+    EXPECT_TRUE(app.Set().LastFiles.isEmpty());
+}
+
+TEST_F(MainDesign, AMissingFileGivesANewLabelAndItsMessageAfterTheLanguage)
+{
+    app.Set().Language = QStringLiteral("ENGLISH");
+    app.Set().LastFiles = QStringList{QStringLiteral("/x/old.mpt")};
+    w->StartUp({QStringLiteral("/nowhere/none.mpt")});
+    ASSERT_NE(w->LabelPrint(), nullptr);
+    EXPECT_TRUE(w->LabelPrint()->Items().empty());
+    EXPECT_FALSE(w->HasFilePara());
+    EXPECT_TRUE(w->FileName().isEmpty());
+    ASSERT_EQ(boxes.Texts.size(), 1);
+    EXPECT_EQ(boxes.Texts[0], QStringLiteral("File /nowhere/none.mpt does not exist"));
+    EXPECT_EQ(app.Set().LastFiles, QStringList{QStringLiteral("/x/old.mpt")});
+    EXPECT_EQ(w->Action(QStringLiteral("ActionNew"))->text(), QStringLiteral("New"));
+}
+
+TEST_F(MainDesign, FitAndZoomSteps)
+{
+    w->StartUp({});
+    TLabelPrint *doc = w->LabelPrint();
+    doc->SetWidth(100 * kLengthPerMm);
+    doc->SetHeight(50 * kLengthPerMm);
+    doc->SetLeft(0);
+    doc->SetTop(0);
+    doc->SetDPI(203);
+    const double fit = w->FitZoom(QSize(730, 610));
+    EXPECT_NEAR(fit, 0.95 * 730 / 799.0, 1e-9);
+    w->SetZoom(fit);
+    doc->SetzoomRate(int(std::nearbyint(fit * 100)));
+    EXPECT_EQ(doc->zoomRate(), 87);
+    w->UpdateState();
+    EXPECT_EQ(w->ZoomLabel()->text(), QString::fromUtf8("放大率: 87%"));
+
+    w->SetZoom(7.995);
+    w->ZoomIn();
+    EXPECT_NEAR(w->Zoom(), 8.005, 1e-9);
+    w->ZoomIn();
+    EXPECT_NEAR(w->Zoom(), 8.005, 1e-9);
+    w->SetZoom(0.25);
+    w->ZoomOut();
+    EXPECT_NEAR(w->Zoom(), 0.24, 1e-9);
+    w->SetZoom(0.2);
+    w->ZoomOut();
+    EXPECT_NEAR(w->Zoom(), 0.2, 1e-9);
+    // The zoom menu stores its rate; a caption that is no number means 200.
+    QMenu *menu = w->findChild<QMenu *>(QStringLiteral("PopupMenu1"));
+    ASSERT_NE(menu, nullptr);
+    for (QAction *a : menu->actions())
+        if (a->text() == QLatin1String("150%"))
+            a->trigger();
+    EXPECT_EQ(doc->zoomRate(), 150);
+    EXPECT_NEAR(w->Zoom(), 1.5, 1e-9);
+}
+
+TEST_F(MainDesign, NewKeepsThePageAndTakesThePrinterResolution)
+{
+    TPrinter::SetPdfOptions(app.DataPath() + QStringLiteral("PDF"), 203);
+    w->StartUp({WriteFixture(app.DataPath())});
+    ASSERT_EQ(w->LabelPrint()->Items().size(), 1u);
+    w->LabelPrint()->SetIsDefPrinter(false);
+    w->LabelPrint()->SetPrinterName(kPdfPrinterName);
+    w->LabelPrint()->SetDPI(600);
+    Trigger("ActionNew");
+    TLabelPrint *doc = w->LabelPrint();
+    EXPECT_EQ(doc->Width(), 80 * kLengthPerMm);
+    EXPECT_EQ(doc->Height(), 50 * kLengthPerMm);
+    EXPECT_EQ(doc->ColumnCount(), 2);
+    EXPECT_EQ(doc->RowCount(), 3);
+    EXPECT_EQ(doc->DPI(), 203);
+    EXPECT_TRUE(doc->Items().empty());
+    EXPECT_TRUE(w->FileName().isEmpty());
+}
+
+TEST_F(MainDesign, AddCommandsNeedAnUnlockedDocument)
+{
+    ScopedHandler handler;
+    static const char *const kAdds[] = {"ActionAddBar", "ActionAdd2D",   "ActionAddText",  "ActionAddRect",
+                                        "ActionAddLine", "ActionAddGrid", "ActionAddCovert"};
+    // Before start-up there is no document: each command gives its message.
+    for (const char *name : kAdds)
+        Trigger(name);
+    EXPECT_EQ(handler.Seen.size(), int(std::size(kAdds)));
+    EXPECT_EQ(handler.Seen.value(0), QString::fromUtf8("标签还未创建"));
+    w->StartUp({});
+    w->LabelPrint()->SetIsLock(true);
+    for (const char *name : kAdds)
+        Trigger(name);
+    EXPECT_TRUE(w->LabelPrint()->Items().empty());
+    w->LabelPrint()->SetIsLock(false);
+    for (const char *name : kAdds)
+        Trigger(name);
+    EXPECT_EQ(w->LabelPrint()->Items().size(), std::size(kAdds));
+}
+
+TEST_F(MainDesign, ChoosingTheCurrentLanguageWritesNothing)
+{
+    w->StartUp({});
+    const QString settings = app.DataPath() + QStringLiteral("Setting.ini");
+    QFile::remove(settings);
+    Trigger("ActionChinese");
+    EXPECT_FALSE(QFile::exists(settings));
+    Trigger("ActionEnglish");
+    EXPECT_TRUE(QFile::exists(settings));
+    EXPECT_EQ(app.Set().Language, QStringLiteral("ENGLISH"));
+    EXPECT_TRUE(w->Action(QStringLiteral("ActionEnglish"))->isChecked());
+    EXPECT_FALSE(w->Action(QStringLiteral("ActionChinese"))->isChecked());
+}
+
+TEST_F(MainDesign, TheLanguageSwitchReCaptionsEveryOpenWindow)
+{
+    w->StartUp({});
+    QDialog other;
+    QString shown;
+    kit::TrackLanguage(&other, [&] { shown = TLangSection("Main").Text("ActionSave", QStringLiteral("保存")); });
+    struct Row {
+        const char *action, *save, *title;
+    };
+    const Row rows[] = {{"ActionEnglish", "Save", "TalvaneBarcode Label Software V2.0"},
+                        {"ActionGerman", "Speichern", "TalvaneBarcode-Etikettensoftware V2.0"},
+                        {"ActionKorean", "저장", nullptr},
+                        {"ActionPortugal", "Salvar", nullptr},
+                        {"ActionTraditional", "儲存", nullptr},
+                        {"ActionChinese", "保存", "Talvane条码打印软件 V2.0"}};
+    for (const Row &r : rows) {
+        Trigger(r.action);
+        EXPECT_EQ(w->Action(QStringLiteral("ActionSave"))->text(), QString::fromUtf8(r.save)) << r.action;
+        EXPECT_EQ(shown, QString::fromUtf8(r.save)) << r.action;
+        if (r.title) {
+            EXPECT_EQ(w->windowTitle(), QString::fromUtf8(r.title));
+        }
+    }
+}
+
+TEST_F(MainDesign, OpenKeepsTheRecentListAndAFailedLoadKeepsTheLabel)
+{
+    w->StartUp({});
+    const QString path = WriteFixture(app.DataPath());
+    w->OpenFile(path);
+    w->OpenFile(path);
+    EXPECT_EQ(app.Set().LastFiles, QStringList{path});
+    TLabelPrint *before = w->LabelPrint();
+    const QString broken = app.DataPath() + QStringLiteral("broken.mpt");
+    QFile f(broken);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<LablePrint><Global>");
+    f.close();
+    EXPECT_ANY_THROW(w->OpenFile(broken));
+    EXPECT_EQ(w->LabelPrint(), before);
+    EXPECT_EQ(w->FileName(), path);
+    EXPECT_EQ(w->LabelPrint()->Items().size(), 1u);
+}
+
+TEST_F(MainDesign, YesThenACancelledSaveDialogKeepsTheProgramOpen)
+{
+    w->StartUp({});
+    Trigger("ActionAddText");
+    ASSERT_TRUE(w->LabelPrint()->IsModified);
+    boxes.Answer = plat::idYes;
+    {
+        testkit::ScopedFileDialogs files({QString()});
+        EXPECT_FALSE(w->close());
+        EXPECT_TRUE(w->isVisible());
+    }
+    // Yes with a name saves and closes.
+    const QString path = app.DataPath() + QStringLiteral("saved.mpt");
+    testkit::ScopedFileDialogs files({path});
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(QFile::exists(path));
+}
+
+TEST_F(MainDesign, CancelKeepsOpenAndNoClosesWithoutSaving)
+{
+    const QString path = WriteFixture(app.DataPath());
+    w->StartUp({path});
+    Trigger("ActionAddText");
+    const QByteArray before = [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    boxes.Answer = plat::idCancel;
+    EXPECT_FALSE(w->close());
+    boxes.Answer = plat::idNo;
+    EXPECT_TRUE(w->close());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+}
+
+TEST_F(MainDesign, DeleteRemovesEverySelectedItem)
+{
+    w->StartUp({});
+    for (int i = 0; i < 3; ++i)
+        Trigger("ActionAddText");
+    TLabelPrint *doc = w->LabelPrint();
+    doc->SelectAll();
+    doc->Items()[0]->SetSelected(false);
+    doc->CurPrintItem = doc->Items()[1].get();
+    Trigger("ActionDelete");
+    ASSERT_EQ(doc->Items().size(), 1u);
+    EXPECT_EQ(doc->CurPrintItem, doc->Items()[0].get());
+    EXPECT_TRUE(doc->Items()[0]->Selected());
+}
+
+TEST_F(MainDesign, AMissingManualGivesAMessage)
+{
+    w->StartUp({});
+    boxes.Texts.clear();
+    Trigger("ActionManual");
+    ASSERT_EQ(boxes.Texts.size(), 1);
+    EXPECT_TRUE(boxes.Texts[0].contains(QString::fromUtf8("不存在")));
+}
+
+TEST_F(MainDesign, ExitFromTheTrayAsksTheSaveQuestionToo)
+{
+    w->StartUp({});
+    Trigger("ActionAddText");
+    QAction *exit = w->findChild<QAction *>(QStringLiteral("N_Exit"));
+    ASSERT_NE(exit, nullptr);
+    // "Exit?" Yes, then "save?" Cancel: the program stays.
+    QStringList asked;
+    int answers[] = {plat::idYes, plat::idCancel};
+    int i = 0;
+    plat::SetMessageBoxHandler([&](const QString &text, const QString &, int, int) {
+        asked << text;
+        return answers[std::min(i++, 1)];
+    });
+    exit->trigger();
+    EXPECT_EQ(asked.size(), 2);
+    EXPECT_TRUE(w->isVisible());
+}
+
+TEST_F(MainDesign, RecordCommandsWithoutADocumentSayNoLabel)
+{
+    for (const char *name : {"ActionParas", "ActionSNs", "ActionExp", "ActionCheck", "ActionSaveItem"})
+        Trigger(name);
+    EXPECT_EQ(boxes.Texts.size(), 5);
+    EXPECT_EQ(boxes.Texts.value(0), QString::fromUtf8("标签还未创建"));
+}
+
+TEST_F(MainDesign, UpdateStateFollowsTheSelection)
+{
+    w->StartUp({});
+    Trigger("ActionAddText");
+    Trigger("ActionAddBar");
+    TLabelPrint *doc = w->LabelPrint();
+    doc->SelectNo();
+    doc->CurPrintItem = nullptr;
+    w->UpdateState();
+    EXPECT_FALSE(w->Action(QStringLiteral("ActionAlignLeft"))->isEnabled());
+    EXPECT_FALSE(w->Action(QStringLiteral("ActionDelete"))->isEnabled());
+    EXPECT_FALSE(w->Action(QStringLiteral("ActionMiddleH"))->isEnabled());
+    doc->SelectAll();
+    doc->CurPrintItem = doc->Items()[0].get();
+    w->UpdateState();
+    EXPECT_TRUE(w->Action(QStringLiteral("ActionAlignLeft"))->isEnabled());
+    EXPECT_TRUE(w->Action(QStringLiteral("ActionSameFont"))->isEnabled());
+    EXPECT_TRUE(w->Action(QStringLiteral("ActionDelete"))->isEnabled());
+    doc->CurPrintItem = doc->Items()[1].get();
+    w->UpdateState();
+    EXPECT_FALSE(w->Action(QStringLiteral("ActionSameFont"))->isEnabled());
+}
+
+TEST_F(MainDesign, PictureRoadsThroughTheImageStore)
+{
+    w->StartUp({});
+    {
+        testkit::ScopedDialogs store([](QDialog &d) {
+            auto *s = qobject_cast<TFmImageStore *>(&d);
+            if (!s)
+                return int(QDialog::Rejected);
+            s->sSvgText = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"20\">"
+                                         "<rect width=\"10\" height=\"20\"/></svg>");
+            return int(QDialog::Accepted);
+        });
+        Trigger("ActionAddPic");
+        EXPECT_EQ(store.Shown, QStringList{QStringLiteral("TFmImageStore")});
+    }
+    ASSERT_EQ(w->LabelPrint()->Items().size(), 1u);
+    auto *pic = dynamic_cast<TLabelPic *>(w->LabelPrint()->Items()[0].get());
+    ASSERT_NE(pic, nullptr);
+    EXPECT_TRUE(pic->IsSvg());
+    // "Choose a file" opens the picture file dialog; a PNG becomes a picture.
+    const QString png = app.DataPath() + QStringLiteral("dot.png");
+    QImage img(8, 4, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    ASSERT_TRUE(img.save(png));
+    testkit::ScopedDialogs choose(kImageStoreChooseFile);
+    testkit::ScopedFileDialogs files({png});
+    Trigger("ActionAddPic");
+    ASSERT_EQ(w->LabelPrint()->Items().size(), 2u);
+    EXPECT_EQ(dynamic_cast<TLabelPic *>(w->LabelPrint()->Items()[1].get())->FileType(), QStringLiteral("png"));
+    // The surface ignores the mouse until 200 ms after the dialog closed.
+    EXPECT_TRUE(GSet()->BusyEvent().IsSet());
+    QTest::qWait(300);
+    EXPECT_FALSE(GSet()->BusyEvent().IsSet());
+}
+
+TEST_F(MainDesign, ScanAndSearchWindowsOpenOnTheDocument)
+{
+    w->StartUp({});
+    testkit::ScopedDialogs shown(QDialog::Rejected);
+    Trigger("ActionScanWork");
+    Trigger("ActionSearchWork");
+    EXPECT_EQ(shown.Shown, (QStringList{QStringLiteral("TFmScanWork"), QStringLiteral("TFmSearchWork")}));
+}
