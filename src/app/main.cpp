@@ -2,6 +2,7 @@
 // main window, the printed-record store, the data window and the print-server
 // window; then the message loop; then everything in reverse, windows before
 // the settings and log they use.
+#include "automation/UData.h"
 #include "automation/UWinKit.h"
 #include "designer/ULabelDesign.h"
 #include "designer/UMainDesign.h"
@@ -113,6 +114,10 @@ int main(int argc, char **argv)
         }
         mainWindow->show();
         plat::Guard([&] { mainWindow->StartUp(arguments); });
+        // The data window follows the main window's document; it stays
+        // hidden until the data command shows it.
+        auto data = std::make_unique<TFmData>();
+        plat::Guard([&] { mainWindow->SetDataWindow(data.get()); });
 
         if (qEnvironmentVariableIsSet("BARLABEL_EXIT_AFTER_STARTUP"))
             QTimer::singleShot(0, &app, [] { QApplication::quit(); });
@@ -121,6 +126,7 @@ int main(int argc, char **argv)
         // Windows go before the data modules, the data modules before the
         // settings and the log they use.
         mainWindow.reset();
+        data.reset();
         dmMaster = nullptr;
         master.reset();
     }

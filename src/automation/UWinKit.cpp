@@ -206,8 +206,10 @@ TCloseUpComboBox::TCloseUpComboBox(QWidget *parent) : QComboBox(parent)
 
 void TCloseUpComboBox::hidePopup()
 {
+    const bool open = view()->isVisible();
     QComboBox::hidePopup();
-    plat::Guard([this] { emit CloseUp(currentIndex()); });
+    if (open)
+        plat::Guard([this] { emit CloseUp(currentIndex()); });
 }
 
 void TCloseUpComboBox::keyPressEvent(QKeyEvent *e)

@@ -141,6 +141,8 @@ class TCloseUpComboBox : public QComboBox {
     Q_OBJECT
 public:
     explicit TCloseUpComboBox(QWidget *parent = nullptr);
+    // Commits only when the list was open: Qt also hides a list that is not
+    // shown (when the box is disabled or hidden), and that is no choice.
     void hidePopup() override;
 
 signals:

@@ -1,8 +1,11 @@
 #include "designer/UMainDesign.h"
 
+#include "automation/UContent.h"
+#include "automation/UData.h"
 #include "automation/UImageStore.h"
 #include "automation/UWinKit.h"
 #include "designer/ULabelDesign.h"
+#include "designer/UPanels.h"
 #include "designer/UPaperProperty.h"
 #include "designer/UPropBase.h"
 #include "designer/UVecRuler.h"
@@ -183,7 +186,12 @@ TFmMainDesign::TFmMainDesign(QWidget *parent) : QMainWindow(parent)
     CreateToolBars();
     CreateCentral();
     CreateStatusBar();
+    // The property panels, then the surface that shows them.
+    const TDesignPanels panels = CreatePanels(this);
     CreateDesigner();
+    DockPanels(panels, aDesigner, panelHoder);
+    // The dock keeps its width whatever the panels would like.
+    resizeDocks({panelHoder}, {346}, Qt::Horizontal);
     CreateTray();
     SetMainLink(this);
     qApp->installEventFilter(this);
@@ -196,7 +204,9 @@ TFmMainDesign::~TFmMainDesign()
     qApp->removeEventFilter(this);
     if (MainLink() == this)
         SetMainLink(nullptr);
-    // The surface goes before the document it shows.
+    // The data window and the surface let go of the document before it goes.
+    if (FData)
+        FData->SetaLabelPrint(nullptr);
     if (aDesigner)
         aDesigner->SetLabelPrint(nullptr);
     delete aDesigner;
@@ -449,6 +459,12 @@ void TFmMainDesign::CreateDesigner()
     aDesigner->SetPageSetupFactory([](TLabelPrint *doc, QWidget *parent) -> std::unique_ptr<QDialog> {
         auto dlg = std::make_unique<TFmPaperProperty>(parent);
         dlg->SetLabel(doc);
+        return dlg;
+    });
+    // A double-click on a text or barcode edits its content.
+    aDesigner->SetContentDialogFactory([](TLabelItem *item, QWidget *parent) -> std::unique_ptr<QDialog> {
+        auto dlg = std::make_unique<TFmContent>(parent);
+        dlg->SetObj(item);
         return dlg;
     });
     // The image store of a picture's double-click is the one of the add road.
@@ -853,7 +869,12 @@ bool TFmMainDesign::eventFilter(QObject *watched, QEvent *e)
     return QMainWindow::eventFilter(watched, e);
 }
 
-void TFmMainDesign::SetDataWindow(QWidget *data) { FData = data; }
+void TFmMainDesign::SetDataWindow(TFmData *data)
+{
+    FData = data;
+    if (FData)
+        FData->SetaLabelPrint(aLabelPrint.get());
+}
 
 void TFmMainDesign::SetServerWindow(QWidget *server, std::function<bool()> isListening)
 {
@@ -872,3 +893,5 @@ void TFmMainDesign::SetDialogFactory(const QString &actionName, TDialogFactory f
 {
     FFactories[actionName] = std::move(factory);
 }
+
+TFmData *TFmMainDesign::DataWindow() const { return FData; }

@@ -19,6 +19,7 @@ class QAction;
 class QActionGroup;
 class QDockWidget;
 class TPropHolder;
+class TFmData;
 class QLabel;
 class QMenu;
 class QSystemTrayIcon;
@@ -72,8 +73,8 @@ public:
     QSize DesignArea() const;
 
     // The data window (made at start-up after the main window).
-    void SetDataWindow(QWidget *data);
-    QWidget *DataWindow() const { return FData; }
+    void SetDataWindow(TFmData *data);
+    TFmData *DataWindow() const;
     // A window that the language switch and UpdateMsg reach besides the
     // forms that track the language themselves (the print-server window).
     void SetServerWindow(QWidget *server, std::function<bool()> isListening);
@@ -186,7 +187,7 @@ private:
     std::map<QString, QAction *> FActions;
     QActionGroup *FLanguageGroup = nullptr;
     kit::TUpdateTimer *FUpdateTimer = nullptr;
-    QPointer<QWidget> FData;
+    QPointer<TFmData> FData;
     QPointer<QWidget> FServer;
     QPointer<QDialog> FFileLink;
     // The image store, made on first use and kept.

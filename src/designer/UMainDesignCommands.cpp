@@ -1,7 +1,15 @@
 // The commands of the main window's menus and toolbars.
 #include "designer/UMainDesign.h"
 
+#include "automation/UData.h"
+#include "automation/ULabelCheckList.h"
+#include "automation/ULabelExpList.h"
+#include "automation/UParas.h"
+#include "automation/USNList.h"
+#include "automation/USaveItems.h"
+#include "automation/UScanStrategy.h"
 #include "automation/UImageStore.h"
+#include "automation/UPrintCountData.h"
 #include "automation/UScanWork.h"
 #include "automation/USearchWork.h"
 #include "automation/UWinKit.h"
@@ -166,6 +174,13 @@ void TFmMainDesign::Execute(const QString &name)
         if (!FFileLink)
             FFileLink = new TFmFileLink(this);
         kit::ExecDialog(*FFileLink);
+    } else if (name == QLatin1String("ActionData")) {
+        if (FData) {
+            FData->SetaLabelPrint(doc);
+            FData->showNormal();
+            FData->raise();
+            FData->activateWindow();
+        }
     } else if (name == QLatin1String("ActionScanWork")) {
         if (doc) {
             TFmScanWork fm(this);
@@ -250,6 +265,8 @@ void TFmMainDesign::ActionNewExecute()
     ReplaceDocument(std::move(doc));
     FFileName.clear();
     ShowFileName();
+    if (FData)
+        FData->SetaLabelPrint(aLabelPrint.get());
     emit DocumentReplaced(aLabelPrint.get());
     if (zoomRate != 0)
         SetZoom(zoomRate / 100.0);
@@ -285,6 +302,8 @@ void TFmMainDesign::OpenFile(const QString &sFileName)
     aDesigner->UpdateCheckResult();
     FFileName = sFileName;
     ShowFileName();
+    if (FData)
+        FData->SetaLabelPrint(aLabelPrint.get());
     emit DocumentReplaced(aLabelPrint.get());
     if (TGSET *set = GSet()) {
         set->LastFiles.removeAll(sFileName);
@@ -486,12 +505,46 @@ void TFmMainDesign::ActionRecordExecute(const QString &name)
             return;
         }
     }
-    auto it = FFactories.find(name);
-    if (it == FFactories.end())
-        return;
-    std::unique_ptr<QDialog> dlg = it->second(this);
+    std::unique_ptr<QDialog> dlg;
+    TLabelPrint *doc = aLabelPrint.get();
+    if (name == QLatin1String("ActionParas")) {
+        auto d = std::make_unique<TFmParas>(this);
+        d->FIsLock = doc->IsLock();
+        d->SetList(doc, &doc->Paras());
+        dlg = std::move(d);
+    } else if (name == QLatin1String("ActionSNs")) {
+        auto d = std::make_unique<TFmSNList>(this);
+        d->SetList(&doc->SNs(), doc);
+        dlg = std::move(d);
+    } else if (name == QLatin1String("ActionExp")) {
+        auto d = std::make_unique<TFmLabelExpList>(this);
+        d->SetLabelPrint(doc);
+        d->SetList(&doc->ExpItems());
+        dlg = std::move(d);
+    } else if (name == QLatin1String("ActionCheck")) {
+        auto d = std::make_unique<TFmLabelCheckList>(this);
+        d->SetLabelPrint(doc);
+        d->SetList(&doc->CheckItems());
+        dlg = std::move(d);
+    } else if (name == QLatin1String("ActionSaveItem")) {
+        auto d = std::make_unique<TFmSaveItems>(this);
+        d->SetLabelPrint(doc);
+        d->SetList(&doc->SaveItems());
+        dlg = std::move(d);
+    } else if (name == QLatin1String("ActionScanStrategy")) {
+        if (!doc)
+            return;
+        auto d = std::make_unique<TFmScanStrategy>(this);
+        d->SetData(&doc->LabelScanStrategy(), doc);
+        dlg = std::move(d);
+    } else {
+        auto it = FFactories.find(name);
+        if (it == FFactories.end())
+            return;
+        dlg = it->second(this);
+    }
     if (!dlg)
-        return; // the factory showed a window of its own (the data window, the server)
+        return; // the factory showed a window of its own (the print server)
     const int result = kit::ExecDialog(*dlg);
     if (!aLabelPrint)
         return;
@@ -558,6 +611,8 @@ void TFmMainDesign::ActionPrintExecute()
 {
     if (!aLabelPrint)
         return;
+    if (FData)
+        FData->WriteSetting();
     emit WriteDataSettings();
     if (aLabelPrint->IsModified || aLabelPrint->SettingChanged())
         SaveMute();
@@ -602,17 +657,5 @@ void TFmMainDesign::ActionPreviewExecute()
 
 bool TFmMainDesign::AskPrintCount(TPrintCount &count, bool lockRepeat)
 {
-    auto it = FFactories.find(QStringLiteral("PrintCount"));
-    if (it == FFactories.end())
-        return false;
-    std::unique_ptr<QDialog> dlg = it->second(this);
-    if (!dlg)
-        return false;
-    dlg->setProperty("LockRepeat", lockRepeat);
-    if (kit::ExecDialog(*dlg) != QDialog::Accepted)
-        return false;
-    count.Repeat = dlg->property("RepeatCnt").toInt();
-    count.Record = dlg->property("RecordCnt").toInt();
-    count.PrintAll = dlg->property("PrintAll").toBool();
-    return true;
+    return ::AskPrintCount(this, count.Record, count.Repeat, count.PrintAll, lockRepeat);
 }

@@ -1,9 +1,15 @@
 #include "designer/UPropBase.h"
 
+#include "designer/ULabelDesign.h"
+
 #include <QScrollArea>
 #include <QStackedWidget>
 
 TFmPropBase::TFmPropBase(QWidget *parent) : QWidget(parent) {}
+
+TLabelDesign *TFmPropBase::OwnerDesigner() const { return FOwnerDesigner.data(); }
+
+void TFmPropBase::SetOwnerDesigner(TLabelDesign *designer) { FOwnerDesigner = designer; }
 
 void TFmPropBase::SetOwnerObj(TLabelItem *item, TLabelPrint *document)
 {

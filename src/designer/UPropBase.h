@@ -8,6 +8,7 @@
 // draw the label again (TLabelDesign::Invalidate) and mark its rulers.
 
 #include <QDockWidget>
+#include <QPointer>
 #include <QWidget>
 
 class QScrollArea;
@@ -22,8 +23,9 @@ public:
     explicit TFmPropBase(QWidget *parent = nullptr);
 
     // The design surface; set once when the main window makes the surface.
-    TLabelDesign *OwnerDesigner() const { return FOwnerDesigner; }
-    void SetOwnerDesigner(TLabelDesign *designer) { FOwnerDesigner = designer; }
+    // None once the surface is gone.
+    TLabelDesign *OwnerDesigner() const;
+    void SetOwnerDesigner(TLabelDesign *designer);
 
     // What the panel shows: the item and its document for an item panel, no
     // item and the document for the page panel; both none when nothing is
@@ -43,7 +45,7 @@ public:
     virtual void UpdateMsg() = 0;
 
 private:
-    TLabelDesign *FOwnerDesigner = nullptr;
+    QPointer<TLabelDesign> FOwnerDesigner;
     TLabelItem *FOwnerItem = nullptr;
     TLabelPrint *FOwnerDocument = nullptr;
 };

@@ -157,6 +157,12 @@ TEST(WinKit, ComboCommitsOnCloseUpAndEnterOnly)
     combo->showPopup();
     combo->hidePopup();
     EXPECT_EQ(spy.count(), 2);
+    // Disabling or hiding the box closes no list the user opened: no commit.
+    combo->setEnabled(false);
+    combo->setEnabled(true);
+    combo->hidePopup();
+    combo->hide();
+    EXPECT_EQ(spy.count(), 2);
 }
 
 TEST(WinKit, WheelOverComboAndSpinBoxScrollsThePanel)

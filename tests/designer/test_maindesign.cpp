@@ -388,3 +388,16 @@ TEST_F(MainDesign, ScanAndSearchWindowsOpenOnTheDocument)
     Trigger("ActionSearchWork");
     EXPECT_EQ(shown.Shown, (QStringList{QStringLiteral("TFmScanWork"), QStringLiteral("TFmSearchWork")}));
 }
+
+TEST_F(MainDesign, RecordCommandsOpenTheirEditorsOnTheDocument)
+{
+    w->StartUp({});
+    testkit::ScopedDialogs shown(QDialog::Rejected);
+    for (const char *name : {"ActionParas", "ActionSNs", "ActionExp", "ActionCheck", "ActionSaveItem",
+                             "ActionScanStrategy"})
+        Trigger(name);
+    EXPECT_EQ(shown.Shown, (QStringList{"TFmParas", "TFmSNList", "TFmLabelExpList", "TFmLabelCheckList",
+                                        "TFmSaveItems", "TFmScanStrategy"}));
+    // The parameter list marks the label changed.
+    EXPECT_TRUE(w->LabelPrint()->IsModified);
+}

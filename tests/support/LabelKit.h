@@ -74,6 +74,7 @@ public:
         FTable.MoveTo(FRows.at(size_t(std::clamp(row, 0, Count() - 1))));
     }
     TDataValue Value(int field) const override { return FTable.Value(field); }
+    TDataValue ValueAt(int row, int field) const override { return FTable.Value(FRows.at(size_t(row)), field); }
     void SetCurrentValues(const QList<std::pair<QString, TDataValue>> &values) override { FTable.SetCurrentValues(values); }
 
 protected:
