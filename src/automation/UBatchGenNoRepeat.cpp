@@ -261,6 +261,7 @@ TFmBatchGenNoRepeat::TFmBatchGenNoRepeat(QWidget *parent) : TVoskForm(parent)
         auto *box = new QWidget(this);
         auto *h = new QHBoxLayout(box);
         h->setContentsMargins(0, 0, 0, 0);
+        edit->setMinimumWidth(120);
         h->addWidget(edit, 1);
         h->addWidget(check);
         h->addWidget(format);

@@ -1,6 +1,7 @@
 #include "automation/USelectSheet.h"
 
 #include "automation/USelectSheetBook.h"
+#include "automation/USelectSheetInternal.h"
 #include "label/UDMAccess.h"
 #include "label/UHelperPub.h"
 #include "platform/PlatformErrors.h"
@@ -179,34 +180,19 @@ QVariant TextAsFieldValue(TFieldClass cls, const QString &text)
     return QVariant(text);
 }
 
-// Cuts a line at every delimiter character; quotes mean nothing.
-void SplitPlain(const QString &line, const QList<QChar> &delimiters, QStringList &parts)
-{
-    parts.clear();
-    qsizetype start = 0;
-    const qsizetype n = line.size();
-    const QChar *p = line.constData();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (delimiters.contains(p[i])) {
-            parts << line.mid(start, i - start);
-            start = i + 1;
-        }
-    }
-    parts << line.mid(start);
-}
-
 // Stores the parts of text lines into appended rows.
 class TLineStore {
 public:
     TLineStore(TTransferDataSet &dataSet, const QStringList &fields) : FDataSet(dataSet), FFields(dataSet, fields) {}
-    void Store(const QStringList &parts)
+    // The values of one line, trimmed.
+    void Store(const std::vector<QString> &values)
     {
         FRow.Clear();
-        const int n = std::min(int(parts.size()), FFields.Count());
+        const int n = std::min(int(values.size()), FFields.Count());
         for (int j = 0; j < n; ++j) {
             const int field = FFields.At(j);
             if (field >= 0)
-                FRow.Set(field, LineValue(FFields.Class(field), parts.at(j).trimmed()));
+                FRow.Set(field, LineValue(FFields.Class(field), values[size_t(j)]));
         }
         FDataSet.AppendRow(FRow.Fields, FRow.Values);
     }
@@ -216,21 +202,6 @@ private:
     TFieldResolver FFields;
     TRowValues FRow;
 };
-
-void ImportCsvText(const QString &text, TTransferDataSet &ds, const QStringList &fields, QChar delimiter,
-                   int startLine)
-{
-    QList<bool> blank;
-    const QList<QStringList> records = SplitCsvRecords(text, delimiter, &blank);
-    TTransferRun run(ds);
-    TLineStore store(ds, fields);
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        if (i < startLine || blank.at(i))
-            continue;
-        store.Store(records.at(i));
-    }
-    run.Finish();
-}
 
 QChar FirstDelimiter(const QList<QChar> &delimiters) { return delimiters.isEmpty() ? QChar(u',') : delimiters.first(); }
 
@@ -275,95 +246,41 @@ QString CellText(const QVariant &v, bool dateField)
 
 // ---- text ---------------------------------------------------------------------
 
-QList<QStringList> SplitCsvRecords(const QString &text, QChar delimiter, QList<bool> *rawBlank)
+namespace {
+
+// Imports the records of a whole text.
+void ImportText(const QString &text, TTransferDataSet &ds, const QStringList &fields,
+                const textimport::TTextSplitter &split, int startLine)
 {
-    QList<QStringList> records;
-    QStringList fields;
-    QString field;
-    bool inQuotes = false, quoted = false, nonBlank = false, pending = false;
-    const qsizetype n = text.size();
-    const QChar *p = text.constData();
-    qsizetype plainStart = -1; // start of an unquoted run copied in one piece
-    auto flushPlain = [&](qsizetype end) {
-        if (plainStart >= 0) {
-            field += QStringView(text).mid(plainStart, end - plainStart);
-            plainStart = -1;
-        }
-    };
-    auto endField = [&](qsizetype at) {
-        flushPlain(at);
-        fields << field;
-        field.clear();
-        quoted = false;
-    };
-    auto endRecord = [&](qsizetype at) {
-        endField(at);
-        records << fields;
-        if (rawBlank)
-            rawBlank->append(!nonBlank);
-        fields.clear();
-        nonBlank = false;
-        pending = false;
-    };
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = p[i];
-        if (inQuotes) {
-            if (c == u'"') {
-                if (i + 1 < n && p[i + 1] == u'"') {
-                    field += u'"';
-                    ++i;
-                } else {
-                    inQuotes = false;
-                }
-            } else {
-                field += c;
-            }
-            continue;
-        }
-        if (c == u'\r' || c == u'\n') {
-            endRecord(i);
-            if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n')
-                ++i;
-            continue;
-        }
-        pending = true;
-        if (!c.isSpace())
-            nonBlank = true;
-        if (c == delimiter) {
-            endField(i);
-        } else if (c == u'"' && !quoted && field.trimmed().isEmpty() &&
-                   (plainStart < 0 || QStringView(text).mid(plainStart, i - plainStart).trimmed().isEmpty())) {
-            // an opening quote, blanks before it dropped
-            field.clear();
-            plainStart = -1;
-            inQuotes = quoted = true;
-        } else if (plainStart < 0) {
-            plainStart = i;
-        }
-    }
-    if (pending || inQuotes || !fields.isEmpty())
-        endRecord(n);
-    return records;
+    const auto pieces = textimport::ParseTextRecords(text, split);
+    TTransferRun run(ds);
+    TLineStore store(ds, fields);
+    qsizetype index = 0;
+    for (const auto &piece : pieces)
+        for (const textimport::TTextRecord &rec : piece)
+            if (index++ >= startLine && !rec.Blank)
+                store.Store(rec.Values);
+    run.Finish();
 }
+
+} // namespace
 
 void ImportLinesToDataSet(const QStringList &lines, TDataSetRef dataSet, const QStringList &fields,
                           const QList<QChar> &delimiters, int startLine, TTextSplit split)
 {
     if (split == TTextSplit::Csv) {
-        ImportCsvText(lines.join(u'\n'), *dataSet, fields, FirstDelimiter(delimiters), startLine);
+        ImportText(lines.join(u'\n'), *dataSet, fields, {{FirstDelimiter(delimiters)}, true}, startLine);
         return;
     }
     TTransferRun run(*dataSet);
     TLineStore store(*dataSet, fields);
-    QStringList parts;
+    textimport::TTextRecord rec;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i < startLine)
             continue;
-        const QString &line = lines.at(i);
-        if (line.trimmed().isEmpty())
-            continue;
-        SplitPlain(line, delimiters, parts);
-        store.Store(parts);
+        textimport::SplitLine(lines.at(i), delimiters, rec);
+        if (!rec.Blank)
+            store.Store(rec.Values);
     }
     run.Finish();
 }
@@ -371,10 +288,10 @@ void ImportLinesToDataSet(const QStringList &lines, TDataSetRef dataSet, const Q
 void ImportTextFile(const QString &fileName, TDataSetRef dataSet, const QStringList &fields,
                     const QList<QChar> &delimiters, int startLine, TTextSplit split)
 {
-    if (split == TTextSplit::Csv)
-        ImportCsvText(ReadTextFileText(fileName), *dataSet, fields, FirstDelimiter(delimiters), startLine);
-    else
-        ImportLinesToDataSet(ReadTextFileLines(fileName), *dataSet, fields, delimiters, startLine);
+    const textimport::TTextSplitter splitter{split == TTextSplit::Csv ? QList<QChar>{FirstDelimiter(delimiters)}
+                                                                      : delimiters,
+                                             split == TTextSplit::Csv};
+    ImportText(ReadTextFileText(fileName), *dataSet, fields, splitter, startLine);
 }
 
 void ExportTextFile(const QString &fileName, TDataSetRef dataSet, const QStringList &fields, bool withHeader,

@@ -46,11 +46,6 @@ void ImportLinesToDataSet(const QStringList &lines, TDataSetRef dataSet, const Q
 void ImportTextFile(const QString &fileName, TDataSetRef dataSet, const QStringList &fields,
                     const QList<QChar> &delimiters, int startLine, TTextSplit split = TTextSplit::Plain);
 
-// Cuts a whole comma-separated text into records of values (quotes removed,
-// values untrimmed). rawBlank[i] tells whether record i was a line of blanks
-// only.
-QList<QStringList> SplitCsvRecords(const QString &text, QChar delimiter, QList<bool> *rawBlank = nullptr);
-
 // Deletes an existing file of that name; when the data set has rows, writes
 // them as UTF-8 text with a byte-order mark, one CR LF-ended line per row: the
 // listed fields' texts joined by tabs, after a header line of their display

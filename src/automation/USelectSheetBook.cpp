@@ -234,9 +234,12 @@ public:
         if (!FClean.open() || FClean.write(clean) != clean.size() || !FClean.flush())
             throw EFOpenError(QStringLiteral("Cannot write a temporary file. %1").arg(FClean.errorString()));
         FClean.close();
-        const int rc = freexl_open(QFile::encodeName(FClean.fileName()).constData(), &FHandle);
+        const int rc = freexl_open(QFile::encodeName(FClean.fileName()).constData(), &FHolder.Handle);
+        FHandle = FHolder.Handle;
         if (rc != FREEXL_OK)
             throw wbook::Damaged(FreeXlError(rc));
+        if (!FHandle)
+            throw wbook::Damaged(QStringLiteral("FreeXL cannot read it"));
         unsigned int info = 0;
         if (freexl_get_info(FHandle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
             throw wbook::Encrypted();
@@ -249,11 +252,6 @@ public:
                 throw wbook::Damaged(QStringLiteral("sheet %1 has no name").arg(i + 1));
             FNames << QString::fromUtf8(name ? name : "");
         }
-    }
-    ~TXlsBook() override
-    {
-        if (FHandle)
-            freexl_close(FHandle);
     }
     TXlsBook(const TXlsBook &) = delete;
     TXlsBook &operator=(const TXlsBook &) = delete;
@@ -302,6 +300,15 @@ private:
     }
 
     QTemporaryFile FClean;
+    // FreeXL's handle is closed however the book ends, a failed open included
+    struct THolder {
+        const void *Handle = nullptr;
+        ~THolder()
+        {
+            if (Handle)
+                freexl_close(Handle);
+        }
+    } FHolder;
     const void *FHandle = nullptr;
     QStringList FNames;
 };

@@ -89,6 +89,11 @@ struct TCellFormat {
 
 enum class TWorkBookFormat { Xls, Xlsx };
 
+// An ".xls" keeps at most 2^20 distinct texts in its shared string table
+// (FreeXL reads no more); further texts are written into their cells. Tests
+// lower the number; 0 restores it.
+void SetXlsSharedStringLimit(size_t count);
+
 class TWorkBookWriter {
 public:
     virtual ~TWorkBookWriter() = default;
@@ -101,7 +106,8 @@ public:
     // The longest text a cell holds.
     static constexpr int kMaxCellText = 32767;
 
-    // Rows and columns count from 0. Formats are made before they are used.
+    // Rows and columns count from 0, and rows are written from the top down
+    // (a row's height before its cells). Formats are made before they are used.
     virtual int AddFormat(const TCellFormat &format) = 0;
     virtual void SetColumnWidth(int col, double characters) = 0;
     virtual void SetRowHeight(int row, double points) = 0;

@@ -4,8 +4,10 @@
 #include "automation/USelectSheetBook.h"
 #include "platform/PlatformErrors.h"
 
+#include <QList>
 #include <QString>
 #include <memory>
+#include <vector>
 
 namespace wbook {
 
@@ -32,3 +34,29 @@ QByteArray CompoundFile(QByteArray stream, const QString &streamName);
 QByteArray ReadXlsStream(const QByteArray &file, QString *streamName);
 
 } // namespace wbook
+
+namespace textimport {
+
+// One line or record of a text: its values, trimmed, and whether it held
+// blanks only.
+struct TTextRecord {
+    std::vector<QString> Values;
+    bool Blank = false;
+};
+
+struct TTextSplitter {
+    QList<QChar> Delimiters;
+    // Comma-separated values with quoting (at the first delimiter) instead of
+    // a cut at every delimiter.
+    bool Csv = false;
+};
+
+// The records of a text in order, in pieces (a large text is parsed on
+// several threads). Lines end at CR LF, CR or LF; a break at the very end
+// gives no empty record.
+std::vector<std::vector<TTextRecord>> ParseTextRecords(const QString &text, const TTextSplitter &split);
+
+// One line cut at every delimiter character.
+void SplitLine(const QString &line, const QList<QChar> &delimiters, TTextRecord &rec);
+
+} // namespace textimport

@@ -21,7 +21,9 @@ public:
             throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, FTemp.errorString()));
         FTemp.close();
         FTempName = QFile::encodeName(FTemp.fileName());
+        // rows go out in order as they are written: inline texts, little memory
         lxw_workbook_options options = {};
+        options.constant_memory = LXW_TRUE;
         FBook = workbook_new_opt(FTempName.constData(), &options);
         if (!FBook)
             throw EFOpenError(QStringLiteral("Cannot create file \"%1\"").arg(fileName));

@@ -9,6 +9,7 @@
 #include "platform/PlatformPaths.h"
 
 #include <QHash>
+#include <atomic>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
@@ -25,20 +26,23 @@ public:
     void U8(unsigned v) { Data.append(char(v & 0xFF)); }
     void U16(unsigned v)
     {
-        U8(v);
-        U8(v >> 8);
+        char b[2];
+        qToLittleEndian<quint16>(quint16(v), b);
+        Data.append(b, 2);
     }
     void U32(uint32_t v)
     {
-        U16(v & 0xFFFF);
-        U16(v >> 16);
+        char b[4];
+        qToLittleEndian<quint32>(v, b);
+        Data.append(b, 4);
     }
     void F64(double v)
     {
         uint64_t bits;
         std::memcpy(&bits, &v, 8);
-        U32(uint32_t(bits));
-        U32(uint32_t(bits >> 32));
+        char b[8];
+        qToLittleEndian<quint64>(bits, b);
+        Data.append(b, 8);
     }
     void Zeros(int n) { Data.append(QByteArray(n, '\0')); }
     qsizetype Size() const { return Data.size(); }
@@ -57,11 +61,16 @@ bool NeedsHighBytes(const QString &s)
 // Characters of a BIFF8 string: one byte each when all fit, else UTF-16LE.
 void StringChars(TBytes &b, QStringView s, bool high)
 {
-    for (QChar c : s) {
-        if (high)
-            b.U16(c.unicode());
-        else
-            b.U8(c.unicode());
+    if (high) {
+        const qsizetype at = b.Data.size();
+        b.Data.resize(at + 2 * s.size());
+        qToLittleEndian<quint16>(s.utf16(), s.size(), b.Data.data() + at);
+    } else {
+        const qsizetype at = b.Data.size();
+        b.Data.resize(at + s.size());
+        char *out = b.Data.data() + at;
+        for (qsizetype i = 0; i < s.size(); ++i)
+            out[i] = char(s[i].unicode());
     }
 }
 
@@ -73,8 +82,13 @@ enum : unsigned {
     rtFormat = 0x041E, rtXF = 0x00E0, rtStyle = 0x0293, rtPalette = 0x0092, rtBoundSheet = 0x0085,
     rtSST = 0x00FC, rtContinue = 0x003C, rtExtSST = 0x00FF, rtDimensions = 0x0200, rtColInfo = 0x007D,
     rtRow = 0x0208, rtLabelSst = 0x00FD, rtBlank = 0x0201, rtNumber = 0x0203, rtWindow2 = 0x023E,
-    rtMergeCells = 0x00E5, rtDefaultRowHeight = 0x0225,
+    rtMergeCells = 0x00E5, rtDefaultRowHeight = 0x0225, rtLabel = 0x0204,
 };
+// Readers refuse a string table of more than 2^20 strings; texts past it go
+// into their cells, as long as one record holds them.
+constexpr size_t kMaxSharedStrings = size_t(1) << 20;
+constexpr qsizetype kMaxInlineText = 4000;
+std::atomic<size_t> gSharedStringLimit{kMaxSharedStrings};
 constexpr int kMaxRecordData = 8224;
 
 void Record(TBytes &out, unsigned type, const TBytes &body)
@@ -112,7 +126,7 @@ constexpr unsigned kDefaultXf = 15;
 
 struct TXlsCell {
     int Col;
-    enum { Text, Number, Blank } Kind;
+    enum { Text, Number, Blank, Inline } Kind;
     uint32_t Sst;
     double Value;
     unsigned Xf;
@@ -173,6 +187,13 @@ public:
         }
         auto it = FSstIndex.constFind(text);
         uint32_t index;
+        if (it == FSstIndex.constEnd() && FSst.size() >= gSharedStringLimit.load() && text.size() <= kMaxInlineText) {
+            // past a million shared strings readers give up (FreeXL does):
+            // the cell holds its text itself
+            Put(row, {col, TXlsCell::Inline, uint32_t(FInline.size()), 0, Xf(format)});
+            FInline.push_back(text);
+            return;
+        }
         if (it == FSstIndex.constEnd()) {
             index = uint32_t(FSst.size());
             FSstIndex.insert(text, index);
@@ -193,6 +214,10 @@ public:
     void Save() override
     {
         TBytes stream;
+        qsizetype textBytes = 0;
+        for (const QString &t : FSst)
+            textBytes += 3 + 2 * t.size();
+        stream.Data.reserve(qsizetype(FSstTotal) * 14 + qsizetype(FRows.size()) * 20 + textBytes + (1 << 16));
         WriteGlobals(stream);
         const qsizetype sheetPos = stream.Size();
         stream.PatchU32(FBoundSheetPos, uint32_t(sheetPos));
@@ -552,24 +577,37 @@ private:
         Record(out, rtRow, b);
     }
 
-    static void WriteCell(TBytes &out, int r, const TXlsCell &c)
+    // A cell record written straight into the stream.
+    void WriteCell(TBytes &out, int r, const TXlsCell &c) const
     {
-        TBytes b;
-        b.U16(unsigned(r));
-        b.U16(unsigned(c.Col));
-        b.U16(c.Xf);
+        auto head = [&](unsigned type, unsigned len) {
+            out.U16(type);
+            out.U16(len);
+            out.U16(unsigned(r));
+            out.U16(unsigned(c.Col));
+            out.U16(c.Xf);
+        };
         switch (c.Kind) {
         case TXlsCell::Text:
-            b.U32(c.Sst);
-            Record(out, rtLabelSst, b);
+            head(rtLabelSst, 10);
+            out.U32(c.Sst);
             break;
         case TXlsCell::Number:
-            b.F64(c.Value);
-            Record(out, rtNumber, b);
+            head(rtNumber, 14);
+            out.F64(c.Value);
             break;
         case TXlsCell::Blank:
-            Record(out, rtBlank, b);
+            head(rtBlank, 6);
             break;
+        case TXlsCell::Inline: {
+            const QString &text = FInline[c.Sst];
+            const bool high = NeedsHighBytes(text);
+            head(rtLabel, unsigned(9 + text.size() * (high ? 2 : 1)));
+            out.U16(unsigned(text.size()));
+            out.U8(high ? 1 : 0);
+            StringChars(out, text, high);
+            break;
+        }
         }
     }
 
@@ -585,6 +623,7 @@ private:
     std::vector<TMerge> FMerges;
     QHash<QString, uint32_t> FSstIndex;
     std::vector<QString> FSst;
+    std::vector<QString> FInline;
     uint32_t FSstTotal = 0;
     qsizetype FBoundSheetPos = 0;
 };
@@ -689,6 +728,8 @@ QByteArray wbook::CompoundFile(QByteArray stream, const QString &streamName)
     file.append(difatBytes.Data);
     return file;
 }
+
+void SetXlsSharedStringLimit(size_t count) { gSharedStringLimit.store(count > 0 ? count : kMaxSharedStrings); }
 
 std::unique_ptr<TWorkBookWriter> wbook::CreateXlsWriter(const QString &fileName, const QString &sheetName)
 {

@@ -120,8 +120,9 @@ struct TRel {
 
 class TXlsxBook final : public TWorkBook {
 public:
-    explicit TXlsxBook(const QString &fileName) : FZip(unzOpen64(QFile::encodeName(fileName).constData()))
+    explicit TXlsxBook(const QString &fileName) : FZipHolder(unzOpen64(QFile::encodeName(fileName).constData()))
     {
+        FZip = FZipHolder.Zip;
         if (!FZip)
             throw wbook::Damaged(QStringLiteral("the zip package cannot be opened"));
         // the workbook part by the package's relationships
@@ -159,11 +160,6 @@ public:
         }
     }
 
-    ~TXlsxBook() override
-    {
-        if (FZip)
-            unzClose(FZip);
-    }
     TXlsxBook(const TXlsxBook &) = delete;
     TXlsxBook &operator=(const TXlsxBook &) = delete;
 
@@ -389,6 +385,15 @@ private:
         return kind == TDateKind::None ? FloatToStr(number) : WorkBookDateText(number, kind, FDate1904);
     }
 
+    // closes the package however the book ends, a failed constructor included
+    struct TZipHolder {
+        unzFile Zip;
+        ~TZipHolder()
+        {
+            if (Zip)
+                unzClose(Zip);
+        }
+    } FZipHolder;
     unzFile FZip = nullptr;
     QStringList FNames;
     QStringList FSheetParts;

@@ -63,6 +63,12 @@ TDataValue LabelFieldValue(const TDataFieldDef &f, const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
         return TDataValue();
+    if (f.Type == TDataFieldType::Text && v.metaType().id() == QMetaType::QString) {
+        QString text = v.toString();
+        if (text.size() > f.Size)
+            throw EDatabaseError(TooLong(f.Name, text.size(), f.Size));
+        return TDataValue(std::move(text));
+    }
     if (f.Type == TDataFieldType::Integer) {
         switch (v.metaType().id()) {
         case QMetaType::Int:
@@ -116,19 +122,17 @@ public:
     void AppendRow(const std::vector<int> &fields, const std::vector<QVariant> &values) override
     {
         // every value is converted before the row exists, so a refused one adds nothing
-        std::vector<TDataValue> converted(fields.size());
+        FConverted.resize(fields.size());
         for (size_t i = 0; i < fields.size(); ++i)
-            converted[i] = LabelFieldValue(FTable.Field(fields[i]), values[i]);
-        const int row = FTable.Append();
-        for (size_t i = 0; i < fields.size(); ++i)
-            if (!converted[i].IsNull())
-                FTable.SetValue(row, fields[i], converted[i]);
+            FConverted[i] = LabelFieldValue(FTable.Field(fields[i]), values[i]);
+        FTable.AppendValues(fields, FConverted);
     }
     void BeginRun() override { FTable.DisableControls(); }
     void EndRun() override { FTable.EnableControls(); }
 
 private:
     TDataTable &FTable;
+    std::vector<TDataValue> FConverted;
 };
 
 // ---- the shared table of "vosk.db3" -----------------------------------------------------

@@ -280,6 +280,23 @@ int TDataTable::Append()
     return Count() - 1;
 }
 
+int TDataTable::AppendValues(const std::vector<int> &fields, const std::vector<TDataValue> &values)
+{
+    if (fields.size() != values.size())
+        throw EDatabaseError(QStringLiteral("%1 fields for %2 values").arg(fields.size()).arg(values.size()));
+    std::vector<TDataValue> row(FFields.size());
+    for (size_t i = 0; i < fields.size(); ++i) {
+        CheckField(fields[i]);
+        row[size_t(fields[i])] = Coerce(fields[i], values[i]);
+    }
+    const int index = Count();
+    FRows.push_back(std::move(row));
+    Changed(TDataChange::RowInserted, index, -1);
+    FCurrent = -1;
+    SetCurrent(index, true);
+    return index;
+}
+
 void TDataTable::Insert(int row)
 {
     if (row < 0 || row > Count())

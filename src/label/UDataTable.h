@@ -177,6 +177,10 @@ public:
 
     // Adds a row of nulls at the end and makes it current; returns its index.
     int Append();
+    // Adds a row at the end holding values[i] in field fields[i] (converted as
+    // SetValue does, the other fields null) and makes it current; returns its
+    // index. A value a field refuses raises and adds no row.
+    int AppendValues(const std::vector<int> &fields, const std::vector<TDataValue> &values);
     // Adds a row of nulls before row (Count() appends) and makes it current.
     void Insert(int row);
     // Removes a row. The current record stays current; when it is the one

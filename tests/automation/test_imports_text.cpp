@@ -329,3 +329,39 @@ TEST(DataFiles, KindsByName)
     EXPECT_EQ(DataExcelFields().mid(0, 3),
               (QStringList{QStringLiteral("print_cnt"), QStringLiteral("print_time"), QStringLiteral("field1")}));
 }
+
+TEST(ImportCsv, ALargeFileParsedInPiecesKeepsItsRecordsInOrder)
+{
+    // a file past a megabyte is cut at record starts and parsed on several
+    // threads; quoted values with commas, quotes and line breaks must not be
+    // cut, wherever the pieces fall
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("large.csv"));
+    QString text;
+    QList<QStringList> expected;
+    for (int r = 0; r < 40000; ++r) {
+        QStringList row{QStringLiteral("%1").arg(r), QStringLiteral("q\"%1\",\r\nx").arg(r % 7),
+                        QStringLiteral("第%1行").arg(r)};
+        text += row[0] + QStringLiteral(",\"") + QString(row[1]).replace(u'"', QStringLiteral("\"\"")) +
+                QStringLiteral("\",") + row[2] + (r % 3 ? QStringLiteral("\r\n") : QStringLiteral("\n"));
+        if (r % 1000 == 999)
+            text += QStringLiteral("   \n"); // a blank line now and then
+        expected << row;
+    }
+    WriteAll(file, text.toUtf8());
+    ASSERT_GT(text.size(), 1 << 20);
+    TDataTable table;
+    ImportTextFile(file, table, kFields3, {','}, 1, TTextSplit::Csv);
+    expected.removeFirst();
+    EXPECT_EQ(Rows3(table), expected);
+    // the same as plain tab text
+    QString tabs;
+    for (const QStringList &r : expected)
+        tabs += r[0] + u'\t' + r[2] + QStringLiteral("\n");
+    WriteAll(file, tabs.toUtf8());
+    TDataTable plain;
+    ImportTextFile(file, plain, {QStringLiteral("field1"), QStringLiteral("field3")}, {'\t'}, 0);
+    ASSERT_EQ(plain.Count(), expected.size());
+    EXPECT_EQ(plain.Value(plain.Count() - 1, 3).AsString(), expected.last()[2]);
+    EXPECT_EQ(plain.Value(12345, 1).AsString(), expected[12345][0]);
+}

@@ -231,24 +231,26 @@ TEST(ImportExcel, SkipsAndFieldClassesOfTheSheetRoad)
         const char *name;
         int skipStart, skipEnd;
         bool skipEmptyFirst;
-        QList<QStringList> expected; // key, n (integer field), w
+        QList<QStringList> expected; // key, n (integer field), w, x
     };
     const QList<Case> cases = {
-        {"everything", 0, 0, false,
-         {{"head", "0", "w"}, {"a", "5", "3"}, {N, "0", "x"}, {"b", "0", N}, {"tail", "7", N}}},
+        {"everything; three used columns leave the fourth field empty", 0, 0, false,
+         {{"head", "0", "w", N}, {"a", "5", "3", N}, {N, "0", "x", N}, {"b", "0", N, N}, {"tail", "7", N, N}}},
         {"first row skipped, rows with an empty first cell too", 1, 0, true,
-         {{"a", "5", "3"}, {"b", "0", N}, {"tail", "7", N}}},
-        {"a row skipped at the end", 1, 1, true, {{"a", "5", "3"}, {"b", "0", N}}},
+         {{"a", "5", "3", N}, {"b", "0", N, N}, {"tail", "7", N, N}}},
+        {"a row skipped at the end", 1, 1, true, {{"a", "5", "3", N}, {"b", "0", N, N}}},
         {"more skipped than there are rows", 3, 3, true, {}},
     };
     for (const Case &c : cases) {
         TTestDataSet ds({{QStringLiteral("key"), TFieldClass::String},
                          {QStringLiteral("n"), TFieldClass::Integer},
-                         {QStringLiteral("w"), TFieldClass::Integer}});
+                         {QStringLiteral("w"), TFieldClass::Integer},
+                         {QStringLiteral("x"), TFieldClass::String}});
         // w is an integer field the workbook road writes as text only when not empty
         ds.Fields[2].Class = TFieldClass::String;
         testkit::ScopedMessageBoxes boxes;
-        ImportExcelFile(file, ds, {QStringLiteral("key"), QStringLiteral("n"), QStringLiteral("w")}, c.skipStart,
+        ImportExcelFile(file, ds, {QStringLiteral("key"), QStringLiteral("n"), QStringLiteral("w"), QStringLiteral("x")},
+                        c.skipStart,
                         c.skipEnd, false, c.skipEmptyFirst);
         EXPECT_TRUE(boxes.Texts.isEmpty()) << c.name << ": " << S(boxes.Texts.join('\n'));
         QList<QStringList> rows;
@@ -639,4 +641,24 @@ print(s.nrows, s.cell_value(60000, 0), s.cell_value(30000, 2))
 )"),
                                   {file});
     EXPECT_EQ(out.trimmed(), QStringLiteral("60001 行59999甲 29999-c-209993"));
+}
+
+TEST(ExportExcel, TextsPastTheSharedStringLimitGoIntoTheirCells)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("inline.xls"));
+    TDataTable table;
+    for (int r = 0; r < 30; ++r)
+        Fill(table, {{QStringLiteral("共%1").arg(r), QStringLiteral("same"), QStringLiteral("é%1").arg(r % 4)}});
+    SetXlsSharedStringLimit(10);
+    ExportExcelFile(file, QString(), table, kFields3);
+    SetXlsSharedStringLimit(0);
+    TDataTable back;
+    testkit::ScopedMessageBoxes boxes;
+    ImportExcelFile(file, back, kFields3, 1, 0, false, true);
+    EXPECT_TRUE(boxes.Texts.isEmpty()) << S(boxes.Texts.join('\n'));
+    EXPECT_EQ(Rows3(back), Rows3(table));
+    const QList<QStringList> rows = JsonRows(ReadBack(file, true));
+    ASSERT_EQ(rows.size(), 31);
+    EXPECT_EQ(rows[30], (QStringList{"共29", "same", "é1"}));
 }

@@ -339,6 +339,39 @@ TEST(DataTable, TakeContentsSwapsRowsAndKeepsHandlers)
 
 // ---- the "Table1" codec ------------------------------------------------------------
 
+TEST(DataTable, DisabledControlsHoldNoticesBackAndAppendValuesIsAllOrNothing)
+{
+    TDataTable t;
+    std::vector<TDataChange> changes;
+    int scrolls = 0;
+    t.SetOnChange([&](TDataChange c, int, int) { changes.push_back(c); });
+    t.SetAfterScroll([&] { ++scrolls; });
+    t.DisableControls();
+    t.DisableControls(); // calls nest
+    EXPECT_EQ(t.AppendValues({1, 21}, {TDataValue("a"), TDataValue(QStringLiteral("7"))}), 0);
+    t.AppendValues({2}, {TDataValue("b")});
+    t.EnableControls();
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(scrolls, 0);
+    t.EnableControls();
+    EXPECT_EQ(changes, std::vector<TDataChange>{TDataChange::Reset});
+    EXPECT_EQ(scrolls, 1);
+    EXPECT_FALSE(t.ControlsDisabled());
+    EXPECT_EQ(t.Value(0, 21), TDataValue(7)); // converted to the field's type
+    EXPECT_EQ(t.Current(), 1);
+    // a refused value adds no row and keeps the current one
+    EXPECT_THROW(t.AppendValues({1, 2}, {TDataValue("ok"), TDataValue(QString(101, u'x'))}), EDatabaseError);
+    EXPECT_THROW(t.AppendValues({21}, {TDataValue("x")}), EConvertError);
+    EXPECT_THROW(t.AppendValues({99}, {TDataValue("x")}), EDatabaseError);
+    EXPECT_EQ(t.Count(), 2);
+    EXPECT_EQ(t.Current(), 1);
+    // enabling with nothing held sends nothing
+    changes.clear();
+    t.DisableControls();
+    t.EnableControls();
+    EXPECT_TRUE(changes.empty());
+}
+
 TEST(TableCodec, RoundTripKeepsNullsTextsAndCurrentRow)
 {
     TDataTable t;
