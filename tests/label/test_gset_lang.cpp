@@ -54,9 +54,17 @@ TEST(GLang, EveryShippedFileParsesAndHasEveryKeyOfTheChineseOne)
         for (pugi::xml_node section = chineseRoot.first_child(); section; section = section.next_sibling()) {
             const pugi::xml_node own = lang.FindNode(section.name());
             ASSERT_TRUE(own) << section.name();
-            for (pugi::xml_node key = section.first_child(); key; key = key.next_sibling())
+            for (pugi::xml_node key = section.first_child(); key; key = key.next_sibling()) {
+                // A key holding a list ("Item" children) has its entries instead of a text.
+                if (key.first_child().type() == pugi::node_element) {
+                    const pugi::xml_node list = vecFindNode(own, key.name());
+                    EXPECT_TRUE(list && list.first_child().type() == pugi::node_element)
+                        << section.name() << "/" << key.name();
+                    continue;
+                }
                 EXPECT_FALSE(vecGetSonValue(own, key.name(), QString()).trimmed().isEmpty())
                     << section.name() << "/" << key.name();
+            }
         }
     }
 }

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# End to end on a real X server: start the program with a label file, add a
+# text with the left toolbar, type its content in the content editor opened by
+# a double-click, save with Ctrl+S, quit from the File menu; the saved file
+# must hold the text item. A screenshot of the main window is kept beside the
+# test's build folder as designer-e2e.png.
+# Usage: designer_e2e.sh <barlabel executable> <artifact folder>
+set -euo pipefail
+EXE=$1
+ART=${2:-.}
+for tool in xvfb-run xdotool import; do
+  command -v "$tool" > /dev/null || { echo "skip: $tool is not installed"; exit 77; }
+done
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+LABEL="$WORK/fixture.mpt"
+cat > "$LABEL" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<LablePrint><Global><PaperWidth>50</PaperWidth><PaperHeight>24</PaperHeight><DPI>300</DPI><Width>50</Width><Height>24</Height><Left>0</Left><Top>0</Top></Global></LablePrint>
+XML
+mkdir -p "$ART"
+
+cat > "$WORK/inner.sh" <<'INNER'
+#!/usr/bin/env bash
+set -euo pipefail
+EXE=$1; LABEL=$2; ART=$3
+export QT_QPA_PLATFORM=xcb
+"$EXE" "$LABEL" > "$ART/designer-e2e.log" 2>&1 &
+PID=$!
+wait_for() { # name pattern, seconds
+  local end=$((SECONDS + $2))
+  while [ $SECONDS -lt $end ]; do
+    local w; w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
+    if [ -n "$w" ]; then echo "$w"; return 0; fi
+    sleep 0.3
+  done
+  return 1
+}
+MAIN=$(wait_for "Talvane" 60) || { echo "no main window"; kill $PID; exit 1; }
+sleep 3
+# The left toolbar's text button, then the new text (placed 10 mm in) on the
+# surface: the window sits at 0,0 of a screen without a window manager and
+# a 50 x 24 mm label at 300 dpi is shown at zoom 1.
+xdotool mousemove 42 171 click 1
+sleep 2
+xdotool mousemove 314 242 click --repeat 2 --delay 80 1
+DLG=$(wait_for "^(Content|内容)$" 30) || true
+[ -n "$DLG" ] || { echo "no content editor"; kill $PID; exit 1; }
+sleep 1
+xdotool key ctrl+a
+xdotool type --delay 40 "Lot 2026-12"
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$DLG")"
+xdotool mousemove $((X + WIDTH - 125)) $((Y + HEIGHT - 23)) click 1
+sleep 2
+import -window root "$ART/designer-e2e.png"
+# Save: the surface's Ctrl+S, then the message box's OK.
+xdotool mousemove 600 600 click 1
+sleep 1
+xdotool key ctrl+s
+sleep 2
+xdotool key Return
+sleep 1
+# Quit from the File menu: its last entry.
+xdotool mousemove 19 8 click 1
+sleep 1
+xdotool key Up Return
+for i in $(seq 1 60); do kill -0 $PID 2>/dev/null || break; sleep 0.5; done
+if kill -0 $PID 2>/dev/null; then echo "the program did not quit"; kill $PID; exit 1; fi
+INNER
+chmod +x "$WORK/inner.sh"
+XDG_DATA_HOME="$WORK/data" XDG_CONFIG_HOME="$WORK/config" \
+  xvfb-run -a -s "-screen 0 1400x900x24" "$WORK/inner.sh" "$EXE" "$LABEL" "$ART"
+if grep -q "TLabelText" "$LABEL" && grep -q "Lot 2026-12" "$LABEL"; then
+  echo "saved label holds the text item"
+else
+  echo "the saved label lacks the text item:"; cat "$LABEL"; exit 1
+fi
