@@ -401,3 +401,20 @@ TEST_F(MainDesign, RecordCommandsOpenTheirEditorsOnTheDocument)
     // The parameter list marks the label changed.
     EXPECT_TRUE(w->LabelPrint()->IsModified);
 }
+
+TEST_F(MainDesign, CtrlSAfterAZoomMenuChoiceStoresTheZoomInTheFile)
+{
+    const QString path = WriteFixture(app.DataPath());
+    w->StartUp({path});
+    QMenu *menu = w->findChild<QMenu *>(QStringLiteral("PopupMenu1"));
+    ASSERT_NE(menu, nullptr);
+    for (QAction *a : menu->actions())
+        if (a->text() == QLatin1String("150%"))
+            a->trigger();
+    w->Designer()->setFocus();
+    QTest::keyClick(w->Designer(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(boxes.Texts.value(0), QString::fromUtf8("保存完成"));
+    TLabelPrint reread;
+    reread.LoadFromFile(path);
+    EXPECT_EQ(reread.zoomRate(), 150);
+}
