@@ -452,44 +452,54 @@ void TFmPaperProperty::SetLabel(TLabelPrint *_aLabel)
     DrawPaper();
 }
 
+namespace {
+// A built-in preset in the form of a user preset.
+TPaperItem ToPaperItem(const TBuiltInPaper &p)
+{
+    TPaperItem item;
+    item.PaperWidth = Mm(p.PaperWidth);
+    item.PaperHeight = Mm(p.PaperHeight);
+    item.Width = Mm(p.Width);
+    item.Height = Mm(p.Height);
+    item.Left = Mm(p.Left);
+    item.Top = Mm(p.Top);
+    item.ColumnMargin = Mm(p.ColumnMargin);
+    item.RowMargin = Mm(p.RowMargin);
+    item.ColumnCount = p.ColumnCount;
+    item.RowCount = p.RowCount;
+    item.AutoWidth = p.AutoWidth;
+    item.AutoHeight = p.AutoHeight;
+    return item;
+}
+} // namespace
+
 void TFmPaperProperty::ApplyPreset(int index)
 {
     const int users = GPaper() ? int(GPaper()->PaperItems.size()) : 0;
     if (index < 0)
         return;
+    TPaperItem p;
     if (index < users) {
-        const TPaperItem &p = GPaper()->PaperItems[size_t(index)];
-        Edit_PaperWidth->SetShown(kit::LengthField(p.PaperWidth));
-        Edit_PaperHeight->SetShown(kit::LengthField(p.PaperHeight));
-        Edit_Width->SetShown(kit::LengthField(p.Width));
-        Edit_Height->SetShown(kit::LengthField(p.Height));
-        Edit_Left->SetShown(kit::LengthField(p.Left));
-        Edit_Top->SetShown(kit::LengthField(p.Top));
-        Edit_ColumnMargin->SetShown(kit::LengthField(p.ColumnMargin));
-        Edit_RowMargin->SetShown(kit::LengthField(p.RowMargin));
-        Edit_ColumnCount->setValue(p.ColumnCount);
-        Edit_RowCount->setValue(p.RowCount);
-        Check_AutoWidth->setChecked(p.AutoWidth);
-        Check_AutoHeight->setChecked(p.AutoHeight);
+        p = GPaper()->PaperItems[size_t(index)];
     } else {
         const auto &list = IsBrindle(ComboPrinter->currentText()) ? BrindlePapers() : OrdinaryPapers();
         const size_t i = size_t(index - users);
         if (i >= list.size())
             return;
-        const TBuiltInPaper &p = list[i];
-        Edit_PaperWidth->SetShown(kit::LengthField(Mm(p.PaperWidth)));
-        Edit_PaperHeight->SetShown(kit::LengthField(Mm(p.PaperHeight)));
-        Edit_Width->SetShown(kit::LengthField(Mm(p.Width)));
-        Edit_Height->SetShown(kit::LengthField(Mm(p.Height)));
-        Edit_Left->SetShown(kit::LengthField(Mm(p.Left)));
-        Edit_Top->SetShown(kit::LengthField(Mm(p.Top)));
-        Edit_ColumnMargin->SetShown(kit::LengthField(Mm(p.ColumnMargin)));
-        Edit_RowMargin->SetShown(kit::LengthField(Mm(p.RowMargin)));
-        Edit_ColumnCount->setValue(p.ColumnCount);
-        Edit_RowCount->setValue(p.RowCount);
-        Check_AutoWidth->setChecked(p.AutoWidth);
-        Check_AutoHeight->setChecked(p.AutoHeight);
+        p = ToPaperItem(list[i]);
     }
+    Edit_PaperWidth->SetShown(kit::LengthField(p.PaperWidth));
+    Edit_PaperHeight->SetShown(kit::LengthField(p.PaperHeight));
+    Edit_Width->SetShown(kit::LengthField(p.Width));
+    Edit_Height->SetShown(kit::LengthField(p.Height));
+    Edit_Left->SetShown(kit::LengthField(p.Left));
+    Edit_Top->SetShown(kit::LengthField(p.Top));
+    Edit_ColumnMargin->SetShown(kit::LengthField(p.ColumnMargin));
+    Edit_RowMargin->SetShown(kit::LengthField(p.RowMargin));
+    Edit_ColumnCount->setValue(p.ColumnCount);
+    Edit_RowCount->setValue(p.RowCount);
+    Check_AutoWidth->setChecked(p.AutoWidth);
+    Check_AutoHeight->setChecked(p.AutoHeight);
     DrawPaper();
 }
 
