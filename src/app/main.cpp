@@ -119,6 +119,13 @@ int main(int argc, char **argv)
         // hidden until the data command shows it.
         auto data = std::make_unique<TFmData>();
         plat::Guard([&] { mainWindow->SetDataWindow(data.get()); });
+        // A row change of the data table refreshes the label and moves the grid.
+        bar->OnRefreshLabel = [w = mainWindow.get(), d = data.get()] {
+            plat::Guard([w, d] {
+                w->RefreshValues();
+                d->CurrentRowChanged();
+            });
+        };
         // The print-server window: hidden until its command shows it; with
         // auto-run it starts the server and sends the designer to the tray.
         std::unique_ptr<TFmPrintServer> server;
@@ -141,6 +148,7 @@ int main(int argc, char **argv)
         // Windows go before the data modules, the data modules before the
         // settings and the log they use.
         server.reset();
+        bar->OnRefreshLabel = nullptr;
         mainWindow.reset();
         data.reset();
         dmMaster = nullptr;
