@@ -168,6 +168,7 @@ void TGSET::ReadSetting()
     DataFormTop = vecGetSonInt(root, "DataFormTop", 0, 0);
     DataFormWidth = vecGetSonInt(root, "DataFormWidth", 0, 0);
     DataFormHeight = vecGetSonInt(root, "DataFormHeight", 0, 0);
+    SqlPassword = vecGetSonValue(root, "SqlPassword", QString::fromUtf16(kDefaultSqlPassword));
 
     if (FirstRun == 1) {
         Language = FirstRunLanguage(plat::UserLocale());
@@ -204,6 +205,7 @@ void TGSET::WriteSetting()
     for (const TPathItem &item : PathItems)
         item.Save2Node(paths.append_child("TPathItem"));
     vecSetSonStrList(root.append_child("LastFiles"), "Item", &LastFiles, kMaxLastFiles);
+    vecSetSonValue(root, "SqlPassword", SqlPassword);
     WriteSettingsDocument(doc, _sFileName);
 }
 
