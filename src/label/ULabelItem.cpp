@@ -4,6 +4,7 @@
 #include "label/ULabelPrint.h"
 #include "label/ULog.h"
 #include "platform/PlatformErrors.h"
+#include "platform/PlatformPainter.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -365,7 +366,7 @@ TCornerMarks CornerMarkRects(const TIntRect &r, int s, int o)
 
 void DrawSelectionMarks(QPainter *Canvas, const TIntRect &r, int s, int o)
 {
-    Canvas->save();
+    const plat::TPainterState state(Canvas);
     Canvas->setRenderHint(QPainter::Antialiasing, false);
     const QColor mark(0, 51, 204);
     Canvas->setBrush(mark);
@@ -378,5 +379,4 @@ void DrawSelectionMarks(QPainter *Canvas, const TIntRect &r, int s, int o)
     Canvas->setBrush(Qt::NoBrush);
     Canvas->setPen(QPen(mark, 1, Qt::DotLine));
     Canvas->drawRect(box(r));
-    Canvas->restore();
 }

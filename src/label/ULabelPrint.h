@@ -206,6 +206,10 @@ public:
     TFloatRect SelectedRect() const;
     TFloatRect MaxItemRect() const;
     void CacuLabelRect(TIntRect &LabelRect, int iRow, int iColumn, double dx, double dy) const;
+    // The corner of the label in a column and row of the page (held at the
+    // ends of the Length range for counts no paper holds).
+    Length LabelOriginX(int iColumn) const;
+    Length LabelOriginY(int iRow) const;
     void Offset(Length offsetX, Length offsetY);
     // The index of an item in the item list, -1 when it is not there.
     int IndexOf(const TLabelItem *item) const;
@@ -260,6 +264,11 @@ public:
     void WriteDataToDB(bool IsData, bool IsSqlData, const QStringList &WriteParas);
     void UpdateTextValue();
     void UpdateTextSize();
+    // The largest paper and label a print or preview takes: a PDF page holds
+    // at most 200 inches (5080 mm), and no label printer prints more.
+    static constexpr Length kMaxPrintLength = 5000 * kLengthPerMm;
+    // Raises sMsgLabelTooLarge for a paper or label beyond kMaxPrintLength.
+    void CheckPrintableSize() const;
     void PrintLabelRectangle(QPainter *Canvas, Length xOff, Length yOff, int Angle, double dx, double dy);
     // The rows printing walks: the data window's grid (its filter and order);
     // the data table itself until the data window sets it.
@@ -519,6 +528,25 @@ private:
     TSqlRowSource *FSqlSource = nullptr;
     // The expressions being evaluated, outermost first.
     std::vector<const TLabelExp *> FExpInProgress;
+
+    // One resolution (a template with everything its expressions reach) may
+    // take this much work, counted in characters read and written plus a
+    // share for every template; beyond it the resolution fails with
+    // sMsgContentTooComplex instead of running for minutes or exhausting
+    // memory.
+    static constexpr int64_t kMaxResolveWork = int64_t(1) << 26;
+    static constexpr int64_t kResolveCallWork = 512;
+    struct TResolveScope {
+        TLabelPrint &Doc;
+        explicit TResolveScope(TLabelPrint &doc);
+        ~TResolveScope();
+        TResolveScope(const TResolveScope &) = delete;
+        TResolveScope &operator=(const TResolveScope &) = delete;
+    };
+    void ChargeResolveWork(int64_t units);
+    std::function<void(qsizetype)> Charger();
+    int FResolveDepth = 0;
+    int64_t FResolveWork = 0;
     // ==== end of placeholder values ====
 
 private:
@@ -583,6 +611,9 @@ private:
     bool FAllowResetSN = false;
     TOwnList<TLabelCheck> FCheckItems;
 
+    // The value of a record's template; while a label is read, a template
+    // that cannot be resolved gives the empty text (logged with the owner's name).
+    QString RecordValue(const QString &text, const QString &owner);
     // The sources step to the next record: counters, rows, lines, GUID, values.
     void NextRecord(TDataCursor &rows, bool IsData, bool IsSqlData, bool IsTxtData, bool &IsEnd);
     TDataCursor *FPrintRows = nullptr;

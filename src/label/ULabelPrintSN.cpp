@@ -6,6 +6,7 @@
 #include "label/UHelperPub.h"
 #include "platform/PlatformErrors.h"
 
+#include <QSet>
 #include <QUuid>
 #include <algorithm>
 #include <cstring>
@@ -299,15 +300,61 @@ constexpr size_t kMaxExpDepth = 64;
 // held at the start, through values that bring more in.
 constexpr qsizetype kMaxExpBroughtIn = 256;
 
-// Finds, as expression resolution does, the innermost "[#?" name "?#]": the
-// first closing and the last opening before it. False when either is missing.
-bool InnermostExp(const QString &s, qsizetype &open, qsizetype &close)
+// Expression placeholders "[#?" name "?#]", innermost first: as if the first
+// closing of the text and the last opening ending before it were searched for
+// again and again, the placeholder between them replaced by its value each
+// time, until a closing has no opening before it. Done in one pass: the text
+// read so far holds no closing, its openings are kept in a stack, and a value
+// is read next, before the rest of the text. After maxRounds replacements the
+// next placeholder found is removed and the rest stays as it is.
+template <class ValueOf> QString ResolveInnermost(const QString &sTxt, qsizetype maxRounds, ValueOf valueOf)
 {
-    close = s.indexOf(QLatin1String("?#]"));
-    if (close < 3)
-        return false;
-    open = s.lastIndexOf(QLatin1String("[#?"), close - 3);
-    return open >= 0;
+    struct TInput {
+        QString text;
+        qsizetype pos;
+    };
+    std::vector<TInput> input{{sTxt, 0}};
+    QString out;
+    out.reserve(sTxt.size());
+    std::vector<qsizetype> opens;
+    auto withRest = [&] {
+        for (auto it = input.rbegin(); it != input.rend(); ++it)
+            out.append(QStringView(it->text).mid(it->pos));
+        return out;
+    };
+    while (!input.empty()) {
+        TInput &in = input.back();
+        if (in.pos >= in.text.size()) {
+            input.pop_back();
+            continue;
+        }
+        out.append(in.text.at(in.pos++));
+        const qsizetype n = out.size();
+        if (n < 3 || out.at(n - 2) != u'#')
+            continue;
+        if (out.at(n - 3) == u'[' && out.at(n - 1) == u'?') {
+            opens.push_back(n - 3);
+            continue;
+        }
+        if (out.at(n - 3) != u'?' || out.at(n - 1) != u']')
+            continue;
+        const qsizetype close = n - 3;
+        // an opening sharing the closing's "?" ("[#?#]") does not count
+        while (!opens.empty() && opens.back() > close - 3)
+            opens.pop_back();
+        if (opens.empty())
+            return withRest();
+        const qsizetype open = opens.back();
+        opens.pop_back();
+        const QString name = out.mid(open + 3, close - open - 3);
+        out.truncate(open);
+        if (maxRounds-- == 0)
+            return withRest();
+        QString value = valueOf(name);
+        if (!value.isEmpty())
+            input.push_back({std::move(value), 0});
+    }
+    return out;
 }
 
 void AddOnce(QStringList &list, const QString &name)
@@ -320,21 +367,19 @@ void AddOnce(QStringList &list, const QString &name)
 
 QString TLabelPrint::ReplaceExpChar(const QString &sTxt, bool IsGS1)
 {
-    QString s = sTxt;
-    // every round uses up one closing; values may bring more, but not forever
-    qsizetype rounds = s.count(QLatin1String("?#]")) + kMaxExpBroughtIn;
-    qsizetype open = 0, close = 0;
-    while (InnermostExp(s, open, close)) {
-        if (rounds-- == 0) {
-            // the values keep bringing expressions back: this one resolves
-            // empty and resolution ends here
-            s.remove(open, close + 3 - open);
-            break;
-        }
-        const QString name = s.mid(open + 3, close - open - 3);
-        s.replace(open, close + 3 - open, GetExpValue(name, IsGS1));
-    }
-    return s;
+    if (!sTxt.contains(QLatin1String("?#]")))
+        return sTxt;
+    const TResolveScope scope(*this);
+    ChargeResolveWork(sTxt.size());
+    // every round uses up one closing; values may bring more, but not
+    // forever: when they keep bringing expressions back, the placeholder
+    // found after the last round resolves empty and resolution ends there
+    const qsizetype rounds = sTxt.count(QLatin1String("?#]")) + kMaxExpBroughtIn;
+    return ResolveInnermost(sTxt, rounds, [&](const QString &name) {
+        QString value = GetExpValue(name, IsGS1);
+        ChargeResolveWork(value.size());
+        return value;
+    });
 }
 
 QString TLabelPrint::GetExpValue(const QString &ExpName, bool IsGS1)
@@ -362,14 +407,17 @@ QString TLabelPrint::GetExpValue(const QString &ExpName, bool IsGS1)
 
 void TLabelPrint::GetSonExps(const QString &sTxt, QStringList &listExp) const
 {
-    QString s = sTxt;
-    qsizetype open = 0, close = 0;
-    while (InnermostExp(s, open, close)) {
-        const QString name = s.mid(open + 3, close - open - 3);
-        if (!name.trimmed().isEmpty())
-            AddOnce(listExp, name);
-        s.remove(open, close + 3 - open);
-    }
+    // the list compares without regard to case
+    QSet<QString> listed;
+    for (const QString &name : listExp)
+        listed.insert(name.toCaseFolded());
+    ResolveInnermost(sTxt, std::numeric_limits<qsizetype>::max(), [&](const QString &name) {
+        if (!name.trimmed().isEmpty() && !listed.contains(name.toCaseFolded())) {
+            listed.insert(name.toCaseFolded());
+            listExp << name;
+        }
+        return QString();
+    });
 }
 
 void TLabelPrint::GetSonExpsFromExp(const QString &sExp, QStringList &listExp) const
