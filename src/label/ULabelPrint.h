@@ -9,6 +9,7 @@
 class QImage;
 class QPainter;
 #include <QDateTime>
+#include <QHash>
 #include <QVariant>
 #include <QStringList>
 #include <functional>
@@ -534,8 +535,10 @@ private:
     // share for every template; beyond it the resolution fails with
     // sMsgContentTooComplex instead of running for minutes or exhausting
     // memory.
-    static constexpr int64_t kMaxResolveWork = int64_t(1) << 26;
+    // UpdateTextValue is one resolution for all the values it makes.
+    static constexpr int64_t kMaxResolveWork = int64_t(1) << 24;
     static constexpr int64_t kResolveCallWork = 512;
+    static constexpr int64_t kExpEvaluationWork = 4096;
     struct TResolveScope {
         TLabelPrint &Doc;
         explicit TResolveScope(TLabelPrint &doc);
@@ -544,9 +547,51 @@ private:
         TResolveScope &operator=(const TResolveScope &) = delete;
     };
     void ChargeResolveWork(int64_t units);
-    std::function<void(qsizetype)> Charger();
+    struct TCharge {
+        TLabelPrint *Doc;
+        void operator()(qsizetype units) const;
+    };
+    TCharge Charger() { return {this}; }
     int FResolveDepth = 0;
     int64_t FResolveWork = 0;
+
+    // While a resolution runs nothing renames a parameter, counter or
+    // expression, so lookups by name go through indexes made on first use
+    // (the first element of each name), and the value of an expression is
+    // kept once evaluated, unless its evaluation was cut short by a circular
+    // reference or the depth limit (its value then depends on where it was
+    // evaluated).
+    struct TNameIndex {
+        QHash<QString, int> Map;
+        bool Built = false;
+    };
+    template <class T> T *FindByName(const TOwnList<T> &list, TNameIndex &index, const QString &name) const
+    {
+        if (FResolveDepth == 0 || list.size() < 8) {
+            for (const auto &p : list)
+                if (p->Name == name)
+                    return p.get();
+            return nullptr;
+        }
+        if (!index.Built) {
+            index.Map.clear();
+            for (int i = int(list.size()) - 1; i >= 0; --i)
+                index.Map.insert(list[size_t(i)]->Name, i);
+            index.Built = true;
+        }
+        const auto it = index.Map.constFind(name);
+        return it == index.Map.constEnd() ? nullptr : list[size_t(*it)].get();
+    }
+    mutable TNameIndex FParaIndex, FSNIndex, FExpIndex;
+    // Each resolution has a number of its own; kept expression values (of
+    // items with and without the GS1 flag) of another number are stale.
+    struct TKeptValue {
+        uint64_t Resolution;
+        QString Value;
+    };
+    uint64_t FResolution = 0;
+    QHash<QString, TKeptValue> FExpValues[2];
+    uint64_t FExpCutShort = 0;
     // ==== end of placeholder values ====
 
 private:

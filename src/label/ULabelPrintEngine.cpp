@@ -100,6 +100,9 @@ QString TLabelPrint::RecordValue(const QString &text, const QString &owner)
 
 void TLabelPrint::UpdateTextValue()
 {
+    // one resolution: lookups and expression values are shared by all the
+    // values made here, and so is the bound on the work
+    const TResolveScope scope(*this);
     for (auto &e : FExpItems) {
         e->ParaA_Value = RecordValue(e->ParaA, e->Name);
         e->ParaB_Value = RecordValue(e->ParaB, e->Name);

@@ -105,7 +105,7 @@ QString TLabelPrint::GetSNCur(const QString &SNName) const
 
 QString TLabelPrint::GetSNValue(const QString &SNName) const
 {
-    const TLabelSN *sn = FindNamed(FSNs, SNName);
+    const TLabelSN *sn = FindByName(FSNs, FSNIndex, SNName);
     return sn ? sn->Prefix + FilledValue(*sn) + sn->Suffix : QString();
 }
 
@@ -328,6 +328,18 @@ template <class ValueOf> QString ResolveInnermost(const QString &sTxt, qsizetype
             input.pop_back();
             continue;
         }
+        // an opening or a closing is complete only with the character after
+        // its "#": what comes before the next "#" is taken as a whole
+        if (out.isEmpty() || out.back() != u'#') {
+            qsizetype hash = in.text.indexOf(u'#', in.pos);
+            if (hash < 0)
+                hash = in.text.size();
+            if (hash > in.pos) {
+                out.append(QStringView(in.text).mid(in.pos, hash - in.pos));
+                in.pos = hash;
+                continue;
+            }
+        }
         out.append(in.text.at(in.pos++));
         const qsizetype n = out.size();
         if (n < 3 || out.at(n - 2) != u'#')
@@ -384,15 +396,27 @@ QString TLabelPrint::ReplaceExpChar(const QString &sTxt, bool IsGS1)
 
 QString TLabelPrint::GetExpValue(const QString &ExpName, bool IsGS1)
 {
-    TLabelExp *exp = FindNamed(FExpItems, ExpName);
+    TLabelExp *exp = FindByName(FExpItems, FExpIndex, ExpName);
     if (!exp)
         return QString();
     // an expression that comes back into its own evaluation, directly or
     // through others or through values, resolves empty, as does one nested
     // too deep
     if (FExpInProgress.size() >= kMaxExpDepth
-        || std::find(FExpInProgress.begin(), FExpInProgress.end(), exp) != FExpInProgress.end())
+        || std::find(FExpInProgress.begin(), FExpInProgress.end(), exp) != FExpInProgress.end()) {
+        ++FExpCutShort;
         return QString();
+    }
+    const bool resolving = FResolveDepth > 0;
+    // kept values of this resolution (of an earlier one they are stale)
+    QHash<QString, TKeptValue> &kept = FExpValues[IsGS1 ? 1 : 0];
+    if (resolving) {
+        const auto known = kept.constFind(ExpName);
+        if (known != kept.constEnd() && known->Resolution == FResolution)
+            return known->Value;
+        ChargeResolveWork(kExpEvaluationWork);
+    }
+    const uint64_t cutShort = FExpCutShort;
     FExpInProgress.push_back(exp);
     struct Pop {
         std::vector<const TLabelExp *> &stack;
@@ -402,6 +426,8 @@ QString TLabelPrint::GetExpValue(const QString &ExpName, bool IsGS1)
     exp->ParaB_Value = GetTextValue(exp->ParaB, IsGS1);
     exp->ParaC_Value = GetTextValue(exp->ParaC, IsGS1);
     exp->DoAction();
+    if (resolving && FExpCutShort == cutShort)
+        kept.insert(ExpName, {FResolution, exp->Value});
     return exp->Value;
 }
 

@@ -155,9 +155,8 @@ public:
     {
     }
 
-    QString Run(const QString &sTxt)
+    QString Run(const QString &sTxt, const QStringList &inners)
     {
-        const QStringList inners = InnerTexts(sTxt, FOpen[2]);
         FText = sTxt;
         qsizetype next = 0;
         while (next < inners.size()) {
@@ -394,11 +393,33 @@ private:
     std::unordered_map<qsizetype, qsizetype> FSkipLeft, FSkipRight;
 };
 
-QString ReplaceKind(const QString &sTxt, QChar mark, TKindReplacer::ValueOf valueOf, TKindReplacer::Charge charge)
+// A text of this few placeholders of a kind is replaced as literally as it
+// reads, placeholder by placeholder over the whole text: a bounded number of
+// passes, and quicker than indexing for the short texts of labels.
+constexpr qsizetype kLiteralUpTo = 8;
+
+template <class ValueOf, class Charge>
+QString ReplaceKind(const QString &sTxt, QChar mark, ValueOf valueOf, Charge charge)
 {
-    if (!HasPlaceholder(sTxt, mark))
+    const QStringList inners = InnerTexts(sTxt, mark);
+    if (inners.isEmpty())
         return sTxt;
-    return TKindReplacer(mark, std::move(valueOf), std::move(charge)).Run(sTxt);
+    if (inners.size() > kLiteralUpTo)
+        return TKindReplacer(mark, valueOf, charge).Run(sTxt, inners);
+    QString s = sTxt;
+    const QChar open[3] = {u'[', u'#', mark}, close[3] = {CloseMark(mark), u'#', u']'};
+    for (const QString &inner : inners) {
+        const QString value = valueOf(inner);
+        QString whole;
+        whole.reserve(inner.size() + 6);
+        whole.append(open, 3).append(inner).append(close, 3);
+        // the work is counted before the text is made: a value longer than
+        // its placeholder grows the text by it at every occurrence
+        const qsizetype n = value.size() > whole.size() ? s.count(whole) : 0;
+        charge(s.size() + n * value.size());
+        s.replace(whole, value);
+    }
+    return s;
 }
 
 // A number of a part form: decimal digits with an optional sign, within 32
@@ -478,8 +499,11 @@ bool TLabelPrint::IsUseAiChar(const QString &sTxt) const { return HasPlaceholder
 
 TLabelPrint::TResolveScope::TResolveScope(TLabelPrint &doc) : Doc(doc)
 {
-    if (Doc.FResolveDepth++ == 0)
+    if (Doc.FResolveDepth++ == 0) {
         Doc.FResolveWork = 0;
+        Doc.FParaIndex.Built = Doc.FSNIndex.Built = Doc.FExpIndex.Built = false;
+        ++Doc.FResolution;
+    }
 }
 
 TLabelPrint::TResolveScope::~TResolveScope() { --Doc.FResolveDepth; }
@@ -491,10 +515,7 @@ void TLabelPrint::ChargeResolveWork(int64_t units)
         throw Exception(CommonMsg(&TGLang::sMsgContentTooComplex));
 }
 
-std::function<void(qsizetype)> TLabelPrint::Charger()
-{
-    return [this](qsizetype units) { ChargeResolveWork(units); };
-}
+void TLabelPrint::TCharge::operator()(qsizetype units) const { Doc->ChargeResolveWork(units); }
 
 QString TLabelPrint::GetTextValue(const QString &text, bool isGS1)
 {
@@ -601,10 +622,8 @@ QString TLabelPrint::ReplaceAiChar(const QString &sTxt)
 
 QString TLabelPrint::GetParaValue(const QString &ParaName) const
 {
-    for (const auto &p : FParas)
-        if (p->Name == ParaName)
-            return p->Value;
-    return QString();
+    const TLabelPara *p = FindByName(FParas, FParaIndex, ParaName);
+    return p ? p->Value : QString();
 }
 
 QString TLabelPrint::GetFieldValue(const QString &FieldName)
