@@ -247,7 +247,8 @@ TFloatRect TLabelItem::ItemRect() const
 
 // ---- geometry routines -------------------------------------------------------
 
-int AddQuarterTurns(int a, int b) { return (((a + b) % 4) + 4) % 4; }
+// Computed wide: an angle read from a file may be any int.
+int AddQuarterTurns(int a, int b) { return int(((int64_t(a) + b) % 4 + 4) % 4); }
 
 void RotateRectInLabel(TIntRect &r, int64_t W, int64_t H, int rot)
 {

@@ -144,7 +144,9 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t *data, size_t size, size_t max
     if (size == 0 || pick(3) == 0)
         return LLVMFuzzerMutate(data, size, maxSize);
     QByteArray text(reinterpret_cast<const char *>(data), qsizetype(size));
-    switch (pick(4)) {
+    // numbers most often; the large changes (slow to run) less
+    const size_t kind = pick(10);
+    switch (kind < 5 ? 0 : kind < 7 ? 1 : kind < 9 ? 2 : 3) {
     case 0: {
         // a number at the ends of its range
         std::vector<std::pair<qsizetype, qsizetype>> numbers;
@@ -184,7 +186,7 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t *data, size_t size, size_t max
     case 2: {
         // a placeholder many times over, side by side or nested
         const QByteArray ph = kPlaceholders[pick(std::size(kPlaceholders))];
-        const int n = int(1 + pick(4000));
+        const int n = int(1 + pick(2000));
         QByteArray many;
         if (pick(2)) {
             many = ph.repeated(n);

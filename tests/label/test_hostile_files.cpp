@@ -354,28 +354,42 @@ TEST_F(HostileFile, LargeInvertedLabelsPrintInBandsAndARasterTooLargeFailsThePri
 
 TEST_F(HostileFile, ExtremeNumbersAreComputedWideOrClamped)
 {
-    // RecNo -2^31 and row and column counts at the ends of int with automatic
-    // label sizes; a text 2^31 Length units high upside down in italics; a
-    // Code 128 text of 20,000 characters; lengths beyond a kilometre
-    QByteArray code128(20000, 'A');
-    const QByteArray file =
-        Label("<Global><RowCount>2147483647</RowCount><ColumnCount>-2147483648</ColumnCount>"
-              "<AutoWidth>1</AutoWidth><AutoHeight>1</AutoHeight><RowMargin>999999999</RowMargin>"
-              "<ColumnMargin>-999999999</ColumnMargin><Width>60</Width><Height>40</Height></Global>"
-              "<Items><TLabelText><Name>T</Name><Left>900000000000</Left><Width>999999999999</Width>"
-              "<Height>5</Height><Text>x</Text><FontHeight>-214748.3648</FontHeight><Italic>1</Italic>"
-              "</TLabelText>"
-              "<TLabelBar1D><Name>B</Name><Width>50</Width><Height>10</Height><BarcodeType>"
-              + QByteArray::number(int(TbcBarcodeType::bcCode128)) + "</BarcodeType><Text>" + code128
-              + "</Text></TLabelBar1D></Items>"
-                "<Table1><RecNo>-2147483648</RecNo><Data></Data></Table1>");
-    TLabelPrint doc;
-    const TOutcome out = Run(file, doc);
+    // row and column counts at the ends of int with automatic label sizes
+    // and lengths beyond a kilometre: the sheet follows without wrapping
+    // around, and a print of it is refused
+    TLabelPrint sheet;
+    TOutcome out = Run(Label("<Global><RowCount>2147483647</RowCount><ColumnCount>-2147483648</ColumnCount>"
+                             "<AutoWidth>1</AutoWidth><AutoHeight>1</AutoHeight><RowMargin>999999999</RowMargin>"
+                             "<ColumnMargin>-999999999</ColumnMargin></Global>"
+                             "<Items><TLabelText><Name>T</Name><Left>900000000000</Left><Width>999999999999</Width>"
+                             "<Height>5</Height><Text>x</Text></TLabelText></Items>"),
+                       sheet);
     ASSERT_EQ(out.LoadError, "");
-    EXPECT_EQ(doc.Items().at(0)->Left(), kMaxLength);
-    // the sheet follows the items and its counts without wrapping around
-    EXPECT_GT(doc.PaperHeight(), 0);
-    EXPECT_LT(doc.PaperWidth(), 0);
+    EXPECT_EQ(sheet.Items().at(0)->Left(), kMaxLength);
+    EXPECT_GT(sheet.PaperHeight(), 0);
+    EXPECT_LT(sheet.PaperWidth(), 0);
+    EXPECT_EQ(out.PrintError, CommonMsg(&TGLang::sMsgLabelTooLarge));
+
+    // on a label turned a quarter: RecNo -2^31; a text 2^31 Length units
+    // high in italics; a Code 128 text of 20,000 characters; barcode
+    // rotations at the ends of int
+    const QByteArray code128(20000, 'A');
+    TLabelPrint doc;
+    out = Run(Label("<Global><RotateAngle>1</RotateAngle><RowCount>2</RowCount></Global><Items>"
+                    "<TLabelText><Name>T</Name><Width>20</Width><Height>5</Height><Text>x</Text>"
+                    "<FontHeight>-214748.3648</FontHeight><Italic>1</Italic></TLabelText>"
+                    "<TLabelBar1D><Name>B</Name><Width>50</Width><Height>10</Height><BarcodeType>"
+                    + QByteArray::number(int(TbcBarcodeType::bcCode128)) + "</BarcodeType><Text>" + code128
+                    + "</Text></TLabelBar1D>"
+                      "<TLabelBar1D><Name>R</Name><Width>50</Width><Height>10</Height><Text>12345678</Text>"
+                      "<Rotation>-2147483648</Rotation></TLabelBar1D>"
+                      "<TLabelBar2D><Name>Q</Name><Width>10</Width><Height>10</Height><BarcodeType>2</BarcodeType>"
+                      "<Rotation>2147483647</Rotation><Text>q</Text></TLabelBar2D></Items>"
+                      "<Table1><RecNo>-2147483648</RecNo><Data></Data></Table1>"),
+              doc);
+    ASSERT_EQ(out.LoadError, "");
+    EXPECT_EQ(out.PrintError, "");
+    EXPECT_NE(out.Pdf, "");
 
     // the text engine itself with a height of -2^31 dots in italics
     TShowTextFont font;
