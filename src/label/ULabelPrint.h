@@ -270,6 +270,9 @@ public:
     static constexpr Length kMaxPrintLength = 5000 * kLengthPerMm;
     // Raises sMsgLabelTooLarge for a paper or label beyond kMaxPrintLength.
     void CheckPrintableSize() const;
+    // Pictures made to invert what is drawn on a surface that cannot invert
+    // (PDF, printers) are made in bands of at most this many dots (64 MB).
+    static constexpr int64_t kRasterBandPixels = int64_t(1) << 24;
     void PrintLabelRectangle(QPainter *Canvas, Length xOff, Length yOff, int Angle, double dx, double dy);
     // The rows printing walks: the data window's grid (its filter and order);
     // the data table itself until the data window sets it.

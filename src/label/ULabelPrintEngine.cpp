@@ -52,9 +52,8 @@ int64_t CeilDiv(int64_t a, int64_t b) { return b <= 0 ? 0 : (a + b - 1) / b; }
 int TenthsOfMm(Length v) { return ClampInt(RoundHalfEven(LengthToMm(v) * 10.0)); }
 
 // An inverting label is drawn into a picture of at most this many dots, in
-// bands of at most kMaxRasterBandPixels (64 MB each).
+// bands of at most TLabelPrint::kRasterBandPixels.
 constexpr int64_t kMaxRasterPixels = int64_t(1) << 30;
-constexpr int64_t kMaxRasterBandPixels = int64_t(1) << 24;
 // A preview larger than this many dots is made at a lower resolution.
 constexpr int64_t kMaxPreviewPixels = int64_t(1) << 26;
 
@@ -310,7 +309,7 @@ void PrintItems(TLabelPrint &doc, QPainter *canvas, Length x, Length y, double d
 // Prints one label. A label holding an inverting item is drawn into a picture
 // at the target's dots, inverted there and placed, since PDF and printer
 // output cannot invert. The picture is made in bands of at most
-// kMaxRasterBandPixels, so a label of any size takes bounded memory; one of
+// kRasterBandPixels, so a label of any size takes bounded memory; one of
 // more than kMaxRasterPixels dots is refused, and a band that cannot be made
 // fails the print.
 void PrintOneLabel(TLabelPrint &doc, QPainter *canvas, Length x, Length y, double dx, double dy, bool raster)
@@ -324,7 +323,7 @@ void PrintOneLabel(TLabelPrint &doc, QPainter *canvas, Length x, Length y, doubl
     const QRect r = LabelDeviceRect(doc, x, y, doc.RotateAngle(), dx, dy);
     if (int64_t(r.width()) * r.height() > kMaxRasterPixels)
         throw Exception(CommonMsg(&TGLang::sMsgLabelTooLarge));
-    const int64_t bandRows = std::max<int64_t>(1, kMaxRasterBandPixels / r.width());
+    const int64_t bandRows = std::max<int64_t>(1, TLabelPrint::kRasterBandPixels / r.width());
     for (int64_t top = r.top(); top <= r.bottom(); top += bandRows) {
         const int rows = int(std::min<int64_t>(bandRows, int64_t(r.bottom()) + 1 - top));
         QImage band(r.width(), rows, QImage::Format_RGB32);

@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <cfloat>
 #include <climits>
@@ -462,4 +463,34 @@ TEST_F(HostileFile, AnItemFailingToDrawLeavesThePainterAsItWas)
     EXPECT_THROW(doc.Print(1, 1, false, 0, QDateTime(QDate(2026, 6, 1), QTime(9, 0)), false), Exception);
     EXPECT_EQ(Printer().LastPdfFile(), lastPdf);
     EXPECT_FALSE(Printer().Printing());
+}
+
+TEST_F(HostileFile, InvertedTextOnASurfaceThatCannotInvertIsDrawnInBands)
+{
+    // a PDF page cannot invert: the inverted box of 600 x 600 mm is made at
+    // 300 dots per inch in bands of bounded size, every band of it black
+    TLabelPrint doc;
+    testkit::SetSheet(doc, 600, 600, 1, 1);
+    auto *text = static_cast<TLabelText *>(doc.AddItem(std::make_unique<TLabelText>(&doc)));
+    text->OffsetTo(0, 0);
+    text->SetWidth(600 * mm);
+    text->SetHeight(600 * mm);
+    text->SetText("x");
+    text->SetIsConvert(true);
+    const QString file = FPdfDir.filePath("inverted.pdf");
+    const long before = PeakKb();
+    {
+        QPdfWriter pdf(file);
+        pdf.setResolution(300);
+        pdf.setPageSize(QPageSize(QSizeF(604, 604), QPageSize::Millimeter));
+        pdf.setPageMargins(QMarginsF());
+        QPainter p(&pdf);
+        text->PrintSelf(&p, 0, 0, 300 / 25.4, 300 / 25.4);
+    }
+    EXPECT_LT(PeakKb() - before, kMaxGrowthKb);
+    QPdfDocument pdf;
+    ASSERT_EQ(pdf.load(file), QPdfDocument::Error::None);
+    const QImage page = pdf.render(0, QSize(151, 151));
+    for (const double at : {0.05, 0.5, 0.95})
+        EXPECT_LT(qGray(page.pixel(int(150 * at), int(150 * at))), 128) << at;
 }
