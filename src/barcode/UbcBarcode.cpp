@@ -278,8 +278,7 @@ QByteArray TbcBarcode::WithCheckDigit(const char *p, qsizetype n) const
     // Weights 3, 1, 3, ... from the rightmost digit.
     int sum = 0;
     for (qsizetype i = 0; i < n; ++i)
-        sum += (p[n - 1 - i] - '0') * (i % 2 == 0 ? 3 : 1);
-    sum %= 10;
+        sum = (sum + (p[n - 1 - i] - '0') * (i % 2 == 0 ? 3 : 1)) % 10;
     if (sum < 0)
         sum += 10;
     QByteArray out(n + 1, Qt::Uninitialized);

@@ -195,11 +195,13 @@ void TbcBarcode::Code_128()
         w.insert(std::min<size_t>(3, w.size()), "&1;");
 
     std::string &out = FPattern;
-    // Check: the start value plus every further value times its position.
-    int sum = 0, position = 1;
+    // Check: the start value plus every further value times its position,
+    // modulo 103 (kept reduced as it goes: a long text would overflow it).
+    int sum = 0;
+    int64_t position = 1;
     auto put = [&](int value) {
         bcinternal::AppendWidths(out, kCode128Widths[value]);
-        sum += value * position++;
+        sum = int((sum + value * (position++ % 103)) % 103);
     };
 
     Set set = Set::None;

@@ -225,7 +225,7 @@ void TbcBarcode::Code39Of(std::string_view text)
             continue;
         AppendFlags(out, kCode39[row].Wide);
         out += '0';
-        sum += kCode39[row].Value;
+        sum = (sum + kCode39[row].Value) % 43;
     }
     if (FCheckSum) {
         const int value = sum % 43;
@@ -269,8 +269,9 @@ void TbcBarcode::Code93Of(std::string_view text, bool shifts)
         if (v < 0 || (!shifts && v >= kCode93Data))
             throw Exception(QStringLiteral("%1:Code93 bad Data <%2>")
                                 .arg(QLatin1String(kClassName), bcinternal::MessageText(FText)));
-        c += v * int(i % 20 + 1);
-        k += v * int((i + 1) % 15 + 1);
+        // kept reduced: a long text would overflow the sums
+        c = (c + v * int(i % 20 + 1)) % 47;
+        k = (k + v * int((i + 1) % 15 + 1)) % 47;
     }
     c %= 47;
     k = (k + c) % 47;

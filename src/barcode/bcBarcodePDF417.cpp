@@ -576,10 +576,7 @@ void TbcBarcodePDF417::Encode()
         const int E = 2 << level;
         int T = 0;
         if (FColumns == 0 || FRows == 0) {
-            if (!(FAspectRatio >= 0.001))
-                FAspectRatio = 0.001;
-            else if (FAspectRatio > 1000)
-                FAspectRatio = 1000;
+            FAspectRatio = SaneAspectRatio(FAspectRatio);
             const double ratio = FAspectRatio;
             const double y = FPixelWidth > 0 && FPixelHeight > 0 ? double(FPixelHeight) / FPixelWidth : 3.0;
             const double b = 73 * ratio - 4;

@@ -76,6 +76,9 @@ public:
     void Assign(const TbcBarcode2DBase &Source) override;
 
     double GetAspectRatio() const { return FAspectRatio; }
+    // The aspect ratio the symbol is laid out with: 0.001 to 1000, the
+    // lower end for what is no number.
+    static double SaneAspectRatio(double v) { return !(v >= 0.001) ? 0.001 : (v > 1000 ? 1000 : v); }
     void SetAspectRatio(double Value);
     int GetColumns() const { return FColumns; }
     void SetColumns(int Value);

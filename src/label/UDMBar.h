@@ -12,6 +12,8 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <climits>
 #include <functional>
 
 // Settings the data module takes from the program settings.
@@ -103,7 +105,7 @@ public:
     bool Eof() const override { return FTable.Eof(); }
     void First() override { FTable.First(); }
     void Next() override { FTable.Next(); }
-    void MoveTo(int row) override { FTable.SetRecNo(row + 1); }
+    void MoveTo(int row) override { FTable.SetRecNo(std::min(row, INT_MAX - 1) + 1); }
     TDataValue Value(int field) const override;
     TDataValue ValueAt(int row, int field) const override;
     void SetCurrentValues(const QList<std::pair<QString, TDataValue>> &values) override;

@@ -96,8 +96,9 @@ public:
     bool LocateText(const QString &fieldName, const QString &text);
 
     int RecNo() const { return Current() + 1; }
-    // The one-based row number; out of range it is clamped.
-    void SetRecNo(int recNo) { MoveTo(recNo - 1); }
+    // The one-based row number; out of range it is clamped (the first row
+    // for 0 and below, without stepping under the int range).
+    void SetRecNo(int recNo) { MoveTo(recNo > 0 ? recNo - 1 : -1); }
 
     // Called whenever the current row changes or its contents are replaced.
     void SetAfterScroll(std::function<void()> handler) { FAfterScroll = std::move(handler); }

@@ -72,6 +72,9 @@ public:
     QString sMsgFindAndPrintOK;
     QString sMsgNoDataSavePolicy;
     QString sMsgLabelFileDamaged;
+    QString sMsgContentTooComplex;
+    QString sMsgLabelTooLarge;
+    QString sMsgPrintOutOfMemory;
 
 private:
     void InstallQtTranslations();
@@ -80,3 +83,7 @@ private:
 };
 
 inline TGLang *GLang() { return TGLang::Instance(); }
+
+// A common message in the interface language; its built-in text while no
+// TGLang exists.
+QString CommonMsg(QString TGLang::*field);

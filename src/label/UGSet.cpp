@@ -184,6 +184,7 @@ void TGSET::ReadSetting()
     DataFormTop = vecGetSonInt(root, "DataFormTop", 0, 0);
     DataFormWidth = vecGetSonInt(root, "DataFormWidth", 0, 0);
     DataFormHeight = vecGetSonInt(root, "DataFormHeight", 0, 0);
+    SqlPassword = vecGetSonValue(root, "SqlPassword", QString::fromUtf16(kDefaultSqlPassword));
 
     if (FirstRun == 1) {
         Language = FirstRunLanguage(plat::UserLocale());
@@ -229,6 +230,7 @@ void TGSET::WriteSetting()
     pugi::xml_node ports = root.append_child("ComPorts");
     for (const TComPortItem &item : ComPorts)
         item.Save2Node(ports.append_child("TComPortItem"));
+    vecSetSonValue(root, "SqlPassword", SqlPassword);
     WriteSettingsDocument(doc, _sFileName);
 }
 

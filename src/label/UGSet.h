@@ -36,6 +36,10 @@ extern const QString kMsgSerialOpenFailed;    // "打开串口失败"
 extern const QString kMsgDataChangedByOthers; // "数据保存失败，其它用户已经更改了数据! 请刷新后再试！"
 extern const QString kMsgRecordInUse;         // "该记录已被使用，无法删除！"
 
+// The password of the SQL data source of a new label ("SqlPassword" of
+// "Setting.ini" when that file does not say otherwise).
+inline constexpr char16_t kDefaultSqlPassword[] = u"pw";
+
 // Reads a settings file: the root element named rootName of the file, or of
 // a new empty document when the file is missing, empty or holds something
 // else. A file that is not empty yet unusable (not well-formed, another root)
@@ -142,6 +146,9 @@ public:
     // the first entry of that name with a device, blanks trimmed; empty when
     // the name is not pinned.
     QString ComPortPin(const QString &name) const;
+    // The password the SQL data source of a new label starts with, and the
+    // one a label file without a "Password" element reads.
+    QString SqlPassword = QString::fromUtf16(kDefaultSqlPassword);
 
 private:
     std::recursive_mutex FPrintServerLock;

@@ -256,7 +256,7 @@ Length StrToLength(const QString &s, bool *ok)
         return 0;
     if (ok)
         *ok = true;
-    return RoundHalfEven(double(scaled));
+    return std::clamp<Length>(RoundHalfEven(double(scaled)), -kMaxLength, kMaxLength);
 }
 
 int64_t StrToInt64(const QString &s, bool *ok)
@@ -311,6 +311,28 @@ QString FloatToStr(double v)
     }
     s.replace('.', plat::DecimalSeparator());
     return s;
+}
+
+QString FloatToStrExact(double v)
+{
+    const QString s = FloatToStr(v);
+    bool ok = false;
+    if (!std::isfinite(v) || StrToFloatDef(s, 0, &ok) == v)
+        return s;
+    QString t = QString::number(v, 'g', 17);
+    const qsizetype e = t.indexOf('e');
+    if (e >= 0) {
+        // "1.2345678901234567e+300" -> "1.2345678901234567E300"
+        QString exp = t.mid(e + 1);
+        const bool neg = exp.startsWith('-');
+        if (exp.startsWith('-') || exp.startsWith('+'))
+            exp.remove(0, 1);
+        while (exp.size() > 1 && exp.startsWith('0'))
+            exp.remove(0, 1);
+        t = t.left(e) + QStringLiteral("E") + (neg ? QStringLiteral("-") : QString()) + exp;
+    }
+    t.replace('.', plat::DecimalSeparator());
+    return t;
 }
 
 double StrToFloatDef(const QString &s, double def, bool *ok)
@@ -604,13 +626,25 @@ pugi::xml_node vecFindNode(const pugi::xml_node &node, const char *name)
 
 pugi::xml_node vecFindNodeDeep(const pugi::xml_node &node, const char *name)
 {
-    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element)
-            continue;
-        if (XmlNameIs(c, name))
-            return c;
-        if (pugi::xml_node d = vecFindNodeDeep(c, name))
-            return d;
+    // Depth-first in document order without recursion: a file from outside
+    // may nest elements as deep as it likes.
+    pugi::xml_node c = node.first_child();
+    while (c) {
+        if (c.type() == pugi::node_element) {
+            if (XmlNameIs(c, name))
+                return c;
+            if (c.first_child()) {
+                c = c.first_child();
+                continue;
+            }
+        }
+        // the next node in document order that still lies below node
+        while (!c.next_sibling()) {
+            c = c.parent();
+            if (!c || c == node)
+                return {};
+        }
+        c = c.next_sibling();
     }
     return {};
 }

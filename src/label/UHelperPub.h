@@ -55,13 +55,15 @@ QStringList ReadTextFileLines(const QString &fileName);
 // "60", "12.5", "0.0001", "-3.25" (the user's decimal separator).
 QString LengthToStr(Length v);
 // Reads a Length; ok (when given) is false and the result 0 for text that is
-// no number.
+// no number. A number beyond a kilometre either way reads as kMaxLength.
 Length StrToLength(const QString &s, bool *ok = nullptr);
 // Decimal integer text; ok false for anything else (blanks included).
 int64_t StrToInt64(const QString &s, bool *ok = nullptr);
 int StrToIntDef(const QString &s, int def);
 // Shortest general decimal text (15 significant digits) and back.
 QString FloatToStr(double v);
+// The same text when it reads back as v, else the 17 significant digits that do.
+QString FloatToStrExact(double v);
 double StrToFloatDef(const QString &s, double def, bool *ok = nullptr);
 // A date-time as a day count since 1899-12-30 with its fraction, and back.
 double DateTimeToDays(const QDateTime &dt);

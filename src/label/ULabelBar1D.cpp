@@ -3,6 +3,7 @@
 #include "label/UHelperPub.h"
 #include "label/ULabelPrint.h"
 #include "platform/PlatformCodePage.h"
+#include "platform/PlatformPainter.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -337,10 +338,9 @@ void TLabelBar1D::DrawSelf(QPainter *Canvas, Length xOff, Length yOff, double, b
             DrawBars(Canvas, rect, FRotation);
             BarWidth = ObjBarcode->Width();
         } else if (FitsInt(rect)) {
-            Canvas->save();
+            const plat::TPainterState state(Canvas);
             Canvas->setClipRect(ToQRect(rect), Qt::IntersectClip);
             Canvas->drawText(ToQRect(rect), Qt::AlignCenter | Qt::TextSingleLine, kContentError + FTextValue);
-            Canvas->restore();
         }
     } catch (...) {
         // An engine failure leaves the bar area empty.
@@ -434,7 +434,7 @@ void TLabelBar1D::Print_text_com(QPainter *Canvas, Length xOff, Length yOff, dou
         return;
 
     const QList<TDigitBand> bands = DigitBands(FBarcodeType, textReal, strip, c, d);
-    Canvas->save();
+    const plat::TPainterState state(Canvas);
     Canvas->setBrush(Qt::white);
     if (bands.isEmpty()) {
         Canvas->fillRect(ToQRect(strip), Qt::white);
@@ -445,7 +445,6 @@ void TLabelBar1D::Print_text_com(QPainter *Canvas, Length xOff, Length yOff, dou
             ShowTextDraw(Canvas, QStringList{b.Digits}, b.Band, 2, FHAlign, f, d);
         }
     }
-    Canvas->restore();
 }
 
 void TLabelBar1D::PrintSelf(QPainter *Canvas, Length xOff, Length yOff, double dx, double dy)

@@ -85,6 +85,8 @@ TLabelBar2D::TLabelBar2D(TLabelPrint *_Owner)
 
 TLabelBar2D::~TLabelBar2D() = default;
 
+void TLabelBar2D::SetPDFAspectRatio(double v) { FPDFAspectRatio = TbcBarcodePDF417::SaneAspectRatio(v); }
+
 // ---- the view -----------------------------------------------------------------------
 
 void TLabelBar2D::SetBarProp()
@@ -430,7 +432,7 @@ void TLabelBar2D::Save2Node(pugi::xml_node node) const
     vecSetSonInt(node, "DMPixelSize", FDMPixelSize);
     vecSetSonInt(node, "DMSymbolSize", FDMSymbolSize);
     vecSetSonInt(node, "DMEncoding", FDMEncoding);
-    vecSetSonValue(node, "PDFAspectRatio", FloatToStr(FPDFAspectRatio));
+    vecSetSonValue(node, "PDFAspectRatio", FloatToStrExact(FPDFAspectRatio));
     vecSetSonInt(node, "PDFColumns", FPDFColumns);
     vecSetSonInt(node, "PDFRows", FPDFRows);
     vecSetSonInt(node, "PDFErrorCorrection", FPDFErrorCorrection);
@@ -454,7 +456,7 @@ void TLabelBar2D::Load4Node(const pugi::xml_node &node)
     FDMPixelSize = vecGetSonInt(node, "DMPixelSize", 4, 4);
     FDMSymbolSize = vecGetSonInt(node, "DMSymbolSize", 0, 0);
     FDMEncoding = vecGetSonInt(node, "DMEncoding", 0, 0);
-    FPDFAspectRatio = StrToFloatDef(vecGetSonValue(node, "PDFAspectRatio", QString()), 0.5);
+    SetPDFAspectRatio(StrToFloatDef(vecGetSonValue(node, "PDFAspectRatio", QString()), 0.5));
     FPDFColumns = vecGetSonInt(node, "PDFColumns", 0, 0);
     FPDFRows = vecGetSonInt(node, "PDFRows", 0, 0);
     FPDFErrorCorrection = vecGetSonInt(node, "PDFErrorCorrection", 0, 0);

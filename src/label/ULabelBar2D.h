@@ -86,7 +86,8 @@ public:
     int PDFColumns() const { return FPDFColumns; }
     void SetPDFColumns(int v) { FPDFColumns = v; }
     double PDFAspectRatio() const { return FPDFAspectRatio; }
-    void SetPDFAspectRatio(double v) { FPDFAspectRatio = v; }
+    // Held within what the PDF417 engine takes (0.001 to 1000).
+    void SetPDFAspectRatio(double v);
     int PDFPixelHeight() const { return FPDFPixelHeight; }
     void SetPDFPixelHeight(int v) { FPDFPixelHeight = v; }
     int PDFCodePage() const { return FPDFCodePage; }

@@ -3,6 +3,7 @@
 #include "label/UHelperPub.h"
 #include "platform/PlatformErrors.h"
 #include "platform/PlatformLocale.h"
+#include "platform/PlatformPainter.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -201,7 +202,7 @@ void TLabelGrid::DrawLines(QPainter *Canvas, Length xOff, Length yOff, double k,
             line(at(pos).first, at(pos).second, wBorder);
     };
 
-    Canvas->save();
+    const plat::TPainterState state(Canvas);
     Canvas->setRenderHint(QPainter::Antialiasing, false);
     const int64_t x0 = EdgeDots(FLeft, xOff, k), x1 = EdgeDots(FRight, xOff, k);
     const int64_t y0 = EdgeDots(FTop, yOff, k), y1 = EdgeDots(FBottom, yOff, k);
@@ -209,7 +210,6 @@ void TLabelGrid::DrawLines(QPainter *Canvas, Length xOff, Length yOff, double k,
            [&](int64_t y) { return std::pair(TIntPoint{x0, y}, TIntPoint{x1, y}); });
     across(cols, x0, FHasLeftLine, FHasRightLine,
            [&](int64_t x) { return std::pair(TIntPoint{x, y0}, TIntPoint{x, y1}); });
-    Canvas->restore();
 }
 
 void TLabelGrid::DrawSelf(QPainter *Canvas, Length xOff, Length yOff, double, bool)

@@ -4,6 +4,7 @@
 #include "label/ULabelPrint.h"
 #include "label/ULog.h"
 #include "platform/PlatformErrors.h"
+#include "platform/PlatformPainter.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -246,7 +247,8 @@ TFloatRect TLabelItem::ItemRect() const
 
 // ---- geometry routines -------------------------------------------------------
 
-int AddQuarterTurns(int a, int b) { return (((a + b) % 4) + 4) % 4; }
+// Computed wide: an angle read from a file may be any int.
+int AddQuarterTurns(int a, int b) { return int(((int64_t(a) + b) % 4 + 4) % 4); }
 
 void RotateRectInLabel(TIntRect &r, int64_t W, int64_t H, int rot)
 {
@@ -365,7 +367,7 @@ TCornerMarks CornerMarkRects(const TIntRect &r, int s, int o)
 
 void DrawSelectionMarks(QPainter *Canvas, const TIntRect &r, int s, int o)
 {
-    Canvas->save();
+    const plat::TPainterState state(Canvas);
     Canvas->setRenderHint(QPainter::Antialiasing, false);
     const QColor mark(0, 51, 204);
     Canvas->setBrush(mark);
@@ -378,5 +380,4 @@ void DrawSelectionMarks(QPainter *Canvas, const TIntRect &r, int s, int o)
     Canvas->setBrush(Qt::NoBrush);
     Canvas->setPen(QPen(mark, 1, Qt::DotLine));
     Canvas->drawRect(box(r));
-    Canvas->restore();
 }

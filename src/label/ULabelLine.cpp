@@ -2,6 +2,7 @@
 
 #include "label/UHelperPub.h"
 #include "label/ULabelShapeUtil.h"
+#include "platform/PlatformPainter.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -225,10 +226,9 @@ void DrawLineStroke(QPainter *Canvas, QPointF p0, QPointF p1, int w, int penStyl
 
     const QPointF n(-u.y(), u.x());
     const QTransform toDevice(u.x(), u.y(), n.x(), n.y(), p0.x(), p0.y());
-    Canvas->save();
+    const plat::TPainterState state(Canvas);
     Canvas->setRenderHint(QPainter::Antialiasing, false);
     pieces.Fill(Canvas, toDevice);
-    Canvas->restore();
 }
 
 // ---- TLabelLine ----------------------------------------------------------------

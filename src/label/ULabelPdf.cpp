@@ -194,5 +194,9 @@ void TLabelPdf::Load4Node(const pugi::xml_node &node)
         FBts = bytes; // kept as they were, shown as nothing
     ContentChanged();
     ContentIsStored();
-    UpdateBits();
+    // a label being read makes every bitmap once all its items are there
+    // (each one's size depends on how many there are); pasted items make
+    // theirs when first drawn
+    if (!FOwner || !FOwner->IsLoading())
+        UpdateBits();
 }

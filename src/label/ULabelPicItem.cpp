@@ -8,14 +8,21 @@
 
 #include <QFileInfo>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
 namespace
 {
 
-// Bitmaps of more pixels than this are not made (the item draws nothing).
-constexpr int64_t kMaxBitmapPixels = int64_t(1) << 27;
+// The picture and PDF items of a label share this many dots for their
+// bitmaps of one kind (design or print), each taking at most
+// kMaxBitmapPixels; an item larger than its share gets its bitmap at a lower
+// resolution, stretched over its place when drawn. So a label from outside
+// cannot make bitmaps of gigabytes whatever sizes its items claim.
+constexpr int64_t kLabelBitmapPixels = int64_t(1) << 26;
+constexpr int64_t kMaxBitmapPixels = int64_t(1) << 25;
 
 const QString kMsgPicFileMissing = QStringLiteral("该图像文件不存在");
 
@@ -70,9 +77,15 @@ void TLabelPicItem::GenBits(double dx, int theAngle, TPicBits &theBits)
     Length cw = std::llabs(Width()), ch = std::llabs(Height());
     if (FAngle % 2 == 1)
         std::swap(cw, ch);
-    const int64_t w = LengthToDots(cw, dx), h = LengthToDots(ch, dx);
-    if (w <= 0 || h <= 0 || w > kMaxBitmapPixels / h)
+    int64_t w = LengthToDots(cw, dx), h = LengthToDots(ch, dx);
+    if (w <= 0 || h <= 0)
         return;
+    const int64_t cap = BitmapPixelCap();
+    if (double(w) * double(h) > double(cap)) {
+        const double k = std::sqrt(double(cap) / (double(w) * double(h)));
+        w = std::max<int64_t>(1, int64_t(double(w) * k));
+        h = std::clamp<int64_t>(int64_t(double(h) * k), 1, cap / w);
+    }
     QImage image(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return;
@@ -87,6 +100,23 @@ void TLabelPicItem::GenBits(double dx, int theAngle, TPicBits &theBits)
     if (WhiteIsTransparent())
         MakeWhiteTransparent(image);
     theBits.Image = std::move(image);
+}
+
+int64_t TLabelPicItem::BitmapPixelCap() const
+{
+    int64_t items = 1;
+    if (FOwner) {
+        items = 0;
+        bool self = false;
+        for (const auto &p : FOwner->Items())
+            if (dynamic_cast<const TLabelPicItem *>(p.get())) {
+                ++items;
+                self = self || p.get() == this;
+            }
+        if (!self)
+            ++items;
+    }
+    return std::min(kMaxBitmapPixels, std::max<int64_t>(1, kLabelBitmapPixels / items));
 }
 
 void TLabelPicItem::ClearBits(TPicBits &theBits)

@@ -47,6 +47,9 @@ public:
     void GenBits(double dx, int theAngle, TPicBits &theBits);
     // theBits shows nothing (white, transparent), its size unchanged.
     static void ClearBits(TPicBits &theBits);
+    // The most dots one bitmap of this item may have: its share of what the
+    // label's picture and PDF items may take together.
+    int64_t BitmapPixelCap() const;
     // A quarter turn clockwise (Rotate) or counter-clockwise (Rotate2): the
     // angle changes, width and height are exchanged and `bits` is made again.
     void Rotate();

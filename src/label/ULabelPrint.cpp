@@ -261,14 +261,24 @@ static TFloatRect BoundsOf(const TOwnList<TLabelItem> &items, bool selectedOnly)
 TFloatRect TLabelPrint::SelectedRect() const { return BoundsOf(FItems, true); }
 TFloatRect TLabelPrint::MaxItemRect() const { return BoundsOf(FItems, false); }
 
+Length TLabelPrint::LabelOriginX(int iColumn) const
+{
+    return SaturateLength((__int128(FWidth) + FColumnMargin) * iColumn + FLeft);
+}
+
+Length TLabelPrint::LabelOriginY(int iRow) const
+{
+    return SaturateLength((__int128(FHeight) + FRowMargin) * iRow + FTop);
+}
+
 void TLabelPrint::CacuLabelRect(TIntRect &LabelRect, int iRow, int iColumn, double dx, double dy) const
 {
-    const Length x0 = (FColumnMargin + FWidth) * iColumn + FLeft;
-    const Length y0 = (FRowMargin + FHeight) * iRow + FTop;
+    const Length x0 = LabelOriginX(iColumn);
+    const Length y0 = LabelOriginY(iRow);
     LabelRect.Left = RoundHalfEven(LengthToMm(x0) * dx);
     LabelRect.Top = RoundHalfEven(LengthToMm(y0) * dy);
-    LabelRect.Right = RoundHalfEven(LengthToMm(x0 + FWidth) * dx);
-    LabelRect.Bottom = RoundHalfEven(LengthToMm(y0 + FHeight) * dy);
+    LabelRect.Right = RoundHalfEven(LengthToMm(SaturateLength(__int128(x0) + FWidth)) * dx);
+    LabelRect.Bottom = RoundHalfEven(LengthToMm(SaturateLength(__int128(y0) + FHeight)) * dy);
 }
 
 void TLabelPrint::Offset(Length offsetX, Length offsetY)

@@ -9,6 +9,7 @@
 class QImage;
 class QPainter;
 #include <QDateTime>
+#include <QHash>
 #include <QVariant>
 #include <QStringList>
 #include <functional>
@@ -206,6 +207,10 @@ public:
     TFloatRect SelectedRect() const;
     TFloatRect MaxItemRect() const;
     void CacuLabelRect(TIntRect &LabelRect, int iRow, int iColumn, double dx, double dy) const;
+    // The corner of the label in a column and row of the page (held at the
+    // ends of the Length range for counts no paper holds).
+    Length LabelOriginX(int iColumn) const;
+    Length LabelOriginY(int iRow) const;
     void Offset(Length offsetX, Length offsetY);
     // The index of an item in the item list, -1 when it is not there.
     int IndexOf(const TLabelItem *item) const;
@@ -260,6 +265,14 @@ public:
     void WriteDataToDB(bool IsData, bool IsSqlData, const QStringList &WriteParas);
     void UpdateTextValue();
     void UpdateTextSize();
+    // The largest paper and label a print or preview takes: a PDF page holds
+    // at most 200 inches (5080 mm), and no label printer prints more.
+    static constexpr Length kMaxPrintLength = 5000 * kLengthPerMm;
+    // Raises sMsgLabelTooLarge for a paper or label beyond kMaxPrintLength.
+    void CheckPrintableSize() const;
+    // Pictures made to invert what is drawn on a surface that cannot invert
+    // (PDF, printers) are made in bands of at most this many dots (64 MB).
+    static constexpr int64_t kRasterBandPixels = int64_t(1) << 24;
     void PrintLabelRectangle(QPainter *Canvas, Length xOff, Length yOff, int Angle, double dx, double dy);
     // The rows printing walks: the data window's grid (its filter and order);
     // the data table itself until the data window sets it.
@@ -535,6 +548,69 @@ private:
     TSqlRowSource *FSqlSource = nullptr;
     // The expressions being evaluated, outermost first.
     std::vector<const TLabelExp *> FExpInProgress;
+
+    // One resolution (a template with everything its expressions reach) may
+    // take this much work, counted in characters read and written plus a
+    // share for every template; beyond it the resolution fails with
+    // sMsgContentTooComplex instead of running for minutes or exhausting
+    // memory.
+    // UpdateTextValue is one resolution for all the values it makes.
+    static constexpr int64_t kMaxResolveWork = int64_t(1) << 24;
+    static constexpr int64_t kResolveCallWork = 512;
+    static constexpr int64_t kExpEvaluationWork = 4096;
+    struct TResolveScope {
+        TLabelPrint &Doc;
+        explicit TResolveScope(TLabelPrint &doc);
+        ~TResolveScope();
+        TResolveScope(const TResolveScope &) = delete;
+        TResolveScope &operator=(const TResolveScope &) = delete;
+    };
+    void ChargeResolveWork(int64_t units);
+    struct TCharge {
+        TLabelPrint *Doc;
+        void operator()(qsizetype units) const;
+    };
+    TCharge Charger() { return {this}; }
+    int FResolveDepth = 0;
+    int64_t FResolveWork = 0;
+
+    // While a resolution runs nothing renames a parameter, counter or
+    // expression, so lookups by name go through indexes made on first use
+    // (the first element of each name), and the value of an expression is
+    // kept once evaluated, unless its evaluation was cut short by a circular
+    // reference or the depth limit (its value then depends on where it was
+    // evaluated).
+    struct TNameIndex {
+        QHash<QString, int> Map;
+        bool Built = false;
+    };
+    template <class T> T *FindByName(const TOwnList<T> &list, TNameIndex &index, const QString &name) const
+    {
+        if (FResolveDepth == 0 || list.size() < 8) {
+            for (const auto &p : list)
+                if (p->Name == name)
+                    return p.get();
+            return nullptr;
+        }
+        if (!index.Built) {
+            index.Map.clear();
+            for (int i = int(list.size()) - 1; i >= 0; --i)
+                index.Map.insert(list[size_t(i)]->Name, i);
+            index.Built = true;
+        }
+        const auto it = index.Map.constFind(name);
+        return it == index.Map.constEnd() ? nullptr : list[size_t(*it)].get();
+    }
+    mutable TNameIndex FParaIndex, FSNIndex, FExpIndex;
+    // Each resolution has a number of its own; kept expression values (of
+    // items with and without the GS1 flag) of another number are stale.
+    struct TKeptValue {
+        uint64_t Resolution;
+        QString Value;
+    };
+    uint64_t FResolution = 0;
+    QHash<QString, TKeptValue> FExpValues[2];
+    uint64_t FExpCutShort = 0;
     // ==== end of placeholder values ====
 
 private:
@@ -599,6 +675,9 @@ private:
     bool FAllowResetSN = false;
     TOwnList<TLabelCheck> FCheckItems;
 
+    // The value of a record's template; while a label is read, a template
+    // that cannot be resolved gives the empty text (logged with the owner's name).
+    QString RecordValue(const QString &text, const QString &owner);
     // The sources step to the next record: counters, rows, lines, GUID, values.
     void NextRecord(TDataCursor &rows, bool IsData, bool IsSqlData, bool IsTxtData, bool &IsEnd);
     TDataCursor *FPrintRows = nullptr;

@@ -1,6 +1,7 @@
 // Drawing the label for the design view and for pictures, the selection
 // marks, and the hit tests of the pointer.
 #include "label/ULabelPrint.h"
+#include "platform/PlatformPainter.h"
 
 #include <QPainter>
 #include <cmath>
@@ -8,36 +9,45 @@
 void TLabelPrint::DrawSelf(QPainter *Canvas, double zoom, double xOff, double yOff)
 {
     IsNeedRedraw = false;
-    Canvas->save();
-    // every logical unit is scaled by the zoom, in steps of a hundredth
-    const double z = double(RoundHalfEven(zoom * 100.0)) / 100.0;
-    Canvas->scale(z, z);
-    const double p = FDPI / 25.4;
-    const QRect label(QPoint(int(RoundHalfEven(xOff * p)), int(RoundHalfEven(yOff * p))),
-                      QPoint(int(RoundHalfEven((xOff + LengthToMm(FWidth)) * p)) - 1,
-                             int(RoundHalfEven((yOff + LengthToMm(FHeight)) * p)) - 1));
-    Canvas->fillRect(label, Qt::white);
-    const Length xo = RoundHalfEven(xOff * kLengthPerMm), yo = RoundHalfEven(yOff * kLengthPerMm);
-    for (auto &item : FItems)
-        item->DrawSelf(Canvas, xo, yo, zoom, true);
-    Canvas->restore();
+    {
+        // the painter comes back as it was, also when an item fails to draw
+        const plat::TPainterState state(Canvas);
+        // every logical unit is scaled by the zoom, in steps of a hundredth
+        const double z = double(RoundHalfEven(zoom * 100.0)) / 100.0;
+        Canvas->scale(z, z);
+        const double p = FDPI / 25.4;
+        // whole dots, computed wide: a label of any size from a file fills its rectangle
+        const double l = double(RoundHalfEven(xOff * p)), t = double(RoundHalfEven(yOff * p));
+        const double r = double(RoundHalfEven((xOff + LengthToMm(FWidth)) * p));
+        const double b = double(RoundHalfEven((yOff + LengthToMm(FHeight)) * p));
+        Canvas->fillRect(QRectF(l, t, r - l, b - t), Qt::white);
+        const Length xo = RoundHalfEven(xOff * kLengthPerMm), yo = RoundHalfEven(yOff * kLengthPerMm);
+        for (auto &item : FItems)
+            item->DrawSelf(Canvas, xo, yo, zoom, true);
+    }
 
     if (FAutoWidth || FAutoHeight) {
+        // computed wide: row and column counts and item places from a file
+        // may be as large as they like
         const TFloatRect r = MaxItemRect();
         const Length gap = 5 * kLengthPerMm;
+        auto sheet = [](int count, Length size, Length margin) {
+            return SaturateLength(__int128(count) * size + (__int128(count) - 1) * margin);
+        };
+        auto differs = [](Length a, Length b) { return __int128(a) - b > 2000 || __int128(b) - a > 2000; };
         if (FAutoWidth) {
-            const Length w = RoundHalfEven(r.Right * kLengthPerMm) + gap;
-            if (std::llabs(FWidth - w) > 2000) {
+            const Length w = SaturateLength(__int128(RoundHalfEven(r.Right * kLengthPerMm)) + gap);
+            if (differs(FWidth, w)) {
                 FWidth = w;
-                FPaperWidth = Length(FColumnCount) * FWidth + Length(FColumnCount - 1) * FColumnMargin;
+                FPaperWidth = sheet(FColumnCount, FWidth, FColumnMargin);
                 IsNeedRedraw = true;
             }
         }
         if (FAutoHeight) {
-            const Length h = RoundHalfEven(r.Bottom * kLengthPerMm) + gap;
-            if (std::llabs(FHeight - h) > 2000) {
+            const Length h = SaturateLength(__int128(RoundHalfEven(r.Bottom * kLengthPerMm)) + gap);
+            if (differs(FHeight, h)) {
                 FHeight = h;
-                FPaperHeight = Length(FRowCount) * FHeight + Length(FRowCount - 1) * FRowMargin;
+                FPaperHeight = sheet(FRowCount, FHeight, FRowMargin);
                 IsNeedRedraw = true;
             }
         }

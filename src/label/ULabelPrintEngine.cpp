@@ -11,6 +11,7 @@
 #include "label/ULabelPrint.h"
 #include "label/ULog.h"
 #include "platform/Platform.h"
+#include "platform/PlatformPainter.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -18,6 +19,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -49,24 +51,69 @@ int64_t CeilDiv(int64_t a, int64_t b) { return b <= 0 ? 0 : (a + b - 1) / b; }
 
 int TenthsOfMm(Length v) { return ClampInt(RoundHalfEven(LengthToMm(v) * 10.0)); }
 
+// An inverting label is drawn into a picture of at most this many dots, in
+// bands of at most TLabelPrint::kRasterBandPixels.
+constexpr int64_t kMaxRasterPixels = int64_t(1) << 30;
+// A preview larger than this many dots is made at a lower resolution.
+constexpr int64_t kMaxPreviewPixels = int64_t(1) << 26;
+
+// The label at (xOff, yOff) in dots, turned within the paper.
+TFloatRect LabelRectDots(const TLabelPrint &doc, Length xOff, Length yOff, int angle, double dx, double dy)
+{
+    TFloatRect r{LengthToMm(xOff) * dx, LengthToMm(yOff) * dy,
+                 LengthToMm(SaturateLength(__int128(xOff) + doc.Width())) * dx,
+                 LengthToMm(SaturateLength(__int128(yOff) + doc.Height())) * dy};
+    RotateRectFInLabel(r, angle, LengthToMm(doc.PaperWidth()) * dx, LengthToMm(doc.PaperHeight()) * dy);
+    return r;
+}
+
+// A rectangle of dots rounded to whole dots; edges far off any page are held
+// at 2^29 dots either way, so the rectangle's arithmetic stays within int.
+constexpr int64_t kFarDots = int64_t(1) << 29;
+
+QRect DeviceRect(const TFloatRect &r)
+{
+    auto edge = [](double v) { return std::clamp<int64_t>(RoundHalfEven(v), -kFarDots, kFarDots); };
+    const int64_t l = edge(r.Left), t = edge(r.Top);
+    return QRect(int(l), int(t), int(edge(r.Right) - l), int(edge(r.Bottom) - t));
+}
+
 } // namespace
 
 // ---- values ------------------------------------------------------------------
 
+QString TLabelPrint::RecordValue(const QString &text, const QString &owner)
+{
+    try {
+        return GetTextValue(text, false);
+    } catch (const Exception &e) {
+        // as with items: a value that cannot be resolved while the label is
+        // read (a field the table lacks, say) must not keep the label from
+        // opening; it is left empty and logged. Printing still stops on it.
+        if (!FLoading)
+            throw;
+        LogLine(owner + QStringLiteral(": ") + e.Message());
+        return QString();
+    }
+}
+
 void TLabelPrint::UpdateTextValue()
 {
+    // one resolution: lookups and expression values are shared by all the
+    // values made here, and so is the bound on the work
+    const TResolveScope scope(*this);
     for (auto &e : FExpItems) {
-        e->ParaA_Value = GetTextValue(e->ParaA, false);
-        e->ParaB_Value = GetTextValue(e->ParaB, false);
-        e->ParaC_Value = GetTextValue(e->ParaC, false);
+        e->ParaA_Value = RecordValue(e->ParaA, e->Name);
+        e->ParaB_Value = RecordValue(e->ParaB, e->Name);
+        e->ParaC_Value = RecordValue(e->ParaC, e->Name);
         e->DoAction();
     }
     for (auto &item : FItems)
         item->UpdateTextValue();
     for (auto &s : FSaveItems)
-        s->Value = GetTextValue(s->Text, false);
+        s->Value = RecordValue(s->Text, s->FieldName);
     for (auto &c : FCheckItems)
-        c->ParaA_Value = GetTextValue(c->ParaA, false);
+        c->ParaA_Value = RecordValue(c->ParaA, c->Name);
 }
 
 void TLabelPrint::UpdateTextSize()
@@ -228,17 +275,12 @@ void TLabelPrint::WriteDataToDB(bool IsData, bool IsSqlData, const QStringList &
 
 void TLabelPrint::PrintLabelRectangle(QPainter *Canvas, Length xOff, Length yOff, int Angle, double dx, double dy)
 {
-    TFloatRect r{LengthToMm(xOff) * dx, LengthToMm(yOff) * dy, LengthToMm(xOff + FWidth) * dx,
-                 LengthToMm(yOff + FHeight) * dy};
-    RotateRectFInLabel(r, Angle, LengthToMm(FPaperWidth) * dx, LengthToMm(FPaperHeight) * dy);
-    const int l = int(RoundHalfEven(r.Left)), t = int(RoundHalfEven(r.Top));
-    const int w = int(RoundHalfEven(r.Right)) - l, h = int(RoundHalfEven(r.Bottom)) - t;
-    Canvas->save();
+    const QRect box = DeviceRect(LabelRectDots(*this, xOff, yOff, Angle, dx, dy));
+    const plat::TPainterState state(Canvas);
     Canvas->setRenderHint(QPainter::Antialiasing, false);
     Canvas->setBrush(Qt::white);
     Canvas->setPen(QPen(Qt::black, 1));
-    Canvas->drawRect(QRect(l, t, w - 1, h - 1));
-    Canvas->restore();
+    Canvas->drawRect(box.adjusted(0, 0, -1, -1));
 }
 
 namespace {
@@ -246,11 +288,10 @@ namespace {
 // The device rectangle of the label at (xOff, yOff) on the page, turned.
 QRect LabelDeviceRect(const TLabelPrint &doc, Length xOff, Length yOff, int angle, double dx, double dy)
 {
-    TFloatRect r{LengthToMm(xOff) * dx, LengthToMm(yOff) * dy, LengthToMm(xOff + doc.Width()) * dx,
-                 LengthToMm(yOff + doc.Height()) * dy};
-    RotateRectFInLabel(r, angle, LengthToMm(doc.PaperWidth()) * dx, LengthToMm(doc.PaperHeight()) * dy);
-    const int l = int(RoundHalfEven(r.Left)), t = int(RoundHalfEven(r.Top));
-    return QRect(l, t, std::max(1, int(RoundHalfEven(r.Right)) - l), std::max(1, int(RoundHalfEven(r.Bottom)) - t));
+    QRect r = DeviceRect(LabelRectDots(doc, xOff, yOff, angle, dx, dy));
+    r.setWidth(std::max(1, r.width()));
+    r.setHeight(std::max(1, r.height()));
+    return r;
 }
 
 void PrintItems(TLabelPrint &doc, QPainter *canvas, Length x, Length y, double dx, double dy)
@@ -267,7 +308,10 @@ void PrintItems(TLabelPrint &doc, QPainter *canvas, Length x, Length y, double d
 
 // Prints one label. A label holding an inverting item is drawn into a picture
 // at the target's dots, inverted there and placed, since PDF and printer
-// output cannot invert.
+// output cannot invert. The picture is made in bands of at most
+// kRasterBandPixels, so a label of any size takes bounded memory; one of
+// more than kMaxRasterPixels dots is refused, and a band that cannot be made
+// fails the print.
 void PrintOneLabel(TLabelPrint &doc, QPainter *canvas, Length x, Length y, double dx, double dy, bool raster)
 {
     if (!raster) {
@@ -277,16 +321,24 @@ void PrintOneLabel(TLabelPrint &doc, QPainter *canvas, Length x, Length y, doubl
         return;
     }
     const QRect r = LabelDeviceRect(doc, x, y, doc.RotateAngle(), dx, dy);
-    QImage img(r.size(), QImage::Format_RGB32);
-    img.fill(Qt::white);
-    {
-        QPainter p(&img);
-        p.translate(-r.left(), -r.top());
-        if (doc.IsPrintRect())
-            doc.PrintLabelRectangle(&p, x, y, doc.RotateAngle(), dx, dy);
-        PrintItems(doc, &p, x, y, dx, dy);
+    if (int64_t(r.width()) * r.height() > kMaxRasterPixels)
+        throw Exception(CommonMsg(&TGLang::sMsgLabelTooLarge));
+    const int64_t bandRows = std::max<int64_t>(1, TLabelPrint::kRasterBandPixels / r.width());
+    for (int64_t top = r.top(); top <= r.bottom(); top += bandRows) {
+        const int rows = int(std::min<int64_t>(bandRows, int64_t(r.bottom()) + 1 - top));
+        QImage band(r.width(), rows, QImage::Format_RGB32);
+        if (band.isNull())
+            throw Exception(CommonMsg(&TGLang::sMsgPrintOutOfMemory));
+        band.fill(Qt::white);
+        {
+            QPainter p(&band);
+            p.translate(-r.left(), -double(top));
+            if (doc.IsPrintRect())
+                doc.PrintLabelRectangle(&p, x, y, doc.RotateAngle(), dx, dy);
+            PrintItems(doc, &p, x, y, dx, dy);
+        }
+        canvas->drawImage(QPoint(r.left(), int(top)), band);
     }
-    canvas->drawImage(r.topLeft(), img);
 }
 
 } // namespace
@@ -309,6 +361,7 @@ void TLabelPrint::NextRecord(TDataCursor &rows, bool IsData, bool IsSqlData, boo
 void TLabelPrint::Print(int CntRepeat, int CntRecord, bool IsUseSystemCopy, int nTriggerCnt,
                         const QDateTime &label_date, bool IsPrintAll)
 {
+    CheckPrintableSize();
     // 1. the record table
     const bool storeRecords = !FSaveTableName.isEmpty() && !FSaveItems.empty();
     if (storeRecords) {
@@ -405,13 +458,13 @@ void TLabelPrint::Print(int CntRepeat, int CntRecord, bool IsUseSystemCopy, int 
     printer.BeginDoc();
     const double dx = MmToPrinterX(1), dy = MmToPrinterY(1);
     const bool raster = LabelNeedsRaster(*this);
-    bool locked = false;
+    bool locked = false, placed = false;
     try {
         for (int i = 0; i < gPageCnt && !IsEnd; ++i) {
             for (int r = 0; r < rows && !IsEnd; ++r) {
                 for (int c = 0; c < cols && !IsEnd; ++c) {
-                    const Length x = (FWidth + FColumnMargin) * c + FLeft;
-                    const Length y = (FHeight + FRowMargin) * r + FTop;
+                    const Length x = LabelOriginX(c);
+                    const Length y = LabelOriginY(r);
                     // a.-c. checks and the record, before anything is drawn
                     try {
                         if (!CheckValues(sErr))
@@ -441,6 +494,7 @@ void TLabelPrint::Print(int CntRepeat, int CntRecord, bool IsUseSystemCopy, int 
                     LogLine(QStringLiteral("Lock LockCnt:%1").arg(printer.LockCanvas()));
                     locked = true;
                     PrintOneLabel(*this, printer.Canvas(), x, y, dx, dy, raster);
+                    placed = true;
                     locked = false;
                     LogLine(QStringLiteral("UnLock LockCnt:%1").arg(printer.UnlockCanvas()));
                     // h. copies
@@ -471,6 +525,9 @@ void TLabelPrint::Print(int CntRepeat, int CntRecord, bool IsUseSystemCopy, int 
     } catch (...) {
         if (locked)
             LogLine(QStringLiteral("UnLock LockCnt:%1").arg(printer.UnlockCanvas()));
+        // an error on the first label (its drawing included) leaves no job
+        if (!placed && !printer.Aborted())
+            printer.Abort();
         if (!printer.Aborted())
             printer.EndDoc();
         if (IsSqlData && FSqlSource)
@@ -485,8 +542,16 @@ void TLabelPrint::Print(int CntRepeat, int CntRecord, bool IsUseSystemCopy, int 
 
 // ---- Preview -----------------------------------------------------------------------
 
+void TLabelPrint::CheckPrintableSize() const
+{
+    auto tooLarge = [](Length v) { return v > kMaxPrintLength || v < -kMaxPrintLength; };
+    if (tooLarge(FPaperWidth) || tooLarge(FPaperHeight) || tooLarge(FWidth) || tooLarge(FHeight))
+        throw Exception(CommonMsg(&TGLang::sMsgLabelTooLarge));
+}
+
 void TLabelPrint::Preview(int CntRepeat, int CntRecord, QImage &bit, int idxPage)
 {
+    CheckPrintableSize();
     bool IsData = false, IsSqlData = false, IsTxtData = false;
     LoadAllData(IsData, IsSqlData, IsTxtData);
     if (CntRecord <= 0)
@@ -550,11 +615,19 @@ void TLabelPrint::Preview(int CntRepeat, int CntRecord, QImage &bit, int idxPage
         printer.SelectDefault();
         if (!FIsDefPrinter && !FPrinterName.isEmpty() && !printer.SelectPrinter(FPrinterName))
             throw Exception(Msg(&TGLang::sMsgPrinterNotExist, "指定的打印机不存在"));
-        const double t = PrinterDpiX() / 25.4;
+        double t = PrinterDpiX() / 25.4;
         const bool turned = FRotateAngle == 1 || FRotateAngle == 3;
-        const int w = std::max(1, int(RoundHalfEven(LengthToMm(turned ? FPaperHeight : FPaperWidth) * t)));
-        const int h = std::max(1, int(RoundHalfEven(LengthToMm(turned ? FPaperWidth : FPaperHeight) * t)));
+        const double wMm = std::abs(LengthToMm(turned ? FPaperHeight : FPaperWidth));
+        const double hMm = std::abs(LengthToMm(turned ? FPaperWidth : FPaperHeight));
+        // a paper too large for a picture at the printer's resolution is
+        // shown at a lower one
+        if (wMm * t * hMm * t > double(kMaxPreviewPixels))
+            t = std::sqrt(double(kMaxPreviewPixels) / (wMm * hMm));
+        const int w = int(std::clamp<int64_t>(RoundHalfEven(wMm * t), 1, kMaxPreviewPixels));
+        const int h = int(std::clamp<int64_t>(RoundHalfEven(hMm * t), 1, kMaxPreviewPixels / w));
         bit = QImage(w, h, QImage::Format_RGB32);
+        if (bit.isNull())
+            throw Exception(CommonMsg(&TGLang::sMsgPrintOutOfMemory));
         bit.fill(QColor(0xC0, 0xC0, 0xC0));
         UpdatePicBitsP();
         QPainter canvas(&bit);
@@ -565,8 +638,8 @@ void TLabelPrint::Preview(int CntRepeat, int CntRecord, QImage &bit, int idxPage
         IsEnd = q >= total;
         for (int r = 0; r < rows && !IsEnd; ++r) {
             for (int c = 0; c < cols && !IsEnd; ++c) {
-                const Length x = (FWidth + FColumnMargin) * c + FLeft;
-                const Length y = (FHeight + FRowMargin) * r + FTop;
+                const Length x = LabelOriginX(c);
+                const Length y = LabelOriginY(r);
                 PrintLabelRectangle(&canvas, x, y, FRotateAngle, t, t);
                 PrintItems(*this, &canvas, x, y, t, t);
                 ++q;

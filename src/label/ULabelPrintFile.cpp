@@ -3,6 +3,7 @@
 #include "label/UGLang.h"
 #include "label/UHelperPub.h"
 #include "label/ULabelItemFactory.h"
+#include "label/ULabelPicItem.h"
 #include "label/ULabelPrint.h"
 #include "platform/Platform.h"
 
@@ -241,8 +242,9 @@ void TLabelPrint::LoadFromStream(const QByteArray &aStream)
         if (p->Name().isEmpty())
             GenItemName(p.get());
     ReOrder();
-    for (auto &p : FItems)
-        p->UpdateTextValue();
+    // expressions, items, record fields and checks: what the file holds of
+    // their values is what they were when it was saved
+    UpdateTextValue();
     UpdatePicBits();
     ClearUnDoList();
     listPos = -1;
@@ -288,6 +290,8 @@ void TLabelPrint::LoadItemsFromStream(const QByteArray &aStream)
         // the pasted item is in the list already, so its own name counts as taken
         GenItemName(p);
         p->UpdateTextValue();
+        if (auto *pic = dynamic_cast<TLabelPicItem *>(p))
+            pic->UpdateBits();
     }
 }
 

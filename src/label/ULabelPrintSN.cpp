@@ -6,6 +6,7 @@
 #include "label/UHelperPub.h"
 #include "platform/PlatformErrors.h"
 
+#include <QSet>
 #include <QUuid>
 #include <algorithm>
 #include <cstring>
@@ -104,7 +105,7 @@ QString TLabelPrint::GetSNCur(const QString &SNName) const
 
 QString TLabelPrint::GetSNValue(const QString &SNName) const
 {
-    const TLabelSN *sn = FindNamed(FSNs, SNName);
+    const TLabelSN *sn = FindByName(FSNs, FSNIndex, SNName);
     return sn ? sn->Prefix + FilledValue(*sn) + sn->Suffix : QString();
 }
 
@@ -299,15 +300,73 @@ constexpr size_t kMaxExpDepth = 64;
 // held at the start, through values that bring more in.
 constexpr qsizetype kMaxExpBroughtIn = 256;
 
-// Finds, as expression resolution does, the innermost "[#?" name "?#]": the
-// first closing and the last opening before it. False when either is missing.
-bool InnermostExp(const QString &s, qsizetype &open, qsizetype &close)
+// Expression placeholders "[#?" name "?#]", innermost first: as if the first
+// closing of the text and the last opening ending before it were searched for
+// again and again, the placeholder between them replaced by its value each
+// time, until a closing has no opening before it. Done in one pass: the text
+// read so far holds no closing, its openings are kept in a stack, and a value
+// is read next, before the rest of the text. After maxRounds replacements the
+// next placeholder found is removed and the rest stays as it is.
+template <class ValueOf> QString ResolveInnermost(const QString &sTxt, qsizetype maxRounds, ValueOf valueOf)
 {
-    close = s.indexOf(QLatin1String("?#]"));
-    if (close < 3)
-        return false;
-    open = s.lastIndexOf(QLatin1String("[#?"), close - 3);
-    return open >= 0;
+    struct TInput {
+        QString text;
+        qsizetype pos;
+    };
+    std::vector<TInput> input{{sTxt, 0}};
+    QString out;
+    out.reserve(sTxt.size());
+    std::vector<qsizetype> opens;
+    auto withRest = [&] {
+        for (auto it = input.rbegin(); it != input.rend(); ++it)
+            out.append(QStringView(it->text).mid(it->pos));
+        return out;
+    };
+    while (!input.empty()) {
+        TInput &in = input.back();
+        if (in.pos >= in.text.size()) {
+            input.pop_back();
+            continue;
+        }
+        // an opening or a closing is complete only with the character after
+        // its "#": what comes before the next "#" is taken as a whole
+        if (out.isEmpty() || out.back() != u'#') {
+            qsizetype hash = in.text.indexOf(u'#', in.pos);
+            if (hash < 0)
+                hash = in.text.size();
+            if (hash > in.pos) {
+                out.append(QStringView(in.text).mid(in.pos, hash - in.pos));
+                in.pos = hash;
+                continue;
+            }
+        }
+        out.append(in.text.at(in.pos++));
+        const qsizetype n = out.size();
+        if (n < 3 || out.at(n - 2) != u'#')
+            continue;
+        if (out.at(n - 3) == u'[' && out.at(n - 1) == u'?') {
+            opens.push_back(n - 3);
+            continue;
+        }
+        if (out.at(n - 3) != u'?' || out.at(n - 1) != u']')
+            continue;
+        const qsizetype close = n - 3;
+        // an opening sharing the closing's "?" ("[#?#]") does not count
+        while (!opens.empty() && opens.back() > close - 3)
+            opens.pop_back();
+        if (opens.empty())
+            return withRest();
+        const qsizetype open = opens.back();
+        opens.pop_back();
+        const QString name = out.mid(open + 3, close - open - 3);
+        out.truncate(open);
+        if (maxRounds-- == 0)
+            return withRest();
+        QString value = valueOf(name);
+        if (!value.isEmpty())
+            input.push_back({std::move(value), 0});
+    }
+    return out;
 }
 
 void AddOnce(QStringList &list, const QString &name)
@@ -320,34 +379,44 @@ void AddOnce(QStringList &list, const QString &name)
 
 QString TLabelPrint::ReplaceExpChar(const QString &sTxt, bool IsGS1)
 {
-    QString s = sTxt;
-    // every round uses up one closing; values may bring more, but not forever
-    qsizetype rounds = s.count(QLatin1String("?#]")) + kMaxExpBroughtIn;
-    qsizetype open = 0, close = 0;
-    while (InnermostExp(s, open, close)) {
-        if (rounds-- == 0) {
-            // the values keep bringing expressions back: this one resolves
-            // empty and resolution ends here
-            s.remove(open, close + 3 - open);
-            break;
-        }
-        const QString name = s.mid(open + 3, close - open - 3);
-        s.replace(open, close + 3 - open, GetExpValue(name, IsGS1));
-    }
-    return s;
+    if (!sTxt.contains(QLatin1String("?#]")))
+        return sTxt;
+    const TResolveScope scope(*this);
+    ChargeResolveWork(sTxt.size());
+    // every round uses up one closing; values may bring more, but not
+    // forever: when they keep bringing expressions back, the placeholder
+    // found after the last round resolves empty and resolution ends there
+    const qsizetype rounds = sTxt.count(QLatin1String("?#]")) + kMaxExpBroughtIn;
+    return ResolveInnermost(sTxt, rounds, [&](const QString &name) {
+        QString value = GetExpValue(name, IsGS1);
+        ChargeResolveWork(value.size());
+        return value;
+    });
 }
 
 QString TLabelPrint::GetExpValue(const QString &ExpName, bool IsGS1)
 {
-    TLabelExp *exp = FindNamed(FExpItems, ExpName);
+    TLabelExp *exp = FindByName(FExpItems, FExpIndex, ExpName);
     if (!exp)
         return QString();
     // an expression that comes back into its own evaluation, directly or
     // through others or through values, resolves empty, as does one nested
     // too deep
     if (FExpInProgress.size() >= kMaxExpDepth
-        || std::find(FExpInProgress.begin(), FExpInProgress.end(), exp) != FExpInProgress.end())
+        || std::find(FExpInProgress.begin(), FExpInProgress.end(), exp) != FExpInProgress.end()) {
+        ++FExpCutShort;
         return QString();
+    }
+    const bool resolving = FResolveDepth > 0;
+    // kept values of this resolution (of an earlier one they are stale)
+    QHash<QString, TKeptValue> &kept = FExpValues[IsGS1 ? 1 : 0];
+    if (resolving) {
+        const auto known = kept.constFind(ExpName);
+        if (known != kept.constEnd() && known->Resolution == FResolution)
+            return known->Value;
+        ChargeResolveWork(kExpEvaluationWork);
+    }
+    const uint64_t cutShort = FExpCutShort;
     FExpInProgress.push_back(exp);
     struct Pop {
         std::vector<const TLabelExp *> &stack;
@@ -357,19 +426,24 @@ QString TLabelPrint::GetExpValue(const QString &ExpName, bool IsGS1)
     exp->ParaB_Value = GetTextValue(exp->ParaB, IsGS1);
     exp->ParaC_Value = GetTextValue(exp->ParaC, IsGS1);
     exp->DoAction();
+    if (resolving && FExpCutShort == cutShort)
+        kept.insert(ExpName, {FResolution, exp->Value});
     return exp->Value;
 }
 
 void TLabelPrint::GetSonExps(const QString &sTxt, QStringList &listExp) const
 {
-    QString s = sTxt;
-    qsizetype open = 0, close = 0;
-    while (InnermostExp(s, open, close)) {
-        const QString name = s.mid(open + 3, close - open - 3);
-        if (!name.trimmed().isEmpty())
-            AddOnce(listExp, name);
-        s.remove(open, close + 3 - open);
-    }
+    // the list compares without regard to case
+    QSet<QString> listed;
+    for (const QString &name : listExp)
+        listed.insert(name.toCaseFolded());
+    ResolveInnermost(sTxt, std::numeric_limits<qsizetype>::max(), [&](const QString &name) {
+        if (!name.trimmed().isEmpty() && !listed.contains(name.toCaseFolded())) {
+            listed.insert(name.toCaseFolded());
+            listExp << name;
+        }
+        return QString();
+    });
 }
 
 void TLabelPrint::GetSonExpsFromExp(const QString &sExp, QStringList &listExp) const

@@ -1,12 +1,18 @@
 #include "label/ULabelPrint.h"
 
+#include "label/UGLang.h"
 #include "label/UHelperPub.h"
 #include "platform/PlatformErrors.h"
 #include "platform/PlatformLocale.h"
 
+#include <QRandomGenerator>
 #include <QStringView>
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 // Placeholder resolution: "[#" + mark + inner text + closing mark + "#]".
 //
@@ -28,8 +34,6 @@ QChar CloseMark(QChar mark)
     }
 }
 
-QString Opening(QChar mark) { return QStringLiteral("[#") + mark; }
-QString Closing(QChar mark) { return CloseMark(mark) + QStringLiteral("#]"); }
 
 bool IsLineBreak(QChar c) { return c == u'\r' || c == u'\n'; }
 
@@ -99,18 +103,321 @@ bool HasPlaceholder(const QString &text, QChar mark)
     return TPlaceholderScanner(text, mark).Next(start, len);
 }
 
-// Replaces, for each inner text in the order found, every occurrence of that
-// whole placeholder with its value; names and values are taken literally.
-template <class ValueOf> QString ReplaceKind(const QString &sTxt, QChar mark, ValueOf valueOf)
+// ---- replacing the placeholders of one kind ----------------------------------
+//
+// Each inner text found in the given text, in order and duplicates included,
+// has every occurrence of its whole placeholder in the text as it stands then
+// replaced with its value; a value may bring in placeholders that a later
+// inner text replaces. Done literally that is a pass over the whole text per
+// placeholder. The same result comes in rounds: a round indexes every opening
+// of the text with the inner text its closing gives (the only placeholder
+// that can stand there), then takes the inner texts one after another and
+// replaces their indexed occurrences, for as long as no replacement can
+// change what another opening reads or make a new opening. A replacement that
+// could ends the round; the next round indexes the text anew. Texts whose
+// values bring in no placeholder of the kind take one round whatever their
+// size.
+
+// Inner texts are keyed by a polynomial hash modulo 2^61 - 1 with a base
+// drawn once per process; equal keys are compared as text before use.
+constexpr uint64_t kHashMod = (uint64_t(1) << 61) - 1;
+
+uint64_t MulMod(uint64_t a, uint64_t b)
+{
+    const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
+    uint64_t r = uint64_t(p & kHashMod) + uint64_t(p >> 61);
+    r = (r & kHashMod) + (r >> 61);
+    return r >= kHashMod ? r - kHashMod : r;
+}
+
+uint64_t HashBase()
+{
+    static const uint64_t base = 1000003 + QRandomGenerator::system()->bounded(quint64(1) << 40);
+    return base;
+}
+
+uint64_t AddChar(uint64_t h, QChar c)
+{
+    const uint64_t r = MulMod(h, HashBase()) + c.unicode() + 1;
+    return r >= kHashMod ? r - kHashMod : r;
+}
+
+uint64_t KeyOf(uint64_t hash, qsizetype len) { return hash ^ (uint64_t(len) * 0x9E3779B97F4A7C15ull); }
+
+class TKindReplacer {
+public:
+    using ValueOf = std::function<QString(const QString &)>;
+    using Charge = std::function<void(qsizetype)>;
+
+    TKindReplacer(QChar mark, ValueOf valueOf, Charge charge)
+        : FOpen{u'[', u'#', mark}, FClose{CloseMark(mark), u'#', u']'}, FValueOf(std::move(valueOf)),
+          FCharge(std::move(charge))
+    {
+    }
+
+    QString Run(const QString &sTxt, const QStringList &inners)
+    {
+        FText = sTxt;
+        qsizetype next = 0;
+        while (next < inners.size()) {
+            Index();
+            bool roundEnds = false;
+            while (next < inners.size() && !roundEnds) {
+                const QString &inner = inners.at(next++);
+                roundEnds = Step(inner, FValueOf(inner));
+            }
+            Build();
+        }
+        return FText;
+    }
+
+private:
+    struct TOpening {
+        qsizetype pos;
+        qsizetype len; // of the inner text
+    };
+    struct TRegion {
+        qsizetype start, end;
+        QString value;
+    };
+
+    QStringView Opening() const { return QStringView(FOpen, 3); }
+
+    // The openings of the text whose inner text is closed on its line, keyed
+    // by that inner text.
+    void Index()
+    {
+        FCharge(FText.size());
+        FOpenings.clear();
+        FByKey.clear();
+        const QStringView close(FClose, 3);
+        const qsizetype n = FText.size();
+        qsizetype closeAt = -1, breakAt = -1;
+        for (qsizetype i = FText.indexOf(Opening()); i >= 0; i = FText.indexOf(Opening(), i + 3)) {
+            const qsizetype inner = i + 3;
+            if (closeAt < inner + 1) {
+                closeAt = FText.indexOf(close, inner + 1);
+                if (closeAt < 0)
+                    break; // no later opening closes either
+            }
+            if (breakAt < inner) {
+                breakAt = inner;
+                while (breakAt < n && !IsLineBreak(FText.at(breakAt)))
+                    ++breakAt;
+            }
+            if (breakAt < closeAt)
+                continue;
+            FOpenings.push_back({i, closeAt - inner});
+        }
+        if (FOpenings.empty())
+            return;
+        // prefix hashes of the text for the inner texts' keys
+        std::vector<uint64_t> prefix(size_t(n) + 1, 0), power(size_t(n) + 1, 1);
+        for (qsizetype i = 0; i < n; ++i) {
+            prefix[size_t(i) + 1] = AddChar(prefix[size_t(i)], FText.at(i));
+            power[size_t(i) + 1] = MulMod(power[size_t(i)], HashBase());
+        }
+        FDestroyed.assign(FOpenings.size(), 0);
+        FReachBefore.assign(FOpenings.size(), -1);
+        qsizetype reach = -1;
+        for (size_t k = 0; k < FOpenings.size(); ++k) {
+            const TOpening &o = FOpenings[k];
+            const size_t l = size_t(o.pos) + 3, r = l + size_t(o.len);
+            const uint64_t h = (prefix[r] + kHashMod - MulMod(prefix[l], power[r - l])) % kHashMod;
+            FByKey[KeyOf(h, o.len)].push_back(int(k));
+            FReachBefore[k] = reach;
+            reach = std::max(reach, o.pos + o.len + 6);
+        }
+    }
+
+    // Replaces the indexed occurrences of one placeholder; true when the
+    // replacement may have changed what the index holds.
+    bool Step(const QString &inner, const QString &value)
+    {
+        uint64_t h = 0;
+        for (QChar c : inner)
+            h = AddChar(h, c);
+        const auto found = FByKey.find(KeyOf(h, inner.size()));
+        if (found == FByKey.end())
+            return false;
+        std::vector<int> &candidates = found->second;
+        std::vector<int> hits;
+        bool changed = false;
+        qsizetype lastEnd = -1;
+        for (int k : candidates) {
+            const TOpening &o = FOpenings[size_t(k)];
+            if (FDestroyed[size_t(k)] || o.pos < lastEnd || o.len != inner.size()
+                || QStringView(FText).mid(o.pos + 3, o.len) != inner)
+                continue;
+            hits.push_back(k);
+            lastEnd = o.pos + o.len + 6;
+            // an opening before this one reads past its start
+            if (FReachBefore[size_t(k)] > o.pos)
+                changed = true;
+        }
+        for (int k : hits) {
+            const TOpening &o = FOpenings[size_t(k)];
+            const qsizetype start = o.pos, end = o.pos + o.len + 6;
+            // the openings inside the placeholder go with it
+            for (size_t j = size_t(k); j < FOpenings.size() && FOpenings[j].pos < end; ++j)
+                FDestroyed[j] = 1;
+            const int r = int(FRegions.size());
+            FRegions.push_back({start, end, value});
+            if (value.isEmpty()) {
+                FSkipLeft[end] = start;
+                FSkipRight[start] = end;
+            } else {
+                FEndingAt[end] = r;
+                FStartingAt[start] = r;
+            }
+        }
+        candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+                                        [this](int k) { return FDestroyed[size_t(k)] != 0; }),
+                         candidates.end());
+        if (candidates.empty())
+            FByKey.erase(found);
+        if (hits.empty())
+            return changed;
+        // a new opening inside the value or across its ends
+        if (value.contains(Opening()))
+            return true;
+        for (int k : hits) {
+            const TOpening &o = FOpenings[size_t(k)];
+            const QString before = CharsBefore(o.pos), after = CharsAfter(o.pos + o.len + 6);
+            const bool made = value.size() <= 4 ? (before + value + after).contains(Opening())
+                                                : (before + value.left(2)).contains(Opening())
+                                                      || (value.right(2) + after).contains(Opening());
+            if (made)
+                return true;
+        }
+        return changed;
+    }
+
+    // Up to two characters before the position (of the round's text) in the
+    // text as the round has replaced it so far.
+    QString CharsBefore(qsizetype pos)
+    {
+        QString out;
+        while (out.size() < 2 && pos > 0) {
+            pos = Skip(FSkipLeft, pos);
+            if (pos <= 0)
+                break;
+            const auto r = FEndingAt.find(pos);
+            if (r != FEndingAt.end()) {
+                const TRegion &region = FRegions[size_t(r->second)];
+                out.prepend(region.value.right(2 - out.size()));
+                pos = region.start;
+            } else {
+                out.prepend(FText.at(--pos));
+            }
+        }
+        return out;
+    }
+
+    QString CharsAfter(qsizetype pos)
+    {
+        QString out;
+        while (out.size() < 2 && pos < FText.size()) {
+            pos = Skip(FSkipRight, pos);
+            if (pos >= FText.size())
+                break;
+            const auto r = FStartingAt.find(pos);
+            if (r != FStartingAt.end()) {
+                const TRegion &region = FRegions[size_t(r->second)];
+                out.append(region.value.left(2 - out.size()));
+                pos = region.end;
+            } else {
+                out.append(FText.at(pos++));
+            }
+        }
+        return out;
+    }
+
+    // Follows the links over placeholders replaced by nothing, shortening them.
+    static qsizetype Skip(std::unordered_map<qsizetype, qsizetype> &links, qsizetype pos)
+    {
+        qsizetype root = pos;
+        for (auto it = links.find(root); it != links.end(); it = links.find(root))
+            root = it->second;
+        while (pos != root) {
+            auto it = links.find(pos);
+            if (it == links.end())
+                break;
+            pos = std::exchange(it->second, root);
+        }
+        return root;
+    }
+
+    // The round's replacements applied.
+    void Build()
+    {
+        if (FRegions.empty())
+            return;
+        std::sort(FRegions.begin(), FRegions.end(),
+                  [](const TRegion &a, const TRegion &b) { return a.start < b.start; });
+        // the work is counted before the text is made, so a text that values
+        // would blow up fails before it takes the memory
+        qsizetype size = FText.size();
+        for (const TRegion &r : FRegions)
+            size += r.value.size() - (r.end - r.start);
+        FCharge(FText.size() + size);
+        QString out;
+        out.reserve(size);
+        qsizetype at = 0;
+        for (const TRegion &r : FRegions) {
+            out.append(QStringView(FText).mid(at, r.start - at));
+            out.append(r.value);
+            at = r.end;
+        }
+        out.append(QStringView(FText).mid(at));
+        FText = std::move(out);
+        FRegions.clear();
+        FEndingAt.clear();
+        FStartingAt.clear();
+        FSkipLeft.clear();
+        FSkipRight.clear();
+    }
+
+    const QChar FOpen[3];
+    const QChar FClose[3];
+    ValueOf FValueOf;
+    Charge FCharge;
+    QString FText;
+    std::vector<TOpening> FOpenings; // by position
+    std::vector<char> FDestroyed;
+    // the furthest end of the placeholders of the openings before each one
+    std::vector<qsizetype> FReachBefore;
+    std::unordered_map<uint64_t, std::vector<int>> FByKey;
+    std::vector<TRegion> FRegions;
+    std::unordered_map<qsizetype, int> FEndingAt, FStartingAt;
+    std::unordered_map<qsizetype, qsizetype> FSkipLeft, FSkipRight;
+};
+
+// A text of this few placeholders of a kind is replaced as literally as it
+// reads, placeholder by placeholder over the whole text: a bounded number of
+// passes, and quicker than indexing for the short texts of labels.
+constexpr qsizetype kLiteralUpTo = 8;
+
+template <class ValueOf, class Charge>
+QString ReplaceKind(const QString &sTxt, QChar mark, ValueOf valueOf, Charge charge)
 {
     const QStringList inners = InnerTexts(sTxt, mark);
     if (inners.isEmpty())
         return sTxt;
+    if (inners.size() > kLiteralUpTo)
+        return TKindReplacer(mark, valueOf, charge).Run(sTxt, inners);
     QString s = sTxt;
-    const QString open = Opening(mark), close = Closing(mark);
+    const QChar open[3] = {u'[', u'#', mark}, close[3] = {CloseMark(mark), u'#', u']'};
     for (const QString &inner : inners) {
         const QString value = valueOf(inner);
-        s.replace(open + inner + close, value, Qt::CaseSensitive);
+        QString whole;
+        whole.reserve(inner.size() + 6);
+        whole.append(open, 3).append(inner).append(close, 3);
+        // the work is counted before the text is made: a value longer than
+        // its placeholder grows the text by it at every occurrence
+        const qsizetype n = value.size() > whole.size() ? s.count(whole) : 0;
+        charge(s.size() + n * value.size());
+        s.replace(whole, value);
     }
     return s;
 }
@@ -190,11 +497,33 @@ bool TLabelPrint::IsUseAiChar(const QString &sTxt) const { return HasPlaceholder
 
 // ---- resolution --------------------------------------------------------------
 
+TLabelPrint::TResolveScope::TResolveScope(TLabelPrint &doc) : Doc(doc)
+{
+    if (Doc.FResolveDepth++ == 0) {
+        Doc.FResolveWork = 0;
+        Doc.FParaIndex.Built = Doc.FSNIndex.Built = Doc.FExpIndex.Built = false;
+        ++Doc.FResolution;
+    }
+}
+
+TLabelPrint::TResolveScope::~TResolveScope() { --Doc.FResolveDepth; }
+
+void TLabelPrint::ChargeResolveWork(int64_t units)
+{
+    FResolveWork += units;
+    if (FResolveWork > kMaxResolveWork)
+        throw Exception(CommonMsg(&TGLang::sMsgContentTooComplex));
+}
+
+void TLabelPrint::TCharge::operator()(qsizetype units) const { Doc->ChargeResolveWork(units); }
+
 QString TLabelPrint::GetTextValue(const QString &text, bool isGS1)
 {
     // no placeholder of any kind, and no expression, without "[#"
     if (!text.contains(QLatin1String("[#")))
         return text;
+    const TResolveScope scope(*this);
+    ChargeResolveWork(kResolveCallWork + text.size());
     // each kind is replaced when the given text (not the working one) holds it
     QString s = text;
     if (IsUseControlChar(text))
@@ -220,64 +549,81 @@ QString TLabelPrint::GetTextValue(const QString &text, bool isGS1)
 
 QString TLabelPrint::ReplaceControlChar(const QString &sTxt)
 {
-    return ReplaceKind(sTxt, u'{', [](const QString &code) { return ControlChar(HexOrDecToInt(code)); });
+    const TResolveScope scope(*this);
+    return ReplaceKind(
+        sTxt, u'{', [](const QString &code) { return ControlChar(HexOrDecToInt(code)); }, Charger());
 }
 
 QString TLabelPrint::ReplaceDateChar(const QString &sTxt)
 {
     // the clock is read anew for every code
-    return ReplaceKind(sTxt, u'@', [](const QString &code) { return DateCodeValue(code, plat::Now()); });
+    const TResolveScope scope(*this);
+    return ReplaceKind(
+        sTxt, u'@', [](const QString &code) { return DateCodeValue(code, plat::Now()); }, Charger());
 }
 
 QString TLabelPrint::ReplaceParaChar(const QString &sTxt)
 {
-    return ReplaceKind(sTxt, u'%', [this](const QString &inner) {
-        const QStringList parts = inner.split(u',', Qt::KeepEmptyParts);
-        return ParaPart(GetParaValue(parts[0]), parts);
-    });
+    const TResolveScope scope(*this);
+    return ReplaceKind(
+        sTxt, u'%',
+        [this](const QString &inner) {
+            const QStringList parts = inner.split(u',', Qt::KeepEmptyParts);
+            return ParaPart(GetParaValue(parts[0]), parts);
+        },
+        Charger());
 }
 
 QString TLabelPrint::ReplaceSNChar(const QString &sTxt)
 {
-    return ReplaceKind(sTxt, u'&', [this](const QString &name) { return GetSNValue(name); });
+    const TResolveScope scope(*this);
+    return ReplaceKind(sTxt, u'&', [this](const QString &name) { return GetSNValue(name); }, Charger());
 }
 
 QString TLabelPrint::ReplaceTableFieldChar(const QString &sTxt)
 {
-    return ReplaceKind(sTxt, u'(', [this](const QString &inner) {
-        const QStringList parts = inner.split(u',', Qt::KeepEmptyParts);
-        return FieldPart(GetFieldValue(parts[0]), parts);
-    });
+    const TResolveScope scope(*this);
+    return ReplaceKind(
+        sTxt, u'(',
+        [this](const QString &inner) {
+            const QStringList parts = inner.split(u',', Qt::KeepEmptyParts);
+            return FieldPart(GetFieldValue(parts[0]), parts);
+        },
+        Charger());
 }
 
 QString TLabelPrint::ReplaceSqlFieldChar(const QString &sTxt)
 {
-    return ReplaceKind(sTxt, u'$', [this](const QString &name) { return GetSqlFieldValue(name); });
+    const TResolveScope scope(*this);
+    return ReplaceKind(sTxt, u'$', [this](const QString &name) { return GetSqlFieldValue(name); }, Charger());
 }
 
 QString TLabelPrint::ReplaceSysVarChar(const QString &sTxt, bool IsGS1)
 {
-    return ReplaceKind(sTxt, u'<', [this, IsGS1](const QString &name) { return SysVarValue(name, IsGS1); });
+    const TResolveScope scope(*this);
+    return ReplaceKind(
+        sTxt, u'<', [this, IsGS1](const QString &name) { return SysVarValue(name, IsGS1); }, Charger());
 }
 
 QString TLabelPrint::ReplaceTxtFieldChar(const QString &sTxt)
 {
-    return ReplaceKind(sTxt, u'T', [this](const QString &n) { return GetTxtDataFieldValue(int(PartNumber(n))); });
+    const TResolveScope scope(*this);
+    return ReplaceKind(
+        sTxt, u'T', [this](const QString &n) { return GetTxtDataFieldValue(int(PartNumber(n))); }, Charger());
 }
 
 QString TLabelPrint::ReplaceAiChar(const QString &sTxt)
 {
-    return ReplaceKind(sTxt, u'A', [](const QString &inner) { return inner; });
+    const TResolveScope scope(*this);
+    return ReplaceKind(sTxt, u'A', [](const QString &inner) { return inner; }, Charger());
 }
 
 // ---- values ------------------------------------------------------------------
 
 QString TLabelPrint::GetParaValue(const QString &ParaName) const
 {
-    for (const auto &p : FParas)
-        if (p->Name == ParaName)
-            return p->Value;
-    return QString();
+    const TLabelPara *p = FindByName(FParas, FParaIndex, ParaName);
+    return p ? p->Value : QString();
 }
 
 QString TLabelPrint::GetFieldValue(const QString &FieldName)

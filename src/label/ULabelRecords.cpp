@@ -1,5 +1,7 @@
 #include "label/ULabelRecords.h"
 
+#include "label/UGSet.h"
+
 #include "label/UHelperPub.h"
 #include "platform/PlatformErrors.h"
 
@@ -511,18 +513,25 @@ void TLabelSearchSet::Load4Node(const pugi::xml_node &node) { LoadFields(*this, 
 // ---- TLabelSql -----------------------------------------------------------------
 
 namespace {
+// The default while no settings are loaded (before start-up made them).
 std::mutex gSqlPasswordLock;
-QString gSqlPassword;
+QString gSqlPassword = QString::fromUtf16(kDefaultSqlPassword);
 } // namespace
 
 QString DefaultSqlPassword()
 {
+    if (const TGSET *settings = GSet())
+        return settings->SqlPassword;
     std::lock_guard<std::mutex> lock(gSqlPasswordLock);
     return gSqlPassword;
 }
 
 void SetDefaultSqlPassword(const QString &password)
 {
+    if (TGSET *settings = GSet()) {
+        settings->SqlPassword = password;
+        return;
+    }
     std::lock_guard<std::mutex> lock(gSqlPasswordLock);
     gSqlPassword = password;
 }

@@ -143,7 +143,9 @@ public:
 };
 
 // The password a new SQL data source starts with, and the one a label file
-// without a "Password" element reads. Empty unless the settings give one.
+// without a "Password" element reads: the setting "SqlPassword" of the
+// settings (TGSET) when they exist, else the same default. Setting it
+// changes the setting (saved with the settings' next WriteSetting).
 QString DefaultSqlPassword();
 void SetDefaultSqlPassword(const QString &password);
 

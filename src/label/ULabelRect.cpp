@@ -2,6 +2,7 @@
 
 #include "label/UHelperPub.h"
 #include "label/ULabelShapeUtil.h"
+#include "platform/PlatformPainter.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -22,7 +23,7 @@ void DrawShapeBox(QPainter *Canvas, const TIntRect &box, int shape, int w, int r
     pen.setStyle(penStyle >= 0 && penStyle < int(std::size(kPenStyles)) ? kPenStyles[penStyle] : Qt::SolidLine);
     pen.setJoinStyle(Qt::MiterJoin);
     pen.setCapStyle(Qt::FlatCap);
-    Canvas->save();
+    const plat::TPainterState state(Canvas);
     Canvas->setRenderHint(QPainter::Antialiasing, false);
     Canvas->setPen(pen);
     Canvas->setBrush(fill ? QBrush(Qt::black) : QBrush(Qt::NoBrush));
@@ -34,7 +35,6 @@ void DrawShapeBox(QPainter *Canvas, const TIntRect &box, int shape, int w, int r
     } else {
         Canvas->drawRect(figure);
     }
-    Canvas->restore();
 }
 
 TLabelRect::TLabelRect(TLabelPrint *_Owner) : TLabelShapeBase(_Owner)

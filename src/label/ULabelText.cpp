@@ -1,11 +1,14 @@
 #include "label/ULabelText.h"
 
+#include "label/UGLang.h"
 #include "label/UHelperPub.h"
 #include "label/ULabelPrint.h"
+#include "platform/PlatformErrors.h"
 
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -148,18 +151,26 @@ void TLabelText::DrawInRect(QPainter *Canvas, const TIntRect &rect, double dotsP
                            std::max<int64_t>(box.Top, int64_t(std::floor(onDevice.top()))),
                            std::min<int64_t>(box.Right, int64_t(std::ceil(onDevice.right()))),
                            std::min<int64_t>(box.Bottom, int64_t(std::ceil(onDevice.bottom())))};
-    if (visible.Width() <= 0 || visible.Height() <= 0)
+    if (visible.Width() <= 0 || visible.Height() <= 0 || visible.Width() > INT_MAX)
         return;
-    QImage raster(int(visible.Width()), int(visible.Height()), QImage::Format_RGB32);
-    raster.fill(Qt::white);
-    {
-        QPainter p(&raster);
-        p.setPen(Canvas->pen());
-        p.translate(double(-visible.Left), double(-visible.Top));
-        ShowTextDraw(&p, l.Measure.Lines, box, FVAlign, FHAlign, l.Font, direction);
-        InvertRect(&p, visible);
+    // in bands, so a page of any size takes bounded memory; a band that
+    // cannot be made fails the drawing rather than losing the text
+    const int64_t bandRows = std::max<int64_t>(1, TLabelPrint::kRasterBandPixels / visible.Width());
+    for (int64_t top = visible.Top; top < visible.Bottom; top += bandRows) {
+        const int64_t rows = std::min(bandRows, visible.Bottom - top);
+        QImage raster(int(visible.Width()), int(rows), QImage::Format_RGB32);
+        if (raster.isNull())
+            throw Exception(CommonMsg(&TGLang::sMsgPrintOutOfMemory));
+        raster.fill(Qt::white);
+        {
+            QPainter p(&raster);
+            p.setPen(Canvas->pen());
+            p.translate(double(-visible.Left), double(-top));
+            ShowTextDraw(&p, l.Measure.Lines, box, FVAlign, FHAlign, l.Font, direction);
+            InvertRect(&p, TIntRect{visible.Left, top, visible.Right, top + rows});
+        }
+        Canvas->drawImage(QPointF(double(visible.Left), double(top)), raster);
     }
-    Canvas->drawImage(QPointF(double(visible.Left), double(visible.Top)), raster);
 }
 
 void TLabelText::DrawSelf(QPainter *Canvas, Length xOff, Length yOff, double, bool)

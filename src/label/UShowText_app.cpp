@@ -1,5 +1,7 @@
 #include "label/UShowText_app.h"
 
+#include "platform/PlatformPainter.h"
+
 #include <QFontMetricsF>
 #include <QPaintEngine>
 #include <QPainter>
@@ -71,18 +73,6 @@ int StackExtent(qsizetype n, int h, int s)
 {
     return n <= 0 ? 0 : ClampInt(int64_t(n) * (int64_t(h) + s) - s);
 }
-
-// Restores the painter's state at the end of a scope, also when drawing fails.
-class TPainterStateGuard {
-public:
-    explicit TPainterStateGuard(QPainter *p) : FPainter(p) { FPainter->save(); }
-    ~TPainterStateGuard() { FPainter->restore(); }
-    TPainterStateGuard(const TPainterStateGuard &) = delete;
-    TPainterStateGuard &operator=(const TPainterStateGuard &) = delete;
-
-private:
-    QPainter *FPainter;
-};
 
 } // namespace
 
@@ -233,11 +223,11 @@ void DrawTextLines(int direction, QPainter *Canvas, const QStringList &lines, co
     if (!ValidDirection(direction) || !Canvas || lines.isEmpty())
         return;
     const TDirLayout &d = kLayouts[direction];
-    TPainterStateGuard guard(Canvas);
+    plat::TPainterState guard(Canvas);
 
     TIntRect clip = box;
     if (font.Italic) {
-        const int64_t tail = std::abs(font.Height) / 2;
+        const int64_t tail = std::abs(int64_t(font.Height)) / 2;
         int64_t &edge = EdgeRef(clip, d.italicEdge);
         edge += (d.italicEdge == eLeft || d.italicEdge == eTop) ? -tail : tail;
     }
@@ -282,7 +272,7 @@ void ShowTextDraw(QPainter *Canvas, const QStringList &lines, const TIntRect &bo
 {
     if (!ValidDirection(direction) || !Canvas)
         return;
-    TPainterStateGuard guard(Canvas);
+    plat::TPainterState guard(Canvas);
     Canvas->setBrush(Qt::white);
     DrawTextInRect(direction, Canvas, lines, box, VAlign, HAlign, font);
 }
@@ -299,7 +289,7 @@ void InvertRect(QPainter *Canvas, const TIntRect &rect)
 {
     if (!CanInvert(Canvas))
         return;
-    TPainterStateGuard guard(Canvas);
+    plat::TPainterState guard(Canvas);
     Canvas->setCompositionMode(QPainter::RasterOp_NotDestination);
     Canvas->fillRect(RectF(rect), Qt::black);
 }

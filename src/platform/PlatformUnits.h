@@ -9,6 +9,17 @@ using Length = int64_t;
 constexpr Length kLengthPerMm = 10000;
 
 constexpr Length MmToLength(int mm) { return Length(mm) * kLengthPerMm; }
+// Lengths read from text are held within a kilometre either way: nothing on a
+// label is larger, and sums and differences of a few such lengths stay far
+// from the ends of the 64-bit range.
+constexpr Length kMaxLength = 1000000 * kLengthPerMm;
+
+// A product or sum of lengths computed in 128 bits, held at the ends of the
+// 64-bit range (counts of rows and columns times a length may pass them).
+constexpr Length SaturateLength(__int128 v)
+{
+    return v > INT64_MAX ? INT64_MAX : (v < INT64_MIN ? INT64_MIN : Length(v));
+}
 constexpr double LengthToMm(Length v) { return double(v) / double(kLengthPerMm); }
 
 // To the nearest integer, halves to the even neighbour. Values beyond the

@@ -1,5 +1,6 @@
 #include "label/UGSet.h"
 #include "label/UHelperPub.h"
+#include "label/ULabelPrint.h"
 #include "label/ULog.h"
 #include "platform/Platform.h"
 #include "support/TestKit.h"
@@ -67,7 +68,7 @@ TEST(GSet, FreshDataFolderWritesEveryElementInOrderWithTheLocaleLanguage)
                   QStringList({"AutoRun", "SvrPort", "SvrAllInterfaces", "SvrAllowedClients", "Language",
                                "FirstRun", "HideRepeatCnt", "IsDefPrinter", "IsPrintAll", "PrinterName",
                                "ShareData", "DataFormLeft", "DataFormTop", "DataFormWidth", "DataFormHeight",
-                               "PathItems", "LastFiles", "ComPorts"}));
+                               "PathItems", "LastFiles", "ComPorts", "SqlPassword"}));
         EXPECT_EQ(file.Value("Language"), c.language);
         EXPECT_EQ(file.Value("FirstRun"), "0");
         EXPECT_EQ(file.Value("SvrPort"), "10086");
@@ -78,6 +79,7 @@ TEST(GSet, FreshDataFolderWritesEveryElementInOrderWithTheLocaleLanguage)
         EXPECT_EQ(file.Value("IsPrintAll"), "0");
         EXPECT_EQ(file.Value("ShareData"), "0");
         EXPECT_EQ(file.Value("DataFormWidth"), "0");
+        EXPECT_EQ(file.Value("SqlPassword"), "pw");
     }
 }
 
@@ -410,4 +412,32 @@ TEST(GSet, AFailureOnAnotherThreadIsShownByTheMainThread)
     while (boxes.Texts.isEmpty() && wait.elapsed() < 5000)
         QCoreApplication::processEvents();
     EXPECT_EQ(boxes.Texts, QStringList({"Connection reset"}));
+}
+
+TEST(GSet, NewLabelsTakeTheSqlPasswordOfTheSettings)
+{
+    testkit::ScopedDataFolder folder;
+    // before the settings exist, and with a file that does not name one: the default
+    EXPECT_EQ(TLabelSql().Password, "pw");
+    WriteRaw(SettingsFile(), "<Talvane><FirstRun>0</FirstRun></Talvane>");
+    {
+        TGSET set(SettingsFile());
+        EXPECT_EQ(set.SqlPassword, "pw");
+        EXPECT_EQ(TLabelPrint().LabelSql().Password, "pw");
+    }
+    WriteRaw(SettingsFile(), "<Talvane><FirstRun>0</FirstRun><SqlPassword>Zx</SqlPassword></Talvane>");
+    TGSET set(SettingsFile());
+    EXPECT_EQ(TLabelPrint().LabelSql().Password, "Zx");
+    // a label file without the element reads the setting; one with it keeps its own
+    TLabelPrint doc;
+    doc.LoadFromString("<LablePrint><LabelSql><Server>db</Server></LabelSql></LablePrint>");
+    EXPECT_EQ(doc.LabelSql().Password, "Zx");
+    doc.LoadFromString("<LablePrint><LabelSql><Password>own</Password></LabelSql></LablePrint>");
+    EXPECT_EQ(doc.LabelSql().Password, "own");
+    // a change of the setting reaches new labels and the file
+    set.SqlPassword = "Qr";
+    EXPECT_EQ(TLabelSql().Password, "Qr");
+    set.WriteSetting();
+    EXPECT_EQ(ParsedFile(SettingsFile()).Value("SqlPassword"), "Qr");
+    EXPECT_EQ(TGSET(SettingsFile()).SqlPassword, "Qr");
 }

@@ -1,6 +1,7 @@
 // The records' elements in a label file: names, order, round trips and the
 // defaults of missing and malformed values.
 
+#include "label/UGSet.h"
 #include "label/UHelperPub.h"
 #include "label/ULabelRecords.h"
 
@@ -390,14 +391,14 @@ TEST(Records, TextAndFlagDefaults)
 
 TEST(Records, SqlPasswordDefaultComesFromTheSettings)
 {
-    EXPECT_EQ(TLabelSql().Password, "");
-    SetDefaultSqlPassword("pw");
     EXPECT_EQ(TLabelSql().Password, "pw");
+    SetDefaultSqlPassword("ab");
+    EXPECT_EQ(TLabelSql().Password, "ab");
     pugi::xml_document doc;
     TLabelSql sql;
     sql.Password = "other";
     sql.Load4Node(NewXmlDocument(doc, "R"));
-    EXPECT_EQ(sql.Password, "pw");
-    SetDefaultSqlPassword(QString());
-    EXPECT_EQ(TLabelSql().Password, "");
+    EXPECT_EQ(sql.Password, "ab");
+    SetDefaultSqlPassword(QString::fromUtf16(kDefaultSqlPassword));
+    EXPECT_EQ(TLabelSql().Password, "pw");
 }

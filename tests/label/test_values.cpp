@@ -525,3 +525,103 @@ TEST(PlaceholderScan, FindsWhatTheLazyPatternFinds)
         ASSERT_EQ(doc.ReplaceAiChar(text), expected) << text.toStdString();
     }
 }
+
+// ---- resolution in one pass gives what replacing placeholder by placeholder gives
+
+namespace {
+
+// Replacing as the placeholders were found, each over the whole text.
+QString ReplaceOneByOne(const QString &text, const QString &open, const QString &close, const QString &pattern,
+                        const std::function<QString(const QString &)> &value)
+{
+    QString s = text;
+    for (auto it = QRegularExpression(pattern).globalMatch(text); it.hasNext();) {
+        const QString inner = it.next().captured(0).mid(3).chopped(3);
+        s.replace(open + inner + close, value(inner));
+    }
+    return s;
+}
+
+// Searching again and again for the first closing and the last opening
+// before it, replacing the placeholder between them.
+QString ExpressionsOneByOne(const QString &text, const std::function<QString(const QString &)> &value)
+{
+    QString s = text;
+    for (;;) {
+        const qsizetype close = s.indexOf(QLatin1String("?#]"));
+        if (close < 3)
+            return s;
+        const qsizetype open = s.lastIndexOf(QLatin1String("[#?"), close - 3);
+        if (open < 0)
+            return s;
+        s.replace(open, close + 3 - open, value(s.mid(open + 3, close - open - 3)));
+    }
+}
+
+} // namespace
+
+TEST(PlaceholderResolution, ValuesBringingPlaceholdersResolveAsOneByOne)
+{
+    // random texts of marks, names and line breaks; parameter values that
+    // bring in openings, closings, whole placeholders and nothing at all
+    const QStringList pieces = {"[#%", "%#]", "[#", "#]", "[", "]", "#", "%", "a", "b", "ab", "\n", "[#%a%#]"};
+    QRandomGenerator random(20260101);
+    auto randomText = [&](int maxPieces) {
+        QString t;
+        for (int i = 0, n = random.bounded(maxPieces + 1); i < n; ++i)
+            t += pieces.at(random.bounded(int(pieces.size())));
+        return t;
+    };
+    const QString pattern = R"(\[#%[^\r\n]+?%#\])";
+    for (int n = 0; n < 6000; ++n) {
+        const QString text = randomText(14);
+        TLabelPrint doc;
+        QHash<QString, QString> values;
+        for (auto it = QRegularExpression(pattern).globalMatch(text); it.hasNext();) {
+            const QString inner = it.next().captured(0).mid(3).chopped(3);
+            if (inner.contains(u',') || values.contains(inner) || random.bounded(4) == 0)
+                continue;
+            values.insert(inner, randomText(3));
+            doc.AddPara(std::make_unique<TLabelPara>(inner, values.value(inner)));
+        }
+        for (const char *name : {"a", "b", "ab"})
+            if (!values.contains(name) && random.bounded(2)) {
+                values.insert(name, randomText(3));
+                doc.AddPara(std::make_unique<TLabelPara>(name, values.value(name)));
+            }
+        const QString expected =
+            ReplaceOneByOne(text, "[#%", "%#]", pattern, [&](const QString &inner) { return values.value(inner); });
+        ASSERT_EQ(doc.ReplaceParaChar(text).toStdString(), expected.toStdString()) << text.toStdString();
+    }
+}
+
+TEST(PlaceholderResolution, ExpressionsResolveAsOneByOne)
+{
+    const QStringList pieces = {"[#?", "?#]", "[#", "#]", "?", "A", "B", "x", "\n", "[#?#]"};
+    QRandomGenerator random(20260102);
+    TLabelPrint doc;
+    for (auto [name, para] : {std::pair{"A", "abcdefg"}, std::pair{"B", ""}, std::pair{"AB", "x"}}) {
+        auto e = std::make_unique<TLabelExp>();
+        e->Name = name;
+        e->CacuAction = "KeskCheckSum";
+        e->ParaA = para;
+        doc.ExpItems().push_back(std::move(e));
+    }
+    for (int n = 0; n < 6000; ++n) {
+        QString text;
+        for (int i = 0, k = random.bounded(15); i < k; ++i)
+            text += pieces.at(random.bounded(int(pieces.size())));
+        const QString expected =
+            ExpressionsOneByOne(text, [&](const QString &name) { return doc.GetExpValue(name, false); });
+        ASSERT_EQ(doc.ReplaceExpChar(text, false).toStdString(), expected.toStdString()) << text.toStdString();
+        // the dependency list takes the names in the same order
+        QStringList names, expectedNames;
+        doc.GetSonExps(text, names);
+        ExpressionsOneByOne(text, [&](const QString &name) {
+            if (!name.trimmed().isEmpty() && !expectedNames.contains(name, Qt::CaseInsensitive))
+                expectedNames << name;
+            return QString();
+        });
+        ASSERT_EQ(names, expectedNames) << text.toStdString();
+    }
+}
