@@ -177,7 +177,7 @@ TEST(GSet, ComPortPinsRoundTripAfterTheOlderElements)
     EXPECT_EQ(set.ComPortPin("COM2"), "");
     ParsedFile file(SettingsFile());
     const QStringList names = ChildNames(file.root);
-    EXPECT_EQ(names.mid(names.size() - 3), QStringList({"PathItems", "LastFiles", "ComPorts"}));
+    EXPECT_EQ(names.mid(names.size() - 4), QStringList({"PathItems", "LastFiles", "ComPorts", "SqlPassword"}));
     EXPECT_EQ(ChildNames(file.root.child("ComPorts")), QStringList(4, "TComPortItem"));
     EXPECT_EQ(vecGetSonValue(file.root.child("ComPorts").last_child(), "Device", QString()), "/dev/lp0");
 
