@@ -277,6 +277,28 @@ void ShowTextDraw(QPainter *Canvas, const QStringList &lines, const TIntRect &bo
     DrawTextInRect(direction, Canvas, lines, box, VAlign, HAlign, font);
 }
 
+qsizetype FirstFittingFont(qsizetype count, qsizetype textLength, const std::function<bool(qsizetype)> &fits)
+{
+    constexpr qsizetype kLinearBudget = qsizetype(1) << 16; // characters measured one font after another
+    qsizetype measured = 0, lo = 0;
+    for (; lo < count; ++lo) {
+        if (measured > kLinearBudget - std::max<qsizetype>(textLength, 1))
+            break;
+        measured += std::max<qsizetype>(textLength, 1);
+        if (fits(lo))
+            return lo;
+    }
+    qsizetype hi = count;
+    while (lo < hi) {
+        const qsizetype mid = lo + (hi - lo) / 2;
+        if (fits(mid))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
 bool CanInvert(const QPainter *Canvas)
 {
     // Only the raster engine carries raster operations out; the PDF engine
