@@ -416,20 +416,12 @@ void TLabelBar1D::Print_text_com(QPainter *Canvas, Length xOff, Length yOff, dou
         if (s.Width == 0 || s.Height == 0)
             break;
     }
-    qsizetype length = 0;
-    for (const QString &line : lines)
-        length += line.size();
     const qsizetype last = qsizetype(fonts.size()) - 1;
-    TShowTextMeasure m;
-    qsizetype measured = -1;
-    const qsizetype k = FirstFittingFont(last, length, [&](qsizetype i) {
-        m = measure(fonts[size_t(i)]);
-        measured = i;
-        return !(rect.Width() < m.HorzExtent || rect.Height() < m.VertExtent);
-    });
+    TFitMeasure fit;
+    const qsizetype k = FirstFittingFont(fonts, last, lines, rect, measure, fit);
     f = fonts[size_t(k)];
-    if (measured != std::min(k, last - 1))
-        m = measure(fonts[size_t(std::min(k, last - 1))]);
+    const qsizetype measuredFont = std::min(k, last - 1);
+    const TShowTextMeasure m = fit.Index == measuredFont ? fit.Measure : measure(fonts[size_t(measuredFont)]);
 
     // The strip at the feet of the bars, c + 2 dots deep.
     const int c = f.Height;

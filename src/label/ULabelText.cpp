@@ -131,20 +131,11 @@ TLabelText::TLayout TLabelText::LayoutInRect(const TIntRect &rect, double dotsPe
         f.CharSpace = ShrinkSpacing(f.CharSpace);
         fonts.push_back(f);
     }
-    qsizetype length = 0;
-    for (const QString &line : lines)
-        length += line.size();
     // the last font is taken whether it fits or not
-    const qsizetype last = qsizetype(fonts.size()) - 1;
-    qsizetype measured = -1;
-    const qsizetype k = FirstFittingFont(last, length, [&](qsizetype i) {
-        l.Measure = measure(fonts[size_t(i)]);
-        measured = i;
-        return !(rect.Width() < l.Measure.HorzExtent || rect.Height() < l.Measure.VertExtent);
-    });
+    TFitMeasure m;
+    const qsizetype k = FirstFittingFont(fonts, qsizetype(fonts.size()) - 1, lines, rect, measure, m);
     l.Font = fonts[size_t(k)];
-    if (measured != k)
-        l.Measure = measure(l.Font);
+    l.Measure = m.Index == k ? m.Measure : measure(l.Font);
     return l;
 }
 

@@ -277,14 +277,22 @@ void ShowTextDraw(QPainter *Canvas, const QStringList &lines, const TIntRect &bo
     DrawTextInRect(direction, Canvas, lines, box, VAlign, HAlign, font);
 }
 
-qsizetype FirstFittingFont(qsizetype count, qsizetype textLength, const std::function<bool(qsizetype)> &fits)
+qsizetype FirstFittingFont(const std::vector<TShowTextFont> &fonts, qsizetype count, const QStringList &lines,
+                           const TIntRect &rect, const std::function<TShowTextMeasure(const TShowTextFont &)> &measure,
+                           TFitMeasure &measured)
 {
     constexpr qsizetype kLinearBudget = qsizetype(1) << 16; // characters measured one font after another
-    qsizetype measured = 0, lo = 0;
-    for (; lo < count; ++lo) {
-        if (measured > kLinearBudget - std::max<qsizetype>(textLength, 1))
-            break;
-        measured += std::max<qsizetype>(textLength, 1);
+    qsizetype length = 1;
+    for (const QString &line : lines)
+        length += line.size();
+    auto fits = [&](qsizetype i) {
+        measured.Measure = measure(fonts[size_t(i)]);
+        measured.Index = i;
+        return !(rect.Width() < measured.Measure.HorzExtent || rect.Height() < measured.Measure.VertExtent);
+    };
+    qsizetype spent = 0, lo = 0;
+    for (; lo < count && spent <= kLinearBudget - length; ++lo) {
+        spent += length;
         if (fits(lo))
             return lo;
     }
