@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -397,18 +398,30 @@ void TLabelBar1D::Print_text_com(QPainter *Canvas, Length xOff, Length yOff, dou
     if (FPrintBetter)
         rect = TrimToModules(rect, w, d);
 
-    TShowTextMeasure m;
-    ShowTextMeasure(lines, rect, f, d, false, false, false, m);
-    while (rect.Width() < m.HorzExtent || rect.Height() < m.VertExtent) {
-        f.Width = Shrink(f.Width);
-        f.Height = Shrink(f.Height);
-        f.CharSpace = Shrink(f.CharSpace);
-        f.LineSpace = Shrink(f.LineSpace);
-        if (f.Width == 0 || f.Height == 0)
+    // Shrink until the line fits; a size that reaches 0 ends the shrinking
+    // with the last measure.
+    auto measure = [&](const TShowTextFont &font) {
+        TShowTextMeasure m;
+        ShowTextMeasure(lines, rect, font, d, false, false, false, m);
+        return m;
+    };
+    std::vector<TShowTextFont> fonts{f};
+    for (;;) {
+        TShowTextFont s = fonts.back();
+        s.Width = Shrink(s.Width);
+        s.Height = Shrink(s.Height);
+        s.CharSpace = Shrink(s.CharSpace);
+        s.LineSpace = Shrink(s.LineSpace);
+        fonts.push_back(s);
+        if (s.Width == 0 || s.Height == 0)
             break;
-        m = TShowTextMeasure();
-        ShowTextMeasure(lines, rect, f, d, false, false, false, m);
     }
+    const qsizetype last = qsizetype(fonts.size()) - 1;
+    TFitMeasure fit;
+    const qsizetype k = FirstFittingFont(fonts, last, lines, rect, measure, fit);
+    f = fonts[size_t(k)];
+    const qsizetype measuredFont = std::min(k, last - 1);
+    const TShowTextMeasure m = fit.Index == measuredFont ? fit.Measure : measure(fonts[size_t(measuredFont)]);
 
     // The strip at the feet of the bars, c + 2 dots deep.
     const int c = f.Height;

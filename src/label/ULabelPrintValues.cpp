@@ -34,7 +34,6 @@ QChar CloseMark(QChar mark)
     }
 }
 
-
 bool IsLineBreak(QChar c) { return c == u'\r' || c == u'\n'; }
 
 // Finds placeholders of one kind from left to right. Both searches only move

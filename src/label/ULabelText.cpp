@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -111,19 +112,30 @@ TLabelText::TLayout TLabelText::LayoutInRect(const TIntRect &rect, double dotsPe
     l.Direction = direction;
     l.Font = FontInDots(dotsPerMm, false);
     const QStringList lines = SplitTextLines(FTextValue);
-    ShowTextMeasure(lines, rect, l.Font, direction, FAutoWidth, FAutoHeight, FWordWrap, l.Measure);
-    if (FAutoSmall && !FAutoWidth && !FAutoHeight) {
-        // Shrink until the content fits; a font of one dot is as small as it gets.
-        while ((rect.Width() < l.Measure.HorzExtent || rect.Height() < l.Measure.VertExtent) &&
-               std::abs(l.Font.Height) > 1) {
-            l.Font.Height = ShrinkFontSize(l.Font.Height);
-            l.Font.Width = ShrinkFontSize(l.Font.Width);
-            l.Font.LineSpace = ShrinkSpacing(l.Font.LineSpace);
-            l.Font.CharSpace = ShrinkSpacing(l.Font.CharSpace);
-            l.Measure.Lines.clear();
-            ShowTextMeasure(lines, rect, l.Font, direction, FAutoWidth, FAutoHeight, FWordWrap, l.Measure);
-        }
+    auto measure = [&](const TShowTextFont &font) {
+        TShowTextMeasure m;
+        ShowTextMeasure(lines, rect, font, direction, FAutoWidth, FAutoHeight, FWordWrap, m);
+        return m;
+    };
+    if (!FAutoSmall || FAutoWidth || FAutoHeight) {
+        l.Measure = measure(l.Font);
+        return l;
     }
+    // Shrink until the content fits; a font of one dot is as small as it gets.
+    std::vector<TShowTextFont> fonts{l.Font};
+    while (std::abs(int64_t(fonts.back().Height)) > 1) {
+        TShowTextFont f = fonts.back();
+        f.Height = ShrinkFontSize(f.Height);
+        f.Width = ShrinkFontSize(f.Width);
+        f.LineSpace = ShrinkSpacing(f.LineSpace);
+        f.CharSpace = ShrinkSpacing(f.CharSpace);
+        fonts.push_back(f);
+    }
+    // the last font is taken whether it fits or not
+    TFitMeasure m;
+    const qsizetype k = FirstFittingFont(fonts, qsizetype(fonts.size()) - 1, lines, rect, measure, m);
+    l.Font = fonts[size_t(k)];
+    l.Measure = m.Index == k ? m.Measure : measure(l.Font);
     return l;
 }
 

@@ -277,6 +277,36 @@ void ShowTextDraw(QPainter *Canvas, const QStringList &lines, const TIntRect &bo
     DrawTextInRect(direction, Canvas, lines, box, VAlign, HAlign, font);
 }
 
+qsizetype FirstFittingFont(const std::vector<TShowTextFont> &fonts, qsizetype count, const QStringList &lines,
+                           const TIntRect &rect, const std::function<TShowTextMeasure(const TShowTextFont &)> &measure,
+                           TFitMeasure &measured)
+{
+    constexpr qsizetype kLinearBudget = qsizetype(1) << 16; // characters measured one font after another
+    qsizetype length = 1;
+    for (const QString &line : lines)
+        length += line.size();
+    auto fits = [&](qsizetype i) {
+        measured.Measure = measure(fonts[size_t(i)]);
+        measured.Index = i;
+        return !(rect.Width() < measured.Measure.HorzExtent || rect.Height() < measured.Measure.VertExtent);
+    };
+    qsizetype spent = 0, lo = 0;
+    for (; lo < count && spent <= kLinearBudget - length; ++lo) {
+        spent += length;
+        if (fits(lo))
+            return lo;
+    }
+    qsizetype hi = count;
+    while (lo < hi) {
+        const qsizetype mid = lo + (hi - lo) / 2;
+        if (fits(mid))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
 bool CanInvert(const QPainter *Canvas)
 {
     // Only the raster engine carries raster operations out; the PDF engine

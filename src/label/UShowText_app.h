@@ -14,6 +14,8 @@
 
 #include <QFont>
 #include <QList>
+#include <functional>
+#include <vector>
 #include <QString>
 #include <QStringList>
 
@@ -98,6 +100,22 @@ void ShowTextMeasure(const QStringList &lines, const TIntRect &rect, const TShow
 // state is restored afterwards.
 void ShowTextDraw(QPainter *Canvas, const QStringList &lines, const TIntRect &box, int VAlign, int HAlign,
                   const TShowTextFont &font, int direction);
+
+// Shrinking a text until it fits: of fonts[0 .. count - 1], each smaller
+// than the one before, the index of the first whose measure of the lines
+// fits rect, or count when none does. measure measures the lines in one
+// font; the last measure taken is left in measured, of font measuredIndex.
+// The fonts are tried one after another while the characters measured stay
+// within a budget, which every text of a sane length does; past it the fonts
+// left are halved, taking the text's extent to grow with its font, so a text
+// of any length shrinks in bounded time.
+struct TFitMeasure {
+    TShowTextMeasure Measure;
+    qsizetype Index = -1;
+};
+qsizetype FirstFittingFont(const std::vector<TShowTextFont> &fonts, qsizetype count, const QStringList &lines,
+                           const TIntRect &rect, const std::function<TShowTextMeasure(const TShowTextFont &)> &measure,
+                           TFitMeasure &measured);
 
 // Whether the painter's surface can invert what is on it (raster surfaces
 // can; PDF and printer engines cannot).

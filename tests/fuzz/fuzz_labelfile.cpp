@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -53,15 +54,22 @@ void Setup()
     TPrinter::SetPdfOptions(gDir->path() + QStringLiteral("/PDF"), 96);
 }
 
-// Runs one step; the program's own failures end the input quietly.
-template <class F> bool Step(F f)
+// Runs one step; the program's own failures end the input quietly. With
+// FUZZ_VERBOSE set, each step's time and failure are printed.
+template <class F> bool Step(const char *what, F f)
 {
+    const bool verbose = qEnvironmentVariableIsSet("FUZZ_VERBOSE");
+    QElapsedTimer timer;
+    timer.start();
     try {
         f();
+        if (verbose)
+            std::fprintf(stderr, "  %-8s %6lld ms\n", what, static_cast<long long>(timer.elapsed()));
         return true;
     } catch (const Exception &e) {
-        if (qEnvironmentVariableIsSet("FUZZ_VERBOSE"))
-            std::fprintf(stderr, "  %s\n", qPrintable(e.Message()));
+        if (verbose)
+            std::fprintf(stderr, "  %-8s %6lld ms  %s\n", what, static_cast<long long>(timer.elapsed()),
+                         qPrintable(e.Message()));
         return false;
     }
 }
@@ -79,13 +87,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Setup();
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     TLabelPrint doc;
-    if (!Step([&] { doc.LoadFromStream(bytes); }))
+    if (!Step("load", [&] { doc.LoadFromStream(bytes); }))
         return 0;
 
     // what was saved reads back
     const QByteArray saved = doc.SaveToBytes();
     TLabelPrint again;
-    if (!Step([&] { again.LoadFromStream(saved); })) {
+    if (!Step("reload", [&] { again.LoadFromStream(saved); })) {
         std::fprintf(stderr, "a saved label does not read back\n");
         std::abort();
     }
@@ -95,22 +103,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     view.fill(Qt::white);
     {
         QPainter p(&view);
-        Step([&] { doc.DrawSelf(&p, 1.0, 0, 0); });
-        Step([&] { doc.DrawSelf2Bit(&p, 0.5); });
+        Step("draw", [&] { doc.DrawSelf(&p, 1.0, 0, 0); });
+        Step("draw2bit", [&] { doc.DrawSelf2Bit(&p, 0.5); });
     }
 
     // one label previewed and printed on the "PDF" printer
     doc.SetIsDefPrinter(false);
     doc.SetPrinterName(kPdfPrinterName);
     QImage page;
-    Step([&] { doc.Preview(1, 1, page, 0); });
-    Step([&] { doc.Print(1, 1, false, 0, plat::Now(), false); });
+    Step("preview", [&] { doc.Preview(1, 1, page, 0); });
+    Step("print", [&] { doc.Print(1, 1, false, 0, plat::Now(), false); });
     const QString pdf = Printer().LastPdfFile();
     if (!pdf.isEmpty()) {
         if (qEnvironmentVariableIsSet("FUZZ_VERBOSE"))
             std::fprintf(stderr, "  printed %lld bytes\n", static_cast<long long>(QFileInfo(pdf).size()));
         QFile::remove(pdf);
     }
+    // the program runs its event loop between prints: caches that tidy up
+    // on timers (fonts) get their turn
+    QCoreApplication::processEvents();
     return 0;
 }
 

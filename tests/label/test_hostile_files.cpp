@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfWriter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cfloat>
 #include <climits>
@@ -400,6 +401,44 @@ TEST_F(HostileFile, ExtremeNumbersAreComputedWideOrClamped)
     QImage img(50, 50, QImage::Format_RGB32);
     QPainter p(&img);
     DrawTextInRect(0, &p, {QStringLiteral("x")}, TIntRect{0, 0, 40, 40}, 0, 0, font);
+}
+
+TEST_F(HostileFile, LongTextsShrinkToFitInBoundedTime)
+{
+    // 40,000 characters of a dozen scripts in a small box that shrinks its
+    // text to fit (every new size loads fonts for every script), and the
+    // human-readable line of a Code 128 symbol of 20,000 characters
+    const char32_t scripts[][2] = {{0x41, 0x5A},     {0x391, 0x3A9},   {0x410, 0x44F},   {0x5D0, 0x5EA},
+                                   {0x627, 0x64A},   {0x905, 0x939},   {0xE01, 0xE2E},   {0x4E00, 0x4FFF},
+                                   {0xAC00, 0xACFF}, {0x10A0, 0x10C5}, {0x1200, 0x1248}, {0xB85, 0xB95}};
+    QRandomGenerator random(40000);
+    QString text;
+    for (int i = 0; i < 40000; ++i) {
+        const auto &r = scripts[(i / 7) % std::size(scripts)];
+        const char32_t c = r[0] + random.bounded(r[1] - r[0] + 1);
+        text += QString::fromUcs4(&c, 1);
+    }
+    TLabelPrint source;
+    testkit::SetSheet(source, 60, 40, 1, 1);
+    auto *item = static_cast<TLabelText *>(source.AddItem(std::make_unique<TLabelText>(&source)));
+    item->OffsetTo(2 * mm, 2 * mm);
+    item->SetWidth(30 * mm);
+    item->SetHeight(6 * mm);
+    item->SetAutoWidth(false);
+    item->SetAutoHeight(false);
+    item->SetAutoSmall(true);
+    item->SetText(text);
+    auto *bar = static_cast<TLabelBar1D *>(source.AddItem(std::make_unique<TLabelBar1D>(&source)));
+    bar->SetBarcodeType(int(TbcBarcodeType::bcCode128));
+    bar->OffsetTo(2 * mm, 10 * mm);
+    bar->SetWidth(50 * mm);
+    bar->SetHeight(20 * mm);
+    bar->SetShowText(true);
+    bar->SetText(QString(20000, u'A'));
+    const TOutcome out = Run(FileOf(source));
+    ASSERT_EQ(out.LoadError, "");
+    EXPECT_EQ(out.PrintError, "");
+    EXPECT_NE(out.Pdf, "");
 }
 
 TEST_F(HostileFile, SavedAspectRatiosReloadAsTheSameNumber)
