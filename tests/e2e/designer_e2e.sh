@@ -37,12 +37,12 @@ wait_for() { # name pattern, seconds
   return 1
 }
 MAIN=$(wait_for "Talvane" 60) || { echo "no main window"; kill $PID; exit 1; }
-sleep 3
+sleep 4
 # The left toolbar's text button, then the new text (placed 10 mm in) on the
 # surface: the window sits at 0,0 of a screen without a window manager and
 # a 50 x 24 mm label at 300 dpi is shown at zoom 1.
 xdotool mousemove 42 171 click 1
-sleep 2
+sleep 3
 xdotool mousemove 314 242 click --repeat 2 --delay 80 1
 DLG=$(wait_for "^(Content|内容)$" 30) || true
 [ -n "$DLG" ] || { echo "no content editor"; kill $PID; exit 1; }
