@@ -374,6 +374,11 @@ void TFmMainDesign::ActionSettingExecute()
         dmBar->ChooseTable(GSet()->ShareData);
     if (aLabelPrint && dmBar)
         aLabelPrint->SetDataTables(&dmBar->qrData, dmBar->qrS());
+    // The data window shows the table now in use.
+    if (FData) {
+        FData->SetaLabelPrint(aLabelPrint.get());
+        FData->RefreshTable();
+    }
 }
 
 // ---- edit ---------------------------------------------------------------------
