@@ -14,6 +14,7 @@ class QPainter;
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <Qt>
@@ -609,7 +610,7 @@ private:
         QString Value;
     };
     uint64_t FResolution = 0;
-    QHash<QString, TKeptValue> FExpValues[2];
+    std::unordered_map<const TLabelExp *, TKeptValue> FExpValues[2];
     uint64_t FExpCutShort = 0;
     // ==== end of placeholder values ====
 

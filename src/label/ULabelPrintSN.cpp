@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 #include <utility>
 
 // Serial counters, parameters and expressions of the document.
@@ -409,11 +410,11 @@ QString TLabelPrint::GetExpValue(const QString &ExpName, bool IsGS1)
     }
     const bool resolving = FResolveDepth > 0;
     // kept values of this resolution (of an earlier one they are stale)
-    QHash<QString, TKeptValue> &kept = FExpValues[IsGS1 ? 1 : 0];
+    std::unordered_map<const TLabelExp *, TKeptValue> &kept = FExpValues[IsGS1 ? 1 : 0];
     if (resolving) {
-        const auto known = kept.constFind(ExpName);
-        if (known != kept.constEnd() && known->Resolution == FResolution)
-            return known->Value;
+        const auto known = kept.find(exp);
+        if (known != kept.end() && known->second.Resolution == FResolution)
+            return known->second.Value;
         ChargeResolveWork(kExpEvaluationWork);
     }
     const uint64_t cutShort = FExpCutShort;
@@ -427,7 +428,7 @@ QString TLabelPrint::GetExpValue(const QString &ExpName, bool IsGS1)
     exp->ParaC_Value = GetTextValue(exp->ParaC, IsGS1);
     exp->DoAction();
     if (resolving && FExpCutShort == cutShort)
-        kept.insert(ExpName, {FResolution, exp->Value});
+        kept[exp] = {FResolution, exp->Value};
     return exp->Value;
 }
 
