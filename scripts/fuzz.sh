@@ -28,10 +28,24 @@ mkdir -p "$BUILD/corpus" "$BUILD/findings"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ARGS=(-max_total_time=$((MINUTES * 60)) -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=2048
+# Fuzzing runs in child processes that are started afresh from time to time
+# (-fork): the font libraries cache every face name a label asks for, so one
+# process living for hours would grow towards the memory limit on its own.
+ARGS=(-fork="$JOBS" -max_total_time=$((MINUTES * 60)) -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=2048
       -max_len=65536 -dict=tests/fuzz/labelfile.dict -artifact_prefix="$BUILD/findings/" -print_final_stats=1)
-if [ "$JOBS" -gt 1 ]; then
-  ARGS+=(-jobs="$JOBS" -workers="$JOBS")
-fi
 echo "fuzz: $MINUTES minutes, $JOBS process(es); findings go to $BUILD/findings" >&2
-"$BUILD/tests/fuzz/fuzz_labelfile" "${ARGS[@]}" "$BUILD/corpus" tests/fuzz/seeds
+# libFuzzer stops after the given time, but in fork mode only between jobs
+# (and after a first pass over a large corpus): the run is interrupted at the
+# latest ten minutes later.
+status=0
+timeout --signal=INT --kill-after=60 $((MINUTES * 60 + 600)) \
+  "$BUILD/tests/fuzz/fuzz_labelfile" "${ARGS[@]}" "$BUILD/corpus" tests/fuzz/seeds || status=$?
+if [ "$status" -eq 124 ]; then
+  echo "fuzz: stopped at the time limit" >&2
+  status=0
+fi
+if [ -n "$(ls -A "$BUILD/findings")" ]; then
+  echo "fuzz: findings in $BUILD/findings:" >&2
+  ls "$BUILD/findings" >&2
+fi
+exit "$status"

@@ -567,7 +567,7 @@ void TbcBarcodePDF417::Encode()
         } else {
             // An ordinal outside the enumeration (a damaged label file) is
             // taken as the nearest level.
-            level = std::clamp(int(FErrorCorrection) - 1, 0, 8);
+            level = std::clamp(int(FErrorCorrection), 1, 9) - 1;
         }
         level = std::min(level, LargestLevel(928 - L));
 

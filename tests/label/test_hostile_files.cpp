@@ -374,7 +374,7 @@ TEST_F(HostileFile, ExtremeNumbersAreComputedWideOrClamped)
 
     // on a label turned a quarter: RecNo -2^31; a text 2^31 Length units
     // high in italics; a Code 128 text of 20,000 characters; barcode
-    // rotations at the ends of int
+    // rotations and a PDF417 error correction level at the ends of int
     const QByteArray code128(20000, 'A');
     TLabelPrint doc;
     out = Run(Label("<Global><RotateAngle>1</RotateAngle><RowCount>2</RowCount></Global><Items>"
@@ -386,7 +386,9 @@ TEST_F(HostileFile, ExtremeNumbersAreComputedWideOrClamped)
                       "<TLabelBar1D><Name>R</Name><Width>50</Width><Height>10</Height><Text>12345678</Text>"
                       "<Rotation>-2147483648</Rotation></TLabelBar1D>"
                       "<TLabelBar2D><Name>Q</Name><Width>10</Width><Height>10</Height><BarcodeType>2</BarcodeType>"
-                      "<Rotation>2147483647</Rotation><Text>q</Text></TLabelBar2D></Items>"
+                      "<Rotation>2147483647</Rotation><Text>q</Text></TLabelBar2D>"
+                      "<TLabelBar2D><Name>P</Name><Width>30</Width><Height>10</Height><BarcodeType>0</BarcodeType>"
+                      "<PDFErrorCorrection>-2147483648</PDFErrorCorrection><Text>p</Text></TLabelBar2D></Items>"
                       "<Table1><RecNo>-2147483648</RecNo><Data></Data></Table1>"),
               doc);
     ASSERT_EQ(out.LoadError, "");
