@@ -278,7 +278,10 @@ TEST(Pickers, Gs1IdentifierWithSampleAndFnc1)
         {"01", "[#A01A#]00000123000017", "0100000123000017"},
         // the decimal digit takes the place of "n"
         {"310n", "[#A3103A#]123456", "3103123456"},
-        {"9012K", "[#A9012KA#]ORDER4711", "9012KORDER4711"},
+        // variable data, and fixed data outside the predefined lengths
+        {"7004", "[#A7004A#]50[#<FUC1>#]", "700450&1;"},
+        {"8017", "[#A8017A#]123456789012345675[#<FUC1>#]", "8017123456789012345675&1;"},
+        {"9012K", "[#A9012KA#]ORDER4711[#<FUC1>#]", "9012KORDER4711&1;"},
     };
     TLabelPrint doc;
     for (const Case &c : cases) {

@@ -125,14 +125,17 @@ TEST(Gs1Table, IdentifiersInOrderWithTheirFnc1Marks)
         "7031 7032 7033 7034 7035 7036 7037 7038 7039 710 711 712 713 8001 8002 8003 8004 8005 8006 8007 8008 "
         "8010 8011 8012 8017 8018 8019 8020 8100 8101 8102 8110 8111 8200 90 9012K 9012Q 91 92 93 94 95 96 97 "
         "98 99").split(u' ');
-    const QSet<QString> fnc1 = QSet<QString>(
-        {"10", "21", "22", "240", "241", "242", "243", "250", "251", "253", "254", "255", "30", "37", "390n",
-         "391n", "392n", "393n", "400", "401", "402", "403", "420", "421", "422", "423", "424", "425", "426",
-         "7001", "7002", "7003", "7030", "7031", "7032", "7033", "7034", "7035", "7036", "7037", "7038", "7039",
-         "8001", "8002", "8003", "8004", "8005", "8006", "8007", "8008", "8018", "8020", "8100", "8101", "8102",
-         "8110", "90", "91", "92", "93", "94", "95", "96", "97", "98", "99"});
+    // A separator follows every identifier outside the table of predefined
+    // lengths: the variable ones, and the fixed ones a reader cannot know
+    // the length of (394n, 7006, 8017, 8111 among them).
+    const QStringList predefined = QStringLiteral(
+        "00 01 02 03 04 11 12 13 14 15 16 17 18 19 20 23 31 32 33 34 35 36 41").split(u' ');
+    QSet<QString> fnc1;
+    for (const QString &ai : order)
+        if (!predefined.contains(ai.left(2)))
+            fnc1.insert(ai);
     ASSERT_EQ(order.size(), 158);
-    ASSERT_EQ(fnc1.size(), 66);
+    ASSERT_EQ(fnc1.size(), 88);
     const auto table = Gs1AITable();
     ASSERT_EQ(table.size(), size_t(158));
     for (size_t i = 0; i < table.size(); ++i) {
