@@ -48,7 +48,10 @@ std::unique_ptr<TLabelPrint> MakeLabel()
     doc->SetTop(0);
     doc->SetDPI(300);
     doc->SetIsDefPrinter(false);
-    doc->SetPrinterName(kPdfPrinterName);
+    // BARLABEL_BENCH_QUEUE names a CUPS queue to print to in place of "PDF"
+    // (a stopped queue that accepts jobs measures the program's side alone)
+    const QString queue = qEnvironmentVariable("BARLABEL_BENCH_QUEUE");
+    doc->SetPrinterName(queue.isEmpty() ? kPdfPrinterName : queue);
     doc->Paras().push_back(std::make_unique<TLabelPara>(QStringLiteral("ITEM"), QStringLiteral("0000"), 0));
     auto sn = std::make_unique<TLabelSN>(QStringLiteral("SN1"));
     sn->SNLen = 8;

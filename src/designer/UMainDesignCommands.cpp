@@ -249,6 +249,7 @@ void TFmMainDesign::ActionNewExecute()
     }
     // The printer of the label; its resolution becomes the label's.
     TPrinter &printer = Printer();
+    printer.Refresh();
     if (doc->IsDefPrinter())
         printer.SelectDefault();
     else if (!doc->PrinterName().isEmpty() && !printer.SelectPrinter(doc->PrinterName()))

@@ -366,6 +366,7 @@ void TFmPaperProp::txtDPICommit()
 int TFmPaperProp::SelectListPrinter()
 {
     TPrinter &printer = Printer();
+    printer.Refresh();
     if (cbPrinter->currentIndex() <= 0 || !printer.SelectPrinter(cbPrinter->currentText()))
         printer.SelectDefault();
     return printer.DpiX();

@@ -508,6 +508,7 @@ void TFmPaperProperty::ComboPaperChange() { ApplyPreset(ComboPaper->currentIndex
 void TFmPaperProperty::SelectPrinterOfList()
 {
     TPrinter &printer = Printer();
+    printer.Refresh();
     if (ComboPrinter->currentIndex() <= 0)
         printer.SelectDefault();
     else if (!printer.SelectPrinter(ComboPrinter->currentText()))

@@ -46,6 +46,7 @@ const CommonMessage kCommonMessages[] = {
     {"sMsgContentTooComplex", &TGLang::sMsgContentTooComplex, "内容中的占位符过多或嵌套过深，无法计算"},
     {"sMsgLabelTooLarge", &TGLang::sMsgLabelTooLarge, "标签尺寸超出标签打印机的打印范围"},
     {"sMsgPrintOutOfMemory", &TGLang::sMsgPrintOutOfMemory, "内存不足，无法打印标签"},
+    {"sMsgPrintJobNotSent", &TGLang::sMsgPrintJobNotSent, "打印任务未能送到打印机"},
 };
 
 struct LanguageEntry {

@@ -75,6 +75,7 @@ public:
     QString sMsgContentTooComplex;
     QString sMsgLabelTooLarge;
     QString sMsgPrintOutOfMemory;
+    QString sMsgPrintJobNotSent;
 
 private:
     void InstallQtTranslations();

@@ -1,5 +1,6 @@
 #include "label/UHelperPrint.h"
 
+#include "label/UGLang.h"
 #include "platform/Platform.h"
 
 #include <QDir>
@@ -9,7 +10,10 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QTemporaryFile>
+#include <algorithm>
 #include <cups/cups.h>
+#include <vector>
 
 const QString kPdfPrinterName = QStringLiteral("PDF");
 
@@ -110,13 +114,19 @@ void TPrinter::Refresh()
 {
     FQueues.clear();
     FDescriptions.clear();
+    FDefaultQueue.clear();
+    FDpiKnown.clear();
+    FMaxCopiesKnown.clear();
     TCupsDests d;
     for (int i = 0; i < d.count; ++i) {
         if (d.dests[i].instance)
             continue;
         FQueues << QString::fromUtf8(d.dests[i].name);
         FDescriptions << QString::fromUtf8(cupsGetOption("printer-info", d.dests[i].num_options, d.dests[i].options));
+        if (d.dests[i].is_default)
+            FDefaultQueue = FQueues.back();
     }
+    FListed = true;
 }
 
 QStringList TPrinter::Printers()
@@ -127,11 +137,18 @@ QStringList TPrinter::Printers()
 
 QString TPrinter::DefaultPrinter()
 {
-    TCupsDests d;
-    for (int i = 0; i < d.count; ++i)
-        if (d.dests[i].is_default && !d.dests[i].instance)
-            return QString::fromUtf8(d.dests[i].name);
-    return kPdfPrinterName;
+    if (!FListed)
+        Refresh();
+    return FDefaultQueue.isEmpty() ? kPdfPrinterName : FDefaultQueue;
+}
+
+int TPrinter::FindQueue(const QString &name) const
+{
+    for (qsizetype i = 0; i < FQueues.size(); ++i)
+        if (FQueues[i].compare(name, Qt::CaseInsensitive) == 0 ||
+            (!FDescriptions[i].isEmpty() && FDescriptions[i].compare(name, Qt::CaseInsensitive) == 0))
+            return int(i);
+    return -1;
 }
 
 bool TPrinter::SelectPrinter(const QString &name)
@@ -141,15 +158,19 @@ bool TPrinter::SelectPrinter(const QString &name)
         FDevMode = TDevMode();
         return true;
     }
-    Refresh();
-    for (qsizetype i = 0; i < FQueues.size(); ++i)
-        if (FQueues[i].compare(name, Qt::CaseInsensitive) == 0 ||
-            (!FDescriptions[i].isEmpty() && FDescriptions[i].compare(name, Qt::CaseInsensitive) == 0)) {
-            FName = FQueues[i];
-            FDevMode = TDevMode();
-            return true;
-        }
-    return false;
+    if (!FListed)
+        Refresh();
+    int i = FindQueue(name);
+    if (i < 0) {
+        // perhaps added since the queues were read
+        Refresh();
+        i = FindQueue(name);
+    }
+    if (i < 0)
+        return false;
+    FName = FQueues[i];
+    FDevMode = TDevMode();
+    return true;
 }
 
 void TPrinter::SelectDefault()
@@ -170,14 +191,19 @@ int TPrinter::DpiX() const
 {
     if (IsPdf())
         return PdfDpi();
+    if (const auto known = FDpiKnown.constFind(FName); known != FDpiKnown.constEnd())
+        return *known;
     // The dots of the printer itself: a label drawn at any other resolution
     // is resampled by the driver, and the bars of a barcode come out a dot
     // wider or narrower here and there.
-    if (const int dpi = QueueResolution(FName); dpi > 0)
-        return dpi;
-    QPrinter p(QPrinter::HighResolution);
-    p.setPrinterName(FName);
-    return p.resolution() > 0 ? p.resolution() : 300;
+    int dpi = QueueResolution(FName);
+    if (dpi <= 0) {
+        QPrinter p(QPrinter::HighResolution);
+        p.setPrinterName(FName);
+        dpi = p.resolution() > 0 ? p.resolution() : 300;
+    }
+    FDpiKnown.insert(FName, dpi);
+    return dpi;
 }
 
 int TPrinter::DpiY() const { return DpiX(); }
@@ -186,6 +212,8 @@ int TPrinter::MaxCopies(const QString &name)
 {
     if (name.compare(kPdfPrinterName, Qt::CaseInsensitive) == 0)
         return 1;
+    if (const auto known = FMaxCopiesKnown.constFind(name); known != FMaxCopiesKnown.constEnd())
+        return *known;
     cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.toUtf8().constData(), nullptr);
     if (!dest)
         return 1;
@@ -199,6 +227,7 @@ int TPrinter::MaxCopies(const QString &name)
         cupsFreeDestInfo(info);
     }
     cupsFreeDests(1, dest);
+    FMaxCopiesKnown.insert(name, result);
     return result;
 }
 
@@ -218,6 +247,11 @@ void TPrinter::BeginDoc()
     if (FPainter)
         throw Exception(QStringLiteral("Printing in progress"));
     FAborted = false;
+    FPdfFile.clear();
+    // Both printers draw into a PDF: the "PDF" printer into a file of its
+    // folder, a queue into a temporary file that EndDoc hands to CUPS (as Qt's
+    // own CUPS printer does, but a job aborted or failed is never sent).
+    std::unique_ptr<QPdfWriter> writer;
     if (IsPdf()) {
         const QString folder = PdfFolder();
         QDir().mkpath(folder);
@@ -225,34 +259,39 @@ void TPrinter::BeginDoc()
         QString file = base + QStringLiteral(".pdf");
         for (int n = 1; QFileInfo::exists(file); ++n)
             file = base + QStringLiteral("_%1.pdf").arg(n);
-        auto writer = std::make_unique<QPdfWriter>(file);
+        writer = std::make_unique<QPdfWriter>(file);
         writer->setResolution(PdfDpi());
-        writer->setTitle(FTitle);
-        writer->setCreator(plat::ProgramName());
-        ApplyDevMode(writer.get());
         FPdfFile = file;
-        FDevice = std::move(writer);
     } else {
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setPrinterName(FName);
+        auto spool = std::make_unique<QTemporaryFile>(QDir(QDir::tempPath()).filePath(QStringLiteral("barlabel-job-XXXXXX.pdf")));
+        if (!spool->open())
+            throw Exception(QStringLiteral("Cannot start printing on \"%1\": %2").arg(FName, spool->errorString()));
+        writer = std::make_unique<QPdfWriter>(spool.get());
         // one unit of the canvas is one dot of the printer
-        printer->setResolution(DpiX());
-        printer->setFullPage(true);
-        ApplyDevMode(printer.get());
-        printer->setCopyCount(FDevMode.dmCopies);
-        printer->setDocName(FTitle);
-        FPdfFile.clear();
-        FDevice = std::move(printer);
+        writer->setResolution(DpiX());
+        FJobFile = std::move(spool);
+        FJobQueue = FName;
     }
+    writer->setTitle(FTitle);
+    writer->setCreator(plat::ProgramName());
+    ApplyDevMode(writer.get());
+    FDevice = std::move(writer);
     FPainter = std::make_unique<QPainter>();
     if (!FPainter->begin(FDevice.get())) {
         FPainter.reset();
-        FDevice.reset();
+        DropJob();
         throw Exception(QStringLiteral("Cannot start printing on \"%1\"").arg(FName));
     }
     // Pictures (barcode symbols among them) go into the job without lossy
     // compression: a JPEG'd barcode has grey, blurred edges.
     FPainter->setRenderHint(QPainter::LosslessImageRendering);
+}
+
+void TPrinter::DropJob()
+{
+    FDevice.reset();
+    FJobFile.reset(); // removes the temporary file
+    FJobQueue.clear();
 }
 
 void TPrinter::NewPage()
@@ -267,20 +306,48 @@ void TPrinter::EndDoc()
         return;
     FPainter->end();
     FPainter.reset();
-    FDevice.reset();
-    if (!FPdfFile.isEmpty())
-        FLastPdf = FPdfFile;
+    if (!FJobFile) {
+        DropJob();
+        if (!FPdfFile.isEmpty())
+            FLastPdf = FPdfFile;
+        return;
+    }
+    // the options Qt's CUPS printer gives a job: the page, and the copies
+    // when the queue makes them
+    const QPageLayout layout = FDevice->pageLayout();
+    const int copies = FDevMode.dmCopies;
+    FDevice.reset(); // the PDF is complete
+    FJobFile->flush();
+    std::vector<std::pair<QByteArray, QByteArray>> options;
+    options.emplace_back("media", layout.pageSize().key().toUtf8());
+    if (copies > 1) {
+        options.emplace_back("copies", QByteArray::number(copies));
+        options.emplace_back("Collate", "True");
+    }
+    if (layout.orientation() == QPageLayout::Landscape)
+        options.emplace_back("landscape", "");
+    std::vector<cups_option_t> opts;
+    for (auto &o : options)
+        opts.push_back({o.first.data(), o.second.data()});
+    const QByteArray queue = FJobQueue.toUtf8();
+    const QByteArray file = FJobFile->fileName().toLocal8Bit();
+    const QByteArray title = FTitle.toUtf8();
+    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), file.constData(), title.constData(),
+                                   int(opts.size()), opts.data());
+    const QString why = QString::fromUtf8(cupsLastErrorString());
+    const QString name = FJobQueue;
+    DropJob();
+    if (job <= 0)
+        throw Exception(CommonMsg(&TGLang::sMsgPrintJobNotSent) + QStringLiteral(" \"%1\": %2").arg(name, why));
 }
 
 void TPrinter::Abort()
 {
     FAborted = true;
-    if (auto *printer = dynamic_cast<QPrinter *>(FDevice.get()))
-        printer->abort();
     if (FPainter)
         FPainter->end();
     FPainter.reset();
-    FDevice.reset();
+    DropJob();
     if (!FPdfFile.isEmpty())
         QFile::remove(FPdfFile);
 }

@@ -4,6 +4,7 @@
 // canvas and job, and the helper routines the print engine calls.
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -12,6 +13,7 @@
 class QPainter;
 class QPagedPaintDevice;
 class QPrinter;
+class QTemporaryFile;
 class QWidget;
 
 // The built-in printer that writes each job to a PDF file.
@@ -36,13 +38,18 @@ public:
     TPrinter();
     ~TPrinter();
 
-    // Installed queues followed by the built-in "PDF" printer.
+    // Installed queues followed by the built-in "PDF" printer, read afresh.
     QStringList Printers();
+    // Reads the queues and the default queue from CUPS and forgets what was
+    // learnt of them (resolutions, copies). Until the next Refresh the
+    // questions below are answered from what was read: a print job asks them
+    // several times, and each would be a round trip to the CUPS server.
     void Refresh();
     // The desktop's default queue; "PDF" when there is none.
     QString DefaultPrinter();
     // Selects a printer by queue name or description (without regard to case);
-    // false when there is none of that name.
+    // false when there is none of that name (after reading the queues afresh,
+    // in case it was added since).
     bool SelectPrinter(const QString &name);
     void SelectDefault();
     QString PrinterName() const { return FName; }
@@ -59,7 +66,8 @@ public:
     void SetTitle(const QString &title) { FTitle = title; }
     QString Title() const { return FTitle; }
 
-    // The job. BeginDoc raises Exception when the printer cannot start it.
+    // The job. BeginDoc raises Exception when the printer cannot start it,
+    // EndDoc when the queue does not take the job; Abort sends nothing.
     void BeginDoc();
     void NewPage();
     void EndDoc();
@@ -81,13 +89,25 @@ public:
 
 private:
     void ApplyDevMode(QPagedPaintDevice *device) const;
+    // Lets go of the job's PDF and its temporary file.
+    void DropJob();
+
+    int FindQueue(const QString &name) const;
 
     QString FName;
+    bool FListed = false;
     QStringList FQueues;
     QStringList FDescriptions;
+    QString FDefaultQueue;
+    mutable QHash<QString, int> FDpiKnown;
+    QHash<QString, int> FMaxCopiesKnown;
     TDevMode FDevMode;
     QString FTitle;
+    // The job under way: the PDF it is drawn into, and for a queue the
+    // temporary file of that PDF and the queue it goes to.
     std::unique_ptr<QPagedPaintDevice> FDevice;
+    std::unique_ptr<QTemporaryFile> FJobFile;
+    QString FJobQueue;
     std::unique_ptr<QPainter> FPainter;
     QString FPdfFile;
     QString FLastPdf;

@@ -528,14 +528,27 @@ void TLabelPrint::Print(int CntRepeat, int CntRecord, bool IsUseSystemCopy, int 
         // an error on the first label (its drawing included) leaves no job
         if (!placed && !printer.Aborted())
             printer.Abort();
-        if (!printer.Aborted())
-            printer.EndDoc();
+        // the labels placed before the error go out; the error is the one
+        // reported even when the queue then refuses them as well
+        if (!printer.Aborted()) {
+            try {
+                printer.EndDoc();
+            } catch (const Exception &e) {
+                LogLine(e.Message());
+            }
+        }
         if (IsSqlData && FSqlSource)
             FSqlSource->Refresh();
         throw;
     }
-    // 17. end
-    printer.EndDoc();
+    // 17. end (a queue that refuses the job fails the print)
+    try {
+        printer.EndDoc();
+    } catch (...) {
+        if (IsSqlData && FSqlSource)
+            FSqlSource->Refresh();
+        throw;
+    }
     if (IsSqlData && FSqlSource)
         FSqlSource->Refresh();
 }

@@ -3,6 +3,8 @@
 // BARLABEL_TEST_CUPS_* variables. The jobs' PDF files are read back with Qt
 // Pdf: pages, page size, orientation and where the label's content landed.
 // Without the variables every test here is skipped.
+#include "label/UGLang.h"
+#include "platform/PlatformErrors.h"
 #include "label/UHelperPrint.h"
 #include "label/ULabelBar1D.h"
 #include "label/ULabelPrint.h"
@@ -285,4 +287,52 @@ TEST_F(PrintCups, CopiesAreMadeByTheQueue)
     }
     texts.sort();
     EXPECT_EQ(texts, (QStringList{"N01", "N01", "N01", "N02", "N02", "N02"}));
+}
+
+// The queue's printer device serves one job after another: what a job set
+// (copies made by the queue, a turned page) or an aborted job does not carry
+// over into the next.
+TEST_F(PrintCups, AJobLeavesNothingBehindForTheNext)
+{
+    auto turned = MakeLabel(env.Queue, 1);
+    const QString first = PrintAndWait(*turned, env, 3, 1, true);
+    ASSERT_FALSE(first.isEmpty());
+    auto doc = MakeLabel(env.Queue, 0);
+    for (const bool abortBefore : {false, true}) {
+        SCOPED_TRACE(abortBefore);
+        if (abortBefore) {
+            TPrinter &printer = Printer();
+            ASSERT_TRUE(printer.SelectPrinter(env.Queue));
+            printer.BeginDoc();
+            printer.Canvas()->fillRect(0, 0, 100, 100, Qt::black);
+            printer.Abort();
+            EXPECT_FALSE(printer.Printing());
+        }
+        const QString file = PrintAndWait(*doc, env, 1, 1, false);
+        ASSERT_FALSE(file.isEmpty());
+        QPdfDocument pdf;
+        ASSERT_EQ(pdf.load(file), QPdfDocument::Error::None) << file.toStdString();
+        ASSERT_EQ(pdf.pageCount(), 1);
+        ExpectLabelPage(pdf, 0, 0);
+    }
+}
+
+// A queue that refuses the job fails the print with the reason; nothing is
+// reported as printed.
+TEST_F(PrintCups, AQueueRefusingTheJobFailsThePrint)
+{
+    QString why;
+    ASSERT_TRUE(testkit::SetCupsQueueAccepting(env.Queue, false, &why)) << why.toStdString();
+    auto doc = MakeLabel(env.Queue, 0);
+    QString error;
+    try {
+        doc->Print(1, 1, false, 0, QDateTime::currentDateTime(), false);
+    } catch (const Exception &e) {
+        error = e.Message();
+    }
+    ASSERT_TRUE(testkit::SetCupsQueueAccepting(env.Queue, true, &why)) << why.toStdString();
+    EXPECT_TRUE(error.startsWith(CommonMsg(&TGLang::sMsgPrintJobNotSent))) << error.toStdString();
+    EXPECT_TRUE(error.contains(env.Queue)) << error.toStdString();
+    // the queue takes the next job again
+    EXPECT_FALSE(PrintAndWait(*doc, env, 1, 1, false).isEmpty());
 }

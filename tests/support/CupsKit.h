@@ -26,4 +26,8 @@ void CancelCupsJobs(const QString &queue);
 // *why.
 bool SetCupsQueueDevice(const QString &queue, const QString &deviceUri, QString *why);
 
+// Lets a queue accept jobs or refuse them (cupsaccept / cupsreject); false
+// with the server's answer in *why.
+bool SetCupsQueueAccepting(const QString &queue, bool accepting, QString *why);
+
 } // namespace testkit
