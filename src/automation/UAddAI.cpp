@@ -1,5 +1,8 @@
 #include "automation/UAddAI.h"
 
+#include "automation/UWinKit.h"
+#include "label/UGSet.h"
+
 QString Gs1AICode(const TGs1AI &ai)
 {
     QString code = QString::fromUtf16(ai.AI);
@@ -10,7 +13,6 @@ QString Gs1AICode(const TGs1AI &ai)
 
 TFmAddAI::TFmAddAI(QWidget *parent) : TFmGridPicker(parent)
 {
-    // no language section: the dialog keeps its Chinese texts
     setObjectName(QStringLiteral("FmAddAI"));
     setWindowTitle(QStringLiteral("选择AI"));
     memData->AddField(QStringLiteral("AI"), QStringLiteral("AI"));
@@ -26,6 +28,27 @@ TFmAddAI::TFmAddAI(QWidget *parent) : TFmGridPicker(parent)
                          QString::fromUtf16(ai.RemarkE), Gs1AICode(ai)});
     resize(980, 600);
     ShowData();
+    UpdateMsg();
+    kit::TrackLanguage(this, [this] { UpdateMsg(); });
+}
+
+void TFmAddAI::UpdateMsg()
+{
+    // The dialog's texts from its section; a reader of neither Chinese
+    // interface gets the English descriptions in the description column.
+    const TLangSection sec("FmAddAI");
+    sec.Caption(this, "Caption", QStringLiteral("选择AI"));
+    CaptionButtons(sec, "OK", "Cancel");
+    memData->SetDisplayLabel(QStringLiteral("REMARK"), sec.Text("Remark", QStringLiteral("描述")));
+    memData->SetDisplayLabel(QStringLiteral("FMT"), sec.Text("Format", QStringLiteral("格式")));
+    memData->SetDisplayLabel(QStringLiteral("DEMO"), sec.Text("Sample", QStringLiteral("样本")));
+    const QString language = GSet() ? GSet()->Language : QStringLiteral("CHINESE");
+    const bool chinese = language.compare(QLatin1String("CHINESE"), Qt::CaseInsensitive) == 0 ||
+                         language.compare(QLatin1String("TRADITIONAL"), Qt::CaseInsensitive) == 0;
+    const auto table = Gs1AITable();
+    for (int r = 0; r < memData->RecordCount() && size_t(r) < table.size(); ++r)
+        memData->SetValue(r, QStringLiteral("REMARK"),
+                          QString::fromUtf16(chinese ? table[size_t(r)].Remark : table[size_t(r)].RemarkE));
 }
 
 void TFmAddAI::TakeResult(int row)

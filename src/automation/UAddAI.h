@@ -26,6 +26,7 @@ class TFmAddAI : public TFmGridPicker {
     Q_OBJECT
 public:
     explicit TFmAddAI(QWidget *parent = nullptr);
+    void UpdateMsg();
 
     // The chosen identifier (decimal digit in place of "n"), its sample and
     // whether an FNC1 placeholder follows it.

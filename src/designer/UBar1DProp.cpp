@@ -151,6 +151,7 @@ void TFmBar1DProp::MsgItem(const TLangSection &sec)
     sec.Caption(grp2, "GroupBarcode", QStringLiteral("条码"));
     sec.Caption(lab5, "Rotate", QStringLiteral("旋转角度"));
     sec.Caption(ckPrintBetter, "PrintBetter", QStringLiteral("打印优化"));
+    sec.Caption(GroupBox2, "GroupText", QStringLiteral("文本"));
     sec.Caption(ckShowText, "ShowText", QStringLiteral("显示文本"));
     sec.Caption(labFontSize, "FontSize", QStringLiteral("字号"));
     sec.Caption(labFontHeight, "FontHeight", QStringLiteral("字体高度(mm)"));

@@ -264,6 +264,7 @@ void TFmItemPropBase::UpdateMsg()
     sec.Caption(lab2, "MarginTop", QString::fromUtf8("顶边距"));
     sec.Caption(lab3, "Width", QString::fromUtf8("宽度"));
     sec.Caption(lab4, "Height", QString::fromUtf8("高度"));
+    sec.Caption(Check_IsLock, "Check_IsLock", QString::fromUtf8("元素位置锁定"));
     MsgItem(sec);
 }
 

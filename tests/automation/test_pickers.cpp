@@ -19,6 +19,7 @@
 #include "label/ULabelPrint.h"
 #include "label/ULog.h"
 #include "platform/PlatformCodePage.h"
+#include "support/AppKit.h"
 #include "support/TestKit.h"
 #include "support/WinKit.h"
 
@@ -290,6 +291,18 @@ TEST(Pickers, Gs1IdentifierWithSampleAndFnc1)
         EXPECT_EQ(r.Text, QString::fromUtf8(c.expected));
         EXPECT_EQ(doc.GetTextValue(r.Text, true), QString::fromUtf8(c.resolvedGs1));
     }
+}
+
+TEST(Pickers, Gs1PickerInEnglish)
+{
+    testkit::ExpectLanguageSections({QStringLiteral("FmAddAI")});
+    testkit::ScopedApp app(QStringLiteral("ENGLISH"));
+    TFmAddAI form;
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Select GS1 Application Identifier"));
+    EXPECT_EQ(form.btCancel->text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(form.memData->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Sample"));
+    // the descriptions in English outside the Chinese interfaces
+    EXPECT_EQ(form.memData->Value(1, QStringLiteral("REMARK")), QStringLiteral("Global Trade Item Number (GTIN)"));
 }
 
 TEST(Pickers, CodePageChosenAsNumber)

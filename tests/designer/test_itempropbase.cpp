@@ -302,7 +302,7 @@ TEST_F(ItemPanelBase, CaptionsOfTheLanguageSection)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Language>\n"
             "<PropertyTest><GroupPositon>Position</GroupPositon><MarginLeft>Left</MarginLeft>"
-            "<Own>mine</Own><Msg>said</Msg></PropertyTest>\n"
+            "<Check_IsLock>Locked</Check_IsLock><Own>mine</Own><Msg>said</Msg></PropertyTest>\n"
             "<PropertyUnits><UnitDots>dots</UnitDots></PropertyUnits>\n</Language>\n");
     f.close();
     ASSERT_TRUE(GLang()->LoadFile(path));
@@ -310,7 +310,7 @@ TEST_F(ItemPanelBase, CaptionsOfTheLanguageSection)
     EXPECT_EQ(panel->grp1->title(), QStringLiteral("Position"));
     EXPECT_EQ(panel->lab1->text(), QStringLiteral("Left"));
     EXPECT_EQ(panel->lab2->text(), QString::fromUtf8("顶边距")); // key missing: built-in
-    EXPECT_EQ(panel->Check_IsLock->text(), QString::fromUtf8("元素位置锁定"));
+    EXPECT_EQ(panel->Check_IsLock->text(), QStringLiteral("Locked"));
     EXPECT_EQ(panel->Section, QStringLiteral("mine"));
     EXPECT_EQ(panel->Message, QStringLiteral("said"));
     EXPECT_EQ(panel->findChild<QLabel *>(QStringLiteral("labUnitDots"))->text(), QStringLiteral("dots"));

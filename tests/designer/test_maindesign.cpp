@@ -11,7 +11,13 @@
 #include "support/WinKit.h"
 #include "platform/PlatformUi.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
+#include <QDockWidget>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -20,6 +26,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -417,4 +424,80 @@ TEST_F(MainDesign, CtrlSAfterAZoomMenuChoiceStoresTheZoomInTheFile)
     TLabelPrint reread;
     reread.LoadFromFile(path);
     EXPECT_EQ(reread.zoomRate(), 150);
+}
+
+namespace {
+bool HasHan(const QString &s)
+{
+    return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+}
+
+// The texts a person reads on a window: its title, labels, buttons, group
+// titles, tabs, column headers, menu and toolbar entries and placeholders.
+QStringList ReadableTexts(QWidget &root)
+{
+    QStringList texts{root.windowTitle()};
+    for (auto *l : root.findChildren<QLabel *>())
+        texts << l->text();
+    for (auto *b : root.findChildren<QAbstractButton *>())
+        texts << b->text() << b->toolTip();
+    for (auto *g : root.findChildren<QGroupBox *>())
+        texts << g->title();
+    for (auto *t : root.findChildren<QTabWidget *>())
+        for (int i = 0; i < t->count(); ++i)
+            texts << t->tabText(i);
+    for (auto *v : root.findChildren<QAbstractItemView *>())
+        if (QAbstractItemModel *m = v->model())
+            for (int c = 0; c < m->columnCount(); ++c)
+                texts << m->headerData(c, Qt::Horizontal).toString();
+    for (auto *a : root.findChildren<QAction *>())
+        texts << a->text();
+    for (auto *d : root.findChildren<QDockWidget *>())
+        texts << d->windowTitle();
+    for (auto *e : root.findChildren<QLineEdit *>())
+        texts << e->placeholderText();
+    return texts;
+}
+
+void ExpectNoChinese(QWidget &root, const QString &where)
+{
+    for (const QString &t : ReadableTexts(root))
+        EXPECT_FALSE(HasHan(t)) << where.toStdString() << ": " << t.toStdString();
+}
+} // namespace
+
+// In English the main window, every item panel and the windows of the
+// commands show no Chinese text.
+TEST_F(MainDesign, InEnglishNoWindowShowsChinese)
+{
+    w->StartUp({});
+    Trigger("ActionEnglish");
+    for (const char *add : {"ActionAddText", "ActionAddBar", "ActionAdd2D", "ActionAddRect", "ActionAddLine",
+                            "ActionAddGrid", "ActionAddCovert"}) {
+        Trigger(add);
+        QApplication::processEvents();
+        ExpectNoChinese(*w, QString::fromLatin1(add));
+    }
+    QStringList seen;
+    testkit::ScopedDialogs answer([&](QDialog &d) {
+        seen << QString::fromLatin1(d.metaObject()->className());
+        ExpectNoChinese(d, seen.back());
+        return int(QDialog::Rejected);
+    });
+    for (const char *command : {"ActionParas", "ActionSNs", "ActionExp", "ActionCheck", "ActionSaveItem",
+                                "ActionData", "ActionDB", "ActionTxtData", "ActionBrowData", "ActionScanStrategy",
+                                "ActionScanWork", "ActionSearchWork", "ActionSetting", "ActionAbout", "ActionLink",
+                                "ActionPrintService", "ActionSpaceH", "ActionPreview"}) {
+        Trigger(command);
+        QApplication::processEvents();
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top != w.get() && top->isVisible()) {
+                ExpectNoChinese(*top, QString::fromLatin1(command) + " " + top->metaObject()->className());
+                top->close();
+            }
+    }
+    // the modal ones were reached
+    for (const char *dialog : {"TFmParas", "TFmDataSql", "TFmScanWork", "TFmSysPara", "TFmPrintCountData"})
+        EXPECT_TRUE(seen.contains(QString::fromLatin1(dialog))) << dialog;
+    Trigger("ActionChinese");
 }
