@@ -150,15 +150,20 @@ void TbcBarcode::Code_128()
 {
     using T = TbcBarcodeType;
     const std::string_view text = bcinternal::View(FText);
-    // The text shown: without the function characters.
+    // The text shown: the data alone, without the tokens that switch code
+    // sets, shift or insert function characters (none of them is a
+    // character a reader gets).
     if (text.find('&') == std::string_view::npos) {
         FTextReal = FText;
     } else {
         FTextReal.clear();
         for (size_t i = 0; i < text.size(); ++i) {
-            const char tok = bcinternal::Code128TokenAt(text, i);
-            if (tok >= '1' && tok <= '4') {
+            if (bcinternal::Code128TokenAt(text, i)) {
                 i += 2;
+                continue;
+            }
+            if (text.compare(i, 6, "&FNC1;") == 0) {
+                i += 5;
                 continue;
             }
             FTextReal += text[i];
