@@ -2,6 +2,7 @@
 
 #include "automation/UVecCurrenceEdit.h"
 #include "automation/UWinKit.h"
+#include "designer/UBarPropTables.h"
 #include "designer/UPanelControls.h"
 #include "label/ULabelPrint.h"
 #include "label/ULabelText.h"
@@ -255,4 +256,7 @@ void TFmTextProp::MsgItem(const TLangSection &sec)
     sec.Caption(cbAutoHeight, "cbAutoHeight", QString::fromUtf8("自动高度"));
     sec.Caption(cbAutoSmall, "cbAutoSmall", QString::fromUtf8("空间不足时自动缩小字体"));
     sec.Caption(cbIsConvert, "cbIsConvert", QString::fromUtf8("黑白反显"));
+    // The font sizes as the barcode panel shows them: Chinese names in the
+    // Chinese interface, points alone in every other.
+    panel::ReplaceItems(ckFontSize, FontSizeItems(InterfaceListTexts()));
 }

@@ -273,11 +273,11 @@ TEST_F(BarPanelsEnglish, FontSizesArePointsOutsideChinese)
     EXPECT_EQ(Entries(bar1->ckFontSize), FontSizeItems(TListTexts::Other));
     EXPECT_EQ(bar1->ckFontSize->currentText(), QStringLiteral("31.5"));
     EXPECT_EQ(bar1->labFontSize->text(), QStringLiteral("Font size"));
-    EXPECT_EQ(bar1->GroupBox2->title(), QStringLiteral("文本")) << "the text group keeps its caption";
-    // the text panel keeps the Chinese type sizes in every language
+    EXPECT_EQ(bar1->GroupBox2->title(), QStringLiteral("Text"));
+    // the text panel's sizes alike
     stage.Select({stage.Add("TLabelText")});
     ASSERT_EQ(stage.Front(), textPanel);
-    EXPECT_EQ(Entries(textPanel->ckFontSize), TextFontSizeEntries());
+    EXPECT_EQ(Entries(textPanel->ckFontSize), FontSizeItems(TListTexts::Other));
     stage.Select({b});
     EXPECT_EQ(bar1->ckFontSize->itemText(17), QStringLiteral("4.5"));
 

@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -433,7 +434,8 @@ bool HasHan(const QString &s)
 }
 
 // The texts a person reads on a window: its title, labels, buttons, group
-// titles, tabs, column headers, menu and toolbar entries and placeholders.
+// titles, tabs, column headers, menu and toolbar entries, placeholders and
+// list entries.
 QStringList ReadableTexts(QWidget &root)
 {
     QStringList texts{root.windowTitle()};
@@ -456,6 +458,11 @@ QStringList ReadableTexts(QWidget &root)
         texts << d->windowTitle();
     for (auto *e : root.findChildren<QLineEdit *>())
         texts << e->placeholderText();
+    // list entries, but font names, which are the fonts' own
+    for (auto *c : root.findChildren<QComboBox *>())
+        if (c->objectName() != QLatin1String("txtFontName"))
+            for (int i = 0; i < c->count(); ++i)
+                texts << c->itemText(i);
     return texts;
 }
 

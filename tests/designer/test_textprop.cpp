@@ -290,13 +290,14 @@ TEST_F(TextPanel, CaptionsFollowTheLanguage)
 {
     // The Chinese file names the character spacing without its unit.
     EXPECT_EQ(panel->labFontGap->text(), QString::fromUtf8("字符间隔"));
+    GSet()->Language = QStringLiteral("ENGLISH");
     ASSERT_TRUE(GLang()->LoadFile(app.DataPath() + QStringLiteral("Language/english.txt")));
     kit::UpdateAllForms();
     EXPECT_EQ(panel->grp1->title(), QStringLiteral("Position and size"));
     EXPECT_EQ(panel->grp2->title(), QStringLiteral("Font"));
     EXPECT_EQ(panel->labFontHeight->text(), QStringLiteral("Font height (mm)"));
     EXPECT_EQ(panel->cbAutoSmall->text(), QStringLiteral("Shrink the font to fit"));
-    EXPECT_EQ(panel->Check_IsLock->text(), QString::fromUtf8("元素位置锁定"));
-    EXPECT_EQ(panel->ckFontSize->itemText(0), QString::fromUtf8("一英寸 72"));
+    EXPECT_EQ(panel->Check_IsLock->text(), QStringLiteral("Lock position"));
+    EXPECT_EQ(panel->ckFontSize->itemText(0), QStringLiteral("72"));
     EXPECT_EQ(panel->findChild<QLabel *>(QStringLiteral("labUnitDots"))->text(), QStringLiteral("dots"));
 }
