@@ -47,6 +47,7 @@ const CommonMessage kCommonMessages[] = {
     {"sMsgLabelTooLarge", &TGLang::sMsgLabelTooLarge, "标签尺寸超出标签打印机的打印范围"},
     {"sMsgPrintOutOfMemory", &TGLang::sMsgPrintOutOfMemory, "内存不足，无法打印标签"},
     {"sMsgPrintJobNotSent", &TGLang::sMsgPrintJobNotSent, "打印任务未能送到打印机"},
+    {"sMsgPrintCannotStart", &TGLang::sMsgPrintCannotStart, "无法开始打印"},
 };
 
 struct LanguageEntry {

@@ -76,6 +76,7 @@ public:
     QString sMsgLabelTooLarge;
     QString sMsgPrintOutOfMemory;
     QString sMsgPrintJobNotSent;
+    QString sMsgPrintCannotStart;
 
 private:
     void InstallQtTranslations();

@@ -265,7 +265,8 @@ void TPrinter::BeginDoc()
     } else {
         auto spool = std::make_unique<QTemporaryFile>(QDir(QDir::tempPath()).filePath(QStringLiteral("barlabel-job-XXXXXX.pdf")));
         if (!spool->open())
-            throw Exception(QStringLiteral("Cannot start printing on \"%1\": %2").arg(FName, spool->errorString()));
+            throw Exception(CommonMsg(&TGLang::sMsgPrintCannotStart) +
+                            QStringLiteral(" \"%1\": %2").arg(FName, spool->errorString()));
         writer = std::make_unique<QPdfWriter>(spool.get());
         // one unit of the canvas is one dot of the printer
         writer->setResolution(DpiX());
@@ -280,7 +281,7 @@ void TPrinter::BeginDoc()
     if (!FPainter->begin(FDevice.get())) {
         FPainter.reset();
         DropJob();
-        throw Exception(QStringLiteral("Cannot start printing on \"%1\"").arg(FName));
+        throw Exception(CommonMsg(&TGLang::sMsgPrintCannotStart) + QStringLiteral(" \"%1\"").arg(FName));
     }
     // Pictures (barcode symbols among them) go into the job without lossy
     // compression: a JPEG'd barcode has grey, blurred edges.
