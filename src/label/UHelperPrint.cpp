@@ -1,6 +1,7 @@
 #include "label/UHelperPrint.h"
 
 #include "label/UGLang.h"
+#include "label/UShowText_app.h"
 #include "platform/Platform.h"
 
 #include <QDir>
@@ -270,6 +271,7 @@ void TPrinter::BeginDoc()
         writer = std::make_unique<QPdfWriter>(spool.get());
         // one unit of the canvas is one dot of the printer
         writer->setResolution(DpiX());
+        writer->setProperty(kOutlineTextProperty, true);
         FJobFile = std::move(spool);
         FJobQueue = FName;
     }

@@ -3,13 +3,50 @@
 #include "platform/PlatformPainter.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QRawFont>
+#include <QTextLayout>
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 
 namespace {
+
+// Whether texts on this surface are drawn as their outlines. Embedding a font
+// costs a PDF more than all the drawing of a label (Qt maps every code point
+// of the font back to its glyph, for each font in each job), and the PDF of a
+// queue's job goes straight to the printer's driver.
+bool OutlineText(QPainter *Canvas)
+{
+    const auto *writer = dynamic_cast<const QPdfWriter *>(Canvas->device());
+    return writer && writer->property(kOutlineTextProperty).toBool();
+}
+
+// One line drawn as drawText would draw it (the same layout on the same
+// device, baseline at `baseline`), as filled glyph outlines.
+void DrawLineOutlines(QPainter *Canvas, const QString &line, const QFont &font, double baseline)
+{
+    QTextLayout layout(line, font, Canvas->device());
+    layout.beginLayout();
+    const QTextLine tl = layout.createLine();
+    layout.endLayout();
+    if (!tl.isValid())
+        return;
+    QPainterPath path;
+    const QPointF shift(0, baseline - tl.ascent());
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        const QRawFont raw = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
+            path.addPath(raw.pathForGlyph(glyphs[i]).translated(positions[i] + shift));
+    }
+    Canvas->fillPath(path, Canvas->pen().color());
+}
 
 enum TEdge { eLeft, eTop, eRight, eBottom };
 
@@ -241,6 +278,8 @@ void DrawTextLines(int direction, QPainter *Canvas, const QStringList &lines, co
     const QTransform base = Canvas->worldTransform();
     const QBrush band = Canvas->brush();
     const QList<TIntPoint> origins = LineOrigins(direction, lines, box, VAlign, HAlign, font, spaced);
+    // (underlined and struck-out texts keep their decorations from drawText)
+    const bool outlines = OutlineText(Canvas) && !spaced.underline() && !spaced.strikeOut();
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
         const TTextExtent e = TextExtent(spaced, line);
@@ -249,7 +288,10 @@ void DrawTextLines(int direction, QPainter *Canvas, const QStringList &lines, co
         t.rotate(rotation);
         Canvas->setWorldTransform(t * base);
         Canvas->fillRect(QRectF(0, 0, e.cx, e.cy), band);
-        Canvas->drawText(QPointF(0, ascent), line);
+        if (outlines)
+            DrawLineOutlines(Canvas, line, Canvas->font(), ascent);
+        else
+            Canvas->drawText(QPointF(0, ascent), line);
     }
 }
 

@@ -4,8 +4,12 @@
 // dots high; at a cell height of 20 a cell is 20 dots high.
 #include "label/UShowText_app.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QPdfDocument>
+#include <QPdfWriter>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include "test_text_kit.h"
@@ -324,4 +328,61 @@ TEST(TextEngine, DrawingRestoresThePainter)
     EXPECT_EQ(p.font().family(), "DejaVu Sans");
     EXPECT_EQ(p.worldTransform(), t);
     EXPECT_FALSE(p.hasClipping());
+}
+
+// In the PDF of a queue's job texts are outlines, laid out as drawn text:
+// the same ink in the same place in every direction, and no font in the file.
+TEST(TextEngine, OutlinedTextLandsWhereDrawnTextDoes)
+{
+    const QStringList lines{QStringLiteral("Part 4000 SN 00000001"), QStringLiteral("Lot ÄÖ 中文 x")};
+    TShowTextFont font = Arial(40, 4, 3);
+    font.Italic = true;
+    const TIntRect box{40, 40, 1140, 1140};
+    for (const int direction : {0, 1, 2, 3}) {
+        SCOPED_TRACE(direction);
+        QImage pages[2];
+        QByteArray files[2];
+        for (const bool outlined : {false, true}) {
+            QBuffer buffer(&files[outlined]);
+            buffer.open(QIODevice::WriteOnly);
+            {
+                QPdfWriter writer(&buffer);
+                writer.setResolution(300);
+                writer.setPageSize(QPageSize(QSizeF(100, 100), QPageSize::Millimeter));
+                writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+                if (outlined)
+                    writer.setProperty(kOutlineTextProperty, true);
+                QPainter p(&writer);
+                ShowTextDraw(&p, lines, box, 1, 1, font, direction);
+            }
+            buffer.close();
+            QBuffer in(&files[outlined]);
+            in.open(QIODevice::ReadOnly);
+            QPdfDocument pdf;
+            pdf.load(&in);
+            ASSERT_EQ(pdf.pageCount(), 1);
+            pages[outlined] = pdf.render(0, QSize(1181, 1181)).convertToFormat(QImage::Format_Grayscale8);
+        }
+        EXPECT_TRUE(files[0].contains("/FontFile"));
+        EXPECT_FALSE(files[1].contains("/FontFile"));
+        auto ink = [](const QImage &img) {
+            QRect r;
+            qint64 n = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (img.pixelColor(x, y).alpha() > 0 && qGray(img.pixel(x, y)) < 128) {
+                        r |= QRect(x, y, 1, 1);
+                        ++n;
+                    }
+            return std::pair{r, n};
+        };
+        const auto [drawn, drawnCount] = ink(pages[0]);
+        const auto [outline, outlineCount] = ink(pages[1]);
+        ASSERT_GT(drawnCount, 1000);
+        EXPECT_LE(std::abs(drawn.left() - outline.left()), 1);
+        EXPECT_LE(std::abs(drawn.top() - outline.top()), 1);
+        EXPECT_LE(std::abs(drawn.right() - outline.right()), 1);
+        EXPECT_LE(std::abs(drawn.bottom() - outline.bottom()), 1);
+        EXPECT_LE(std::abs(drawnCount - outlineCount), drawnCount / 50);
+    }
 }
