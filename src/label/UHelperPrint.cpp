@@ -320,7 +320,13 @@ void TPrinter::EndDoc()
     const QPageLayout layout = FDevice->pageLayout();
     const int copies = FDevMode.dmCopies;
     FDevice.reset(); // the PDF is complete
-    FJobFile->flush();
+    if (!FJobFile->flush() || FJobFile->error() != QFileDevice::NoError || FJobFile->size() <= 0) {
+        // a PDF that could not be written whole (a full disk) is not sent
+        const QString why = FJobFile->errorString();
+        const QString name = FJobQueue;
+        DropJob();
+        throw Exception(CommonMsg(&TGLang::sMsgPrintJobNotSent) + QStringLiteral(" \"%1\": %2").arg(name, why));
+    }
     std::vector<std::pair<QByteArray, QByteArray>> options;
     options.emplace_back("media", layout.pageSize().key().toUtf8());
     if (copies > 1) {
