@@ -12,9 +12,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryFile>
-#include <algorithm>
 #include <cups/cups.h>
-#include <vector>
 
 const QString kPdfPrinterName = QStringLiteral("PDF");
 
@@ -315,39 +313,34 @@ void TPrinter::EndDoc()
             FLastPdf = FPdfFile;
         return;
     }
+    const QString queue = FJobQueue;
+    auto notSent = [&](const QString &why) {
+        DropJob();
+        return Exception(CommonMsg(&TGLang::sMsgPrintJobNotSent) + QStringLiteral(" \"%1\": %2").arg(queue, why));
+    };
+    const QPageLayout layout = FDevice->pageLayout();
+    FDevice.reset(); // the PDF is complete
+    // a PDF that could not be written whole (a full disk) is not sent
+    if (!FJobFile->flush() || FJobFile->error() != QFileDevice::NoError || FJobFile->size() <= 0)
+        throw notSent(FJobFile->errorString());
     // the options Qt's CUPS printer gives a job: the page, and the copies
     // when the queue makes them
-    const QPageLayout layout = FDevice->pageLayout();
-    const int copies = FDevMode.dmCopies;
-    FDevice.reset(); // the PDF is complete
-    if (!FJobFile->flush() || FJobFile->error() != QFileDevice::NoError || FJobFile->size() <= 0) {
-        // a PDF that could not be written whole (a full disk) is not sent
-        const QString why = FJobFile->errorString();
-        const QString name = FJobQueue;
-        DropJob();
-        throw Exception(CommonMsg(&TGLang::sMsgPrintJobNotSent) + QStringLiteral(" \"%1\": %2").arg(name, why));
-    }
-    std::vector<std::pair<QByteArray, QByteArray>> options;
-    options.emplace_back("media", layout.pageSize().key().toUtf8());
-    if (copies > 1) {
-        options.emplace_back("copies", QByteArray::number(copies));
-        options.emplace_back("Collate", "True");
+    int count = 0;
+    cups_option_t *options = nullptr;
+    count = cupsAddOption("media", layout.pageSize().key().toUtf8().constData(), count, &options);
+    if (FDevMode.dmCopies > 1) {
+        count = cupsAddOption("copies", QByteArray::number(FDevMode.dmCopies).constData(), count, &options);
+        count = cupsAddOption("Collate", "True", count, &options);
     }
     if (layout.orientation() == QPageLayout::Landscape)
-        options.emplace_back("landscape", "");
-    std::vector<cups_option_t> opts;
-    for (auto &o : options)
-        opts.push_back({o.first.data(), o.second.data()});
-    const QByteArray queue = FJobQueue.toUtf8();
-    const QByteArray file = FJobFile->fileName().toLocal8Bit();
-    const QByteArray title = FTitle.toUtf8();
-    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.constData(), file.constData(), title.constData(),
-                                   int(opts.size()), opts.data());
-    const QString why = QString::fromUtf8(cupsLastErrorString());
-    const QString name = FJobQueue;
-    DropJob();
+        count = cupsAddOption("landscape", "", count, &options);
+    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.toUtf8().constData(),
+                                   FJobFile->fileName().toLocal8Bit().constData(), FTitle.toUtf8().constData(),
+                                   count, options);
+    cupsFreeOptions(count, options);
     if (job <= 0)
-        throw Exception(CommonMsg(&TGLang::sMsgPrintJobNotSent) + QStringLiteral(" \"%1\": %2").arg(name, why));
+        throw notSent(QString::fromUtf8(cupsLastErrorString()));
+    DropJob();
 }
 
 void TPrinter::Abort()

@@ -21,12 +21,12 @@
 
 class QPainter;
 
-// The font and spacing of one call, all in dots.
 // A PDF writer with this property set true gets its texts as outlines (see
 // DrawTextLines): the PDF of a job for a printer queue, read by no one as
 // text.
 inline constexpr char kOutlineTextProperty[] = "barlabelOutlineText";
 
+// The font and spacing of one call, all in dots.
 struct TShowTextFont {
     QString FaceName;
     int Width = 0;  // average character width; 0 = the face's own for the height
