@@ -3,6 +3,8 @@
 #include "automation/UWinKit.h"
 #include "label/UGSet.h"
 
+#include <QHeaderView>
+
 QString Gs1AICode(const TGs1AI &ai)
 {
     QString code = QString::fromUtf16(ai.AI);
@@ -26,6 +28,10 @@ TFmAddAI::TFmAddAI(QWidget *parent) : TFmGridPicker(parent)
         memData->Append({QString::fromUtf16(ai.AI), QString::fromUtf16(ai.Remark), QString::fromUtf16(ai.Fmt),
                          ai.Fuc1 ? QStringLiteral("FUC1") : QString(), QString::fromUtf16(ai.Demo),
                          QString::fromUtf16(ai.RemarkE), Gs1AICode(ai)});
+    // the descriptions share the room the short columns leave
+    for (const char *field : {"AI", "FMT", "FUC1", "DEMO"})
+        grid->horizontalHeader()->setSectionResizeMode(memData->FieldIndex(QString::fromLatin1(field)),
+                                                       QHeaderView::ResizeToContents);
     resize(980, 600);
     ShowData();
     UpdateMsg();
@@ -49,6 +55,8 @@ void TFmAddAI::UpdateMsg()
     for (int r = 0; r < memData->RecordCount() && size_t(r) < table.size(); ++r)
         memData->SetValue(r, QStringLiteral("REMARK"),
                           QString::fromUtf16(chinese ? table[size_t(r)].Remark : table[size_t(r)].RemarkE));
+    // the English column would only repeat them there
+    grid->setColumnHidden(memData->FieldIndex(QStringLiteral("REMARK_E")), !chinese);
 }
 
 void TFmAddAI::TakeResult(int row)
