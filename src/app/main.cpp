@@ -11,6 +11,7 @@
 #include "label/UDMMaster.h"
 #include "label/UGLang.h"
 #include "label/UGSet.h"
+#include "label/UHelperPrint.h"
 #include "label/ULog.h"
 #include "platform/Platform.h"
 
@@ -74,6 +75,8 @@ int main(int argc, char **argv)
     const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
     if (!offscreen)
         kit::InstallMessageBoxes();
+    // Every window opens inside the screen's available area.
+    kit::KeepWindowsOnScreen();
 
     // The clipboard format stays registered until the process ends.
     static TGVar var;
@@ -91,6 +94,8 @@ int main(int argc, char **argv)
         return 1;
     }
     gset->InstallExceptionHandler();
+    // The "PDF" printer writes where the settings say.
+    TPrinter::SetPdfOptions(gset->PdfFolder, TPrinter::PdfDpi());
 
     // The data table's module exists before the main window, because loading a
     // label fills its table; the printed-record store follows the main window.

@@ -53,7 +53,12 @@ TFmData::TFmData(QWidget *parent) : TVoskForm(parent, Qt::Window)
             r.setWidth(gset->DataFormWidth);
         if (gset->DataFormHeight > 0)
             r.setHeight(gset->DataFormHeight);
-        setGeometry(r);
+        // Without a stored place the window is placed when it shows (the
+        // middle of the screen), not at the corner with its title above it.
+        if (gset->DataFormLeft > 0 || gset->DataFormTop > 0)
+            setGeometry(r);
+        else
+            resize(r.size());
     }
     UpdateMsg();
     kit::TrackLanguage(this, [this] { UpdateMsg(); });

@@ -133,4 +133,11 @@ void TFmLabelExpEdit::UpdateMsg()
     insertButtons->UpdateMsg(sec);
     LangCaption(sec, ButtonOK, "ButtonOK", QStringLiteral("确定"));
     LangCaption(sec, ButtonCancel, "ButtonCancel", QStringLiteral("取消"));
+    // The functions' remarks: the section's lines replace them in order.
+    bool found = false;
+    const QStringList lines = LangChildItems(sec, "memActionREMARK", &found);
+    if (auto *model = qobject_cast<QStandardItemModel *>(cxDBLookupComboBox1->model()))
+        for (int i = 0; i < model->rowCount() && i < FunctionRemarks().size(); ++i)
+            if (QStandardItem *remark = model->item(i, 1))
+                remark->setText(found && i < lines.size() ? lines[i] : FunctionRemarks()[i]);
 }

@@ -12,6 +12,11 @@
 #include <QFileDialog>
 #include <QFile>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QMainWindow>
+#include <QScreen>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -20,6 +25,7 @@
 #include <QToolBar>
 #include <QWheelEvent>
 #include <QWidget>
+#include <algorithm>
 #include <vector>
 
 namespace kit {
@@ -203,6 +209,19 @@ void TUpdateTimer::Flush()
 TCloseUpComboBox::TCloseUpComboBox(QWidget *parent) : QComboBox(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
+    // Qt tells of a choice by the user (list or keys) after the index is set.
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (index == FIndexBefore)
+            return;
+        FIndexBefore = index;
+        plat::Guard([this, index] { emit Chosen(index); });
+    });
+}
+
+void TCloseUpComboBox::showPopup()
+{
+    FIndexBefore = currentIndex();
+    QComboBox::showPopup();
 }
 
 void TCloseUpComboBox::hidePopup()
@@ -215,6 +234,7 @@ void TCloseUpComboBox::hidePopup()
 
 void TCloseUpComboBox::keyPressEvent(QKeyEvent *e)
 {
+    FIndexBefore = currentIndex();
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && !view()->isVisible()) {
         QComboBox::keyPressEvent(e);
         plat::Guard([this] { emit CloseUp(currentIndex()); });
@@ -306,6 +326,108 @@ void TCommitEdit::focusOutEvent(QFocusEvent *e)
     QLineEdit::focusOutEvent(e);
     if (isModified())
         Commit();
+}
+
+// ---- windows on the screen --------------------------------------------
+
+namespace {
+// The frame around a window's client area; before the window manager has
+// framed it (its first show) an estimate from the style's title bar.
+QMargins FrameOf(const QWidget *w)
+{
+    const QRect outer = w->frameGeometry();
+    const QRect inner = w->geometry();
+    const QMargins known(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    if (!known.isNull() || (w->windowFlags() & Qt::FramelessWindowHint))
+        return known;
+    const int border = 4;
+    return QMargins(border, w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w) + border, border, border);
+}
+
+// The width a window needs so that its own toolbars (not a main window's)
+// show every button instead of an overflow.
+int WidthForToolBars(QWidget *w)
+{
+    int need = w->width();
+    if (qobject_cast<QMainWindow *>(w))
+        return need;
+    if (QLayout *layout = w->layout())
+        layout->activate();
+    for (QToolBar *bar : w->findChildren<QToolBar *>()) {
+        if (!bar->isVisibleTo(w) || bar->orientation() != Qt::Horizontal)
+            continue;
+        need = std::max(need, w->width() - bar->width() + bar->sizeHint().width());
+    }
+    return need;
+}
+
+class TScreenFit : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            if (w->isWindow())
+                plat::Guard([w] { FitToScreen(w); });
+        }
+        return false;
+    }
+};
+} // namespace
+
+void FitToScreen(QWidget *w)
+{
+    if (!w || !w->isWindow())
+        return;
+    switch (w->windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+    case Qt::Desktop:
+    case Qt::SubWindow:
+        return;
+    default:
+        break;
+    }
+    if (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
+    QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QMargins frame = FrameOf(w);
+    const QSize room(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
+    QSize size = w->size();
+    size.setWidth(std::max(size.width(), std::min(WidthForToolBars(w), room.width())));
+    size = size.boundedTo(room).expandedTo(w->minimumSize());
+    const bool resized = size != w->size();
+    if (resized)
+        w->resize(size);
+    QRect outer(w->geometry().topLeft() - QPoint(frame.left(), frame.top()),
+                QSize(size.width() + frame.left() + frame.right(), size.height() + frame.top() + frame.bottom()));
+    const QWidget *owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    if (resized || !w->testAttribute(Qt::WA_Moved)) {
+        // A window placed by nobody, or one that shrank, goes to the middle
+        // of its owner (or of the screen).
+        const QPoint middle = owner && owner->isVisible() ? owner->frameGeometry().center() : area.center();
+        if (resized || !owner || !owner->isVisible() || !qobject_cast<const QDialog *>(w))
+            outer.moveCenter(middle);
+    }
+    const int x = std::max(area.left(), std::min(outer.left(), area.right() - outer.width() + 1));
+    const int y = std::max(area.top(), std::min(outer.top(), area.bottom() - outer.height() + 1));
+    // A window's position is that of its frame.
+    w->move(x, y);
+}
+
+void KeepWindowsOnScreen()
+{
+    static TScreenFit *filter = nullptr;
+    if (!filter) {
+        filter = new TScreenFit(qApp);
+        qApp->installEventFilter(filter);
+    }
 }
 
 // ---- icons -------------------------------------------------------------

@@ -145,10 +145,14 @@ public:
     // Commits only when the list was open: Qt also hides a list that is not
     // shown (when the box is disabled or hidden), and that is no choice.
     void hidePopup() override;
+    void showPopup() override;
 
 signals:
     // The list closed (or Enter was pressed) on this index.
     void CloseUp(int index);
+    // The user chose another entry, in the list or with the keys; a list
+    // only opened and dismissed, or the same entry chosen again, is none.
+    void Chosen(int index);
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
@@ -156,6 +160,8 @@ protected:
 
 private:
     bool FPopupShown = false;
+    // The entry before the user's present choice began.
+    int FIndexBefore = -1;
 };
 
 // Makes the wheel over a widget (a spin box, a slider) go to its parent, so a
@@ -187,6 +193,17 @@ protected:
 private:
     void Commit();
 };
+
+// ---- windows on the screen --------------------------------------------
+
+// Fits a window that is about to show into the available area of its
+// screen: no larger than the area (grown first, within it, so that the
+// toolbars of a dialog show every button), moved so that its frame with the
+// title bar lies inside, and centred on its owner when it had to shrink.
+void FitToScreen(QWidget *window);
+// Runs FitToScreen for every window of the program as it is shown (the
+// program installs it at start; it stays until the program ends).
+void KeepWindowsOnScreen();
 
 // ---- icons -------------------------------------------------------------
 

@@ -39,6 +39,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <cmath>
+#include <exception>
 
 namespace {
 TFmMainDesign *gMain = nullptr;
@@ -271,8 +272,8 @@ void TFmMainDesign::CreateMenus()
     add(menuFile, {"ActionNew", "ActionOpen"});
     MNReopen = menuFile->addMenu(QString::fromUtf8("重新打开"));
     MNReopen->setObjectName(QStringLiteral("MNReopen"));
-    add(menuFile, {nullptr, "ActionSave", "ActionSaveAs", "ActionSaveToPic", nullptr, "ActionPrint", nullptr,
-                   "ActionSetting", nullptr, "ActionExit"});
+    add(menuFile, {nullptr, "ActionSave", "ActionSaveAs", "ActionSaveToPic", nullptr, "ActionPrint", "ActionPreview",
+                   nullptr, "ActionSetting", nullptr, "ActionExit"});
 
     menuEdit = menuBar()->addMenu(QString::fromUtf8("编辑"));
     menuEdit->setObjectName(QStringLiteral("BarButtonEdit"));
@@ -502,28 +503,29 @@ QString TFmMainDesign::JoinArguments(const QStringList &arguments) { return argu
 
 void TFmMainDesign::StartUp(const QStringList &arguments)
 {
+    // The language comes first, so that a label that cannot be read is told
+    // in it. Whatever the label on the command line holds, start-up ends
+    // with a document and runs every step; the failure is shown at the end.
+    ChangeLang();
     QString missing;
+    std::exception_ptr failure;
     FHasFilePara = false;
-    if (arguments.isEmpty()) {
-        ActionNewExecute();
-    } else {
+    if (!arguments.isEmpty()) {
         const QString name = JoinArguments(arguments);
         if (!QFileInfo::exists(name)) {
-            ActionNewExecute();
             missing = name;
         } else {
-            auto doc = std::make_unique<TLabelPrint>();
-            doc->LoadFromFile(name);
-            ReplaceDocument(std::move(doc));
-            CacuZoomByLabel();
-            Redraw();
-            aDesigner->UpdateRuler();
-            aDesigner->UpdateEditor();
-            FFileName = name;
-            ShowFileName();
-            FHasFilePara = true;
+            try {
+                // As Open does, without entering the file in the recent list.
+                LoadLabelFile(name);
+                FHasFilePara = true;
+            } catch (...) {
+                failure = std::current_exception();
+            }
         }
     }
+    if (!FHasFilePara)
+        ActionNewExecute();
     const Qt::CursorShape cursor = aDesigner->WheelMode() == 1 ? Qt::ArrowCursor : Qt::SizeAllCursor;
     pnl3->viewport()->setCursor(cursor);
     aDesigner->setCursor(cursor);
@@ -535,6 +537,8 @@ void TFmMainDesign::StartUp(const QStringList &arguments)
     UpdateMsg();
     if (!missing.isEmpty())
         kit::ShowMsgLang(sMsgFile + missing + sMsgNotExist);
+    if (failure)
+        plat::Guard([&] { std::rethrow_exception(failure); });
 }
 
 void TFmMainDesign::ReplaceDocument(std::unique_ptr<TLabelPrint> doc)
@@ -757,6 +761,8 @@ void TFmMainDesign::UpdateMsg()
     sMsgChangedOutside =
         sec.Text("MsgChangedOutside",
                  QString::fromUtf8("打印服务已经更改了这个标签文件(序列号、数据)。保存会覆盖这些更改, 是否保存?"));
+    sMsgPdfFile = sec.Text("MsgPdfFile", QString::fromUtf8("PDF文件"));
+    sMsgPdfWritten = sec.Text("MsgPdfWritten", QString::fromUtf8("已写入PDF文件"));
     if (trayIcon)
         trayIcon->setToolTip(windowTitle());
     aDesigner->UpdateMsg();

@@ -101,7 +101,7 @@ public:
 
     // ---- messages (for tests) --------------------------------------------
     QString sMsgMagnification, sMsgFileSave, sMsgSaveComplete, sMsgLabelNoCreate, sMsgError, sMsgModified, sMsgFile,
-        sMsgNotExist, sMsgSureExit, sMsgLabelFile, sMsgChangedOutside;
+        sMsgNotExist, sMsgSureExit, sMsgLabelFile, sMsgChangedOutside, sMsgPdfFile, sMsgPdfWritten;
 
     // The commands of the window, by action name ("ActionNew", ...).
     void Execute(const QString &actionName);
@@ -135,6 +135,9 @@ private:
     void CreateTray();
     void CreateDesigner();
     void ReplaceDocument(std::unique_ptr<TLabelPrint> doc);
+    // Open without the recent list: the label read into a new document on
+    // the data module's tables, then shown.
+    void LoadLabelFile(const QString &sFileName);
     void ShowFileName();
     void Redraw();
     bool CloseQuestion();
@@ -163,6 +166,7 @@ private:
     void ExitFromTray();
     bool RequireDocument();
     bool AskPrintCount(TPrintCount &count, bool lockRepeat);
+    void ShowPdfWritten(const QString &pdfBefore);
 
     std::unique_ptr<TLabelPrint> aLabelPrint;
     TLabelDesign *aDesigner = nullptr;

@@ -2,6 +2,7 @@
 #include "designer/UMainDesign.h"
 
 #include "automation/UData.h"
+#include "automation/UFieldText.h"
 #include "automation/ULabelCheckList.h"
 #include "automation/ULabelExpList.h"
 #include "automation/UParas.h"
@@ -36,11 +37,24 @@
 #include <QAction>
 #include <QDialog>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
+#include <QStatusBar>
+#include <QImageReader>
 #include <QThread>
 #include <thread>
 
 namespace {
+
+// The picture files the add road offers: the formats read everywhere, and
+// "*.emf" only where a reader for it is installed.
+QString PictureFilePatterns()
+{
+    QString patterns = QStringLiteral(" (*.jpg *.jpeg *.png *.bmp *.svg *.gif");
+    if (QImageReader::supportedImageFormats().contains("emf"))
+        patterns += QStringLiteral(" *.emf");
+    return patterns + QLatin1Char(')');
+}
 
 // The picture and PDF roads: the surface ignores the mouse while their
 // dialogs are open and for 200 ms after.
@@ -288,6 +302,16 @@ void TFmMainDesign::ActionOpenExecute()
 
 void TFmMainDesign::OpenFile(const QString &sFileName)
 {
+    LoadLabelFile(sFileName);
+    if (TGSET *set = GSet()) {
+        set->LastFiles.removeAll(sFileName);
+        set->LastFiles.prepend(sFileName);
+        set->WriteSetting();
+    }
+}
+
+void TFmMainDesign::LoadLabelFile(const QString &sFileName)
+{
     // The file is read into a new document first: a file that fails to load
     // leaves the open label as it was.
     auto doc = std::make_unique<TLabelPrint>();
@@ -306,11 +330,6 @@ void TFmMainDesign::OpenFile(const QString &sFileName)
     if (FData)
         FData->SetaLabelPrint(aLabelPrint.get());
     emit DocumentReplaced(aLabelPrint.get());
-    if (TGSET *set = GSet()) {
-        set->LastFiles.removeAll(sFileName);
-        set->LastFiles.prepend(sFileName);
-        set->WriteSetting();
-    }
 }
 
 void TFmMainDesign::ActionReopenExecute(const QString &path)
@@ -419,11 +438,8 @@ void TFmMainDesign::ActionSpaceExecute(bool horizontal)
     TFmInputSpace dlg(this);
     if (kit::ExecDialog(dlg) != QDialog::Accepted)
         return;
-    const QString text = dlg.SpaceText();
-    bool ok = false;
-    Length space = StrToLength(text, &ok);
-    if (!ok)
-        space = 0;
+    // Read as the panels read their fields: the user's separator or ".".
+    const Length space = kit::FieldLength(dlg.SpaceText());
     if (horizontal)
         aLabelPrint->SetSpaceH(space);
     else
@@ -455,12 +471,12 @@ void TFmMainDesign::ActionAddPicExecute()
         pic = std::make_unique<TLabelPic>(aLabelPrint.get());
         pic->SetSvgText(store->sSvgText);
     } else if (result == kImageStoreChooseFile) {
-        const QString name = kit::GetOpenFileName(
-            this, QString(), QString(), QStringLiteral("Image Files(*.jpg *.jpeg *.png *.bmp *.emf *.svg *.gif)"));
+        const QString name =
+            kit::GetOpenFileName(this, QString(), QString(), aDesigner->sMsgPictureFile + PictureFilePatterns());
         if (!name.isEmpty()) {
             pic = std::make_unique<TLabelPic>(aLabelPrint.get());
             if (!pic->LoadImageFromFile(name))
-                throw Exception(QString::fromUtf8("不支持该图片格式"));
+                throw Exception(aDesigner->sMsgPictureFormat + QStringLiteral(": ") + name);
         }
     }
     if (!pic)
@@ -477,7 +493,7 @@ void TFmMainDesign::ActionAddPdfExecute()
     if (!RequireDocument() || aLabelPrint->IsLock())
         return;
     TBusyScope busy;
-    const QString name = kit::GetOpenFileName(this, QString(), QString(), QStringLiteral("PDF File(*.pdf)"));
+    const QString name = kit::GetOpenFileName(this, QString(), QString(), sMsgPdfFile + QStringLiteral(" (*.pdf)"));
     if (name.isEmpty())
         return;
     auto pdf = std::make_unique<TLabelPdf>(aLabelPrint.get());
@@ -628,6 +644,7 @@ void TFmMainDesign::ActionPrintExecute()
     if (GSet())
         GSet()->IsPrintAll = count.PrintAll;
     const bool systemCopy = aLabelPrint->ColumnCount() * aLabelPrint->RowCount() == 1;
+    const QString pdfBefore = Printer().LastPdfFile();
     bool failed = false;
     try {
         aLabelPrint->Print(count.Repeat, count.Record, systemCopy, 0, plat::Now(), GSet() ? GSet()->IsPrintAll : false);
@@ -641,7 +658,16 @@ void TFmMainDesign::ActionPrintExecute()
     if (!failed) {
         SaveMute();
         Redraw();
+        ShowPdfWritten(pdfBefore);
     }
+}
+
+void TFmMainDesign::ShowPdfWritten(const QString &pdfBefore)
+{
+    // The "PDF" printer writes a file: the status bar says which.
+    const QString written = Printer().LastPdfFile();
+    if (!written.isEmpty() && written != pdfBefore)
+        statusBar()->showMessage(sMsgPdfWritten + QStringLiteral(": ") + QDir::toNativeSeparators(written));
 }
 
 void TFmMainDesign::ActionPreviewExecute()
@@ -655,9 +681,11 @@ void TFmMainDesign::ActionPreviewExecute()
         return;
     auto preview = std::make_unique<TFmPreview>(this);
     preview->SetLabel(aLabelPrint.get(), count.Repeat, count.Record);
+    const QString pdfBefore = Printer().LastPdfFile();
     if (kit::ExecDialog(*preview) == QDialog::Accepted) {
         SaveMute();
         Redraw();
+        ShowPdfWritten(pdfBefore);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "automation/UFieldText.h"
 #include "automation/UVecCurrenceEdit.h"
 #include "automation/UVecIntegerEdit.h"
+#include "automation/URecordEdit.h"
 #include "automation/UWinKit.h"
 #include "label/UGLang.h"
 #include "label/UGSet.h"
@@ -309,11 +310,13 @@ TFmPaperProperty::TFmPaperProperty(QWidget *parent) : QDialog(parent)
         ComboPrinter->addItems(Printer().Printers());
     });
 
-    connect(ComboPrinter, &kit::TCloseUpComboBox::CloseUp, this, kit::Guarded([this] { ComboPrinterChange(); }));
+    // A preset or a printer is applied when the choice changes, never when a
+    // list is only opened and dismissed.
+    connect(ComboPrinter, &kit::TCloseUpComboBox::Chosen, this, kit::Guarded([this] { ComboPrinterChange(); }));
     connect(btSyncDPI, &QPushButton::clicked, this, kit::Guarded([this] { btSyncDPIClick(); }));
     connect(btPrinterProperty, &QPushButton::clicked, this,
             kit::Guarded([this] { Action_PrinterPropertyExecute(); }));
-    connect(ComboPaper, &kit::TCloseUpComboBox::CloseUp, this, kit::Guarded([this] { ComboPaperChange(); }));
+    connect(ComboPaper, &kit::TCloseUpComboBox::Chosen, this, kit::Guarded([this] { ComboPaperChange(); }));
     connect(btAddToUser, &QPushButton::clicked, this, kit::Guarded([this] { ActionAdd2UserPaperExecute(); }));
     connect(btDeleteUser, &QPushButton::clicked, this, kit::Guarded([this] { ActionDeleteUserPaperExecute(); }));
     connect(btOK, &QPushButton::clicked, this, kit::Guarded([this] { ActionOKExecute(); }));
@@ -386,8 +389,15 @@ void TFmPaperProperty::AddPapersToCombo(const QString &printerName)
         for (const TPaperItem &item : paper->PaperItems)
             ComboPaper->addItem(item.Name);
     const bool chinese = !GSet() || GSet()->Language == QLatin1String("CHINESE");
-    for (const TBuiltInPaper &p : IsBrindle(printerName) ? BrindlePapers() : OrdinaryPapers())
-        ComboPaper->addItem(QString::fromUtf8(chinese ? p.NameChinese : p.NameEnglish));
+    const bool brindle = IsBrindle(printerName);
+    // The ordinary presets' names in the interface language, where the
+    // language file lists them; otherwise the built-in names.
+    const QStringList named = brindle ? QStringList() : LangChildItems(TLangSection("FmPaperProperty"), "PaperNames");
+    int i = 0;
+    for (const TBuiltInPaper &p : brindle ? BrindlePapers() : OrdinaryPapers()) {
+        const QString name = named.value(i++);
+        ComboPaper->addItem(!name.isEmpty() ? name : QString::fromUtf8(chinese ? p.NameChinese : p.NameEnglish));
+    }
 }
 
 TFmPaperProperty::TChoice TFmPaperProperty::ChoiceAt(int index) const

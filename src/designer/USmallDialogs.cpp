@@ -3,6 +3,7 @@
 #include "automation/UVecCurrenceEdit.h"
 #include "automation/UWinKit.h"
 #include "label/UGSet.h"
+#include "label/UHelperPrint.h"
 #include "label/ULabelPrint.h"
 #include "platform/Platform.h"
 #include "platform/PlatformAssoc.h"
@@ -10,12 +11,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
 #include <QColorDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImageWriter>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -120,6 +124,17 @@ void TFmAbout::UpdateMsg()
 }
 
 void TFmAbout::lab3Click() { plat::OpenWithDesktop(QUrl::fromLocalFile(plat::ExecutableFolder()).toString()); }
+
+bool TFmAbout::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == lab3 && e->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton &&
+        lab3->rect().contains(static_cast<QMouseEvent *>(e)->position().toPoint())) {
+        plat::Guard([this] { lab3Click(); });
+        return true;
+    }
+    return TVoskForm::eventFilter(watched, e);
+}
 
 // ---- file association --------------------------------------------------------
 
@@ -399,8 +414,32 @@ TFmSysPara::TFmSysPara(QWidget *parent) : TFmBasePara(parent)
     auto *inner = new QVBoxLayout(GroupBox_Data);
     inner->addWidget(Check_ShareData);
     layout->addWidget(GroupBox_Data);
+    GroupBox_Pdf = new QGroupBox(QString::fromUtf8("PDF打印机"), content);
+    GroupBox_Pdf->setObjectName(QStringLiteral("GroupBox_Pdf"));
+    Label_PdfFolder = new QLabel(QString::fromUtf8("文件保存到"), GroupBox_Pdf);
+    Label_PdfFolder->setObjectName(QStringLiteral("Label_PdfFolder"));
+    Edit_PdfFolder = new QLineEdit(GroupBox_Pdf);
+    Edit_PdfFolder->setObjectName(QStringLiteral("Edit_PdfFolder"));
+    // Empty stands for the default folder, shown greyed.
+    Edit_PdfFolder->setPlaceholderText(QDir::toNativeSeparators(plat::DataPath(QStringLiteral("PDF"))));
+    Label_PdfFolder->setBuddy(Edit_PdfFolder);
+    btPdfFolder = new QPushButton(QString::fromUtf8("浏览..."), GroupBox_Pdf);
+    btPdfFolder->setObjectName(QStringLiteral("btPdfFolder"));
+    auto *pdfRow = new QHBoxLayout;
+    pdfRow->addWidget(Edit_PdfFolder, 1);
+    pdfRow->addWidget(btPdfFolder);
+    auto *pdfInner = new QVBoxLayout(GroupBox_Pdf);
+    pdfInner->addWidget(Label_PdfFolder);
+    pdfInner->addLayout(pdfRow);
+    layout->addWidget(GroupBox_Pdf);
     layout->addStretch();
-    resize(360, 200);
+    connect(btPdfFolder, &QPushButton::clicked, this, kit::Guarded([this] {
+                const QString start = Edit_PdfFolder->text().isEmpty() ? TPrinter::PdfFolder() : Edit_PdfFolder->text();
+                const QString folder = kit::GetExistingDirectory(this, GroupBox_Pdf->title(), start);
+                if (!folder.isEmpty())
+                    Edit_PdfFolder->setText(QDir::toNativeSeparators(folder));
+            }));
+    resize(480, 260);
     ReadSetting();
     UpdateMsg();
     kit::TrackLanguage(this, [this] { UpdateMsg(); });
@@ -408,8 +447,10 @@ TFmSysPara::TFmSysPara(QWidget *parent) : TFmBasePara(parent)
 
 void TFmSysPara::ReadSetting()
 {
-    if (GSet())
-        Check_ShareData->setChecked(GSet()->ShareData);
+    if (!GSet())
+        return;
+    Check_ShareData->setChecked(GSet()->ShareData);
+    Edit_PdfFolder->setText(QDir::toNativeSeparators(GSet()->PdfFolder));
 }
 
 void TFmSysPara::SaveSetting()
@@ -417,7 +458,9 @@ void TFmSysPara::SaveSetting()
     if (!GSet())
         return;
     GSet()->ShareData = Check_ShareData->isChecked();
+    GSet()->PdfFolder = QDir::fromNativeSeparators(Edit_PdfFolder->text().trimmed());
     GSet()->WriteSetting();
+    TPrinter::SetPdfOptions(GSet()->PdfFolder, TPrinter::PdfDpi());
 }
 
 void TFmSysPara::UpdateMsg()
@@ -431,4 +474,7 @@ void TFmSysPara::UpdateMsg()
     sec.Caption(ActExit, "ActionExit", QString::fromUtf8("关闭"));
     sec.Caption(GroupBox_Data, "GroupBox_Data", QString::fromUtf8("数据"));
     sec.Caption(Check_ShareData, "Check_ShareData", QString::fromUtf8("所有模板数据共享"));
+    sec.Caption(GroupBox_Pdf, "GroupBox_Pdf", QString::fromUtf8("PDF打印机"));
+    sec.Caption(Label_PdfFolder, "Label_PdfFolder", QString::fromUtf8("文件保存到"));
+    sec.Caption(btPdfFolder, "btPdfFolder", QString::fromUtf8("浏览..."));
 }

@@ -10,6 +10,7 @@
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QSpinBox;
@@ -30,6 +31,10 @@ public:
     QLabel *lab3 = nullptr;
     QPlainTextEdit *mmo1 = nullptr;
     QPushButton *btOK = nullptr;
+
+protected:
+    // A click on the maker line opens its link.
+    bool eventFilter(QObject *watched, QEvent *e) override;
 };
 
 class TFmFileLink : public TVoskForm {
@@ -115,4 +120,9 @@ public:
 
     QGroupBox *GroupBox_Data = nullptr;
     QCheckBox *Check_ShareData = nullptr;
+    // The folder the "PDF" printer writes into; empty for the default.
+    QGroupBox *GroupBox_Pdf = nullptr;
+    QLabel *Label_PdfFolder = nullptr;
+    QLineEdit *Edit_PdfFolder = nullptr;
+    QPushButton *btPdfFolder = nullptr;
 };

@@ -48,6 +48,10 @@ const CommonMessage kCommonMessages[] = {
     {"sMsgPrintOutOfMemory", &TGLang::sMsgPrintOutOfMemory, "内存不足，无法打印标签"},
     {"sMsgPrintJobNotSent", &TGLang::sMsgPrintJobNotSent, "打印任务未能送到打印机"},
     {"sMsgPrintCannotStart", &TGLang::sMsgPrintCannotStart, "无法开始打印"},
+    {"sMsgPdfCannotOpen", &TGLang::sMsgPdfCannotOpen, "无法打开PDF文件"},
+    {"sMsgPdfTooLarge", &TGLang::sMsgPdfTooLarge, "PDF文件太大"},
+    {"sMsgPdfCannotRead", &TGLang::sMsgPdfCannotRead, "无法读取PDF文件"},
+    {"sMsgPdfNotShown", &TGLang::sMsgPdfNotShown, "该文件无法显示为PDF页面"},
 };
 
 struct LanguageEntry {

@@ -77,6 +77,10 @@ public:
     QString sMsgPrintOutOfMemory;
     QString sMsgPrintJobNotSent;
     QString sMsgPrintCannotStart;
+    QString sMsgPdfCannotOpen;
+    QString sMsgPdfTooLarge;
+    QString sMsgPdfCannotRead;
+    QString sMsgPdfNotShown;
 
 private:
     void InstallQtTranslations();

@@ -185,6 +185,7 @@ void TGSET::ReadSetting()
     DataFormWidth = vecGetSonInt(root, "DataFormWidth", 0, 0);
     DataFormHeight = vecGetSonInt(root, "DataFormHeight", 0, 0);
     SqlPassword = vecGetSonValue(root, "SqlPassword", QString::fromUtf16(kDefaultSqlPassword));
+    PdfFolder = vecGetSonValue(root, "PdfFolder", QString());
 
     if (FirstRun == 1) {
         Language = FirstRunLanguage(plat::UserLocale());
@@ -231,6 +232,9 @@ void TGSET::WriteSetting()
     for (const TComPortItem &item : ComPorts)
         item.Save2Node(ports.append_child("TComPortItem"));
     vecSetSonValue(root, "SqlPassword", SqlPassword);
+    // Written only when the user named a folder.
+    if (!PdfFolder.isEmpty())
+        vecSetSonValue(root, "PdfFolder", PdfFolder);
     WriteSettingsDocument(doc, _sFileName);
 }
 

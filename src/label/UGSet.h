@@ -149,6 +149,9 @@ public:
     // The password the SQL data source of a new label starts with, and the
     // one a label file without a "Password" element reads.
     QString SqlPassword = QString::fromUtf16(kDefaultSqlPassword);
+    // The folder the "PDF" printer writes into ("PdfFolder"); empty for the
+    // folder "PDF" of the data folder.
+    QString PdfFolder;
 
 private:
     std::recursive_mutex FPrintServerLock;

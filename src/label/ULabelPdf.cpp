@@ -1,5 +1,6 @@
 #include "label/ULabelPdf.h"
 
+#include "label/UGLang.h"
 #include "label/UHelperPub.h"
 #include "label/ULabelPicBits.h"
 #include "label/ULabelPrint.h"
@@ -96,19 +97,25 @@ bool TLabelPdf::OpenPdf(const QByteArray &bytes, QString &why)
 
 void TLabelPdf::LoadImageFromFile(const QString &sFileName)
 {
+    // The message names the file, in the interface language; the system's
+    // own reason follows in brackets.
+    auto message = [&](QString TGLang::*what, const QString &why) {
+        QString text = CommonMsg(what) + QStringLiteral(": ") + sFileName;
+        if (!why.isEmpty())
+            text += QStringLiteral(" (") + why + QLatin1Char(')');
+        return text;
+    };
     QFile f(sFileName);
     if (!f.open(QIODevice::ReadOnly))
-        throw EFOpenError(
-            QStringLiteral("The PDF file %1 cannot be opened: %2").arg(sFileName, f.errorString()));
+        throw EFOpenError(message(&TGLang::sMsgPdfCannotOpen, f.errorString()));
     if (f.size() > kMaxPictureBytes)
-        throw Exception(QStringLiteral("The PDF file %1 is too large").arg(sFileName));
+        throw Exception(message(&TGLang::sMsgPdfTooLarge, QString()));
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw EFOpenError(
-            QStringLiteral("The PDF file %1 cannot be read: %2").arg(sFileName, f.errorString()));
+        throw EFOpenError(message(&TGLang::sMsgPdfCannotRead, f.errorString()));
     QString why;
     if (!OpenPdf(bytes, why))
-        throw Exception(QStringLiteral("The file %1 cannot be shown as a PDF page: %2").arg(sFileName, why));
+        throw Exception(message(&TGLang::sMsgPdfNotShown, why));
     ContentChanged();
 }
 

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QPushButton>
+#include <QAbstractItemView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,11 +56,69 @@ TEST_F(PaperProperty, UserPresetsComeBeforeTheBuiltInListInTheLanguage)
         EXPECT_EQ(dlg.ComboPaper->itemText(2), QString::fromUtf8("选择标签规格"));
         EXPECT_EQ(dlg.ComboPaper->itemText(28), QString::fromUtf8("自定义"));
     }
+    // Other languages name the presets from their language file.
     app.Set().Language = QStringLiteral("GERMAN");
+    GLang()->SetLanguage(app.Set().Language);
     TFmPaperProperty dlg;
     dlg.SetLabel(&doc);
-    EXPECT_EQ(dlg.ComboPaper->itemText(2), QStringLiteral("Select"));
-    EXPECT_EQ(dlg.ComboPaper->itemText(25), QString::fromUtf8("A4纸 3*7 - 65*40"));
+    EXPECT_EQ(dlg.ComboPaper->itemText(2), QString::fromUtf8("Auswählen"));
+    EXPECT_EQ(dlg.ComboPaper->itemText(6), QStringLiteral("Rollenetikett - 30*20 2 nebeneinander"));
+    EXPECT_EQ(dlg.ComboPaper->itemText(25), QStringLiteral("A4 3*7 - 65*40"));
+    GLang()->SetLanguage(QStringLiteral("CHINESE"));
+}
+
+// Opening a list and dismissing it leaves what was typed; a choice with the
+// keys (in the list or on the closed box) is applied at once.
+TEST_F(PaperProperty, OnlyAChangedChoiceAppliesAPresetOrAPrinter)
+{
+    TFmPaperProperty dlg;
+    dlg.SetLabel(&doc);
+    dlg.show();
+    dlg.Edit_Width->setText(QStringLiteral("77"));
+    dlg.Edit_DPI->setText(QStringLiteral("600"));
+    for (kit::TCloseUpComboBox *list : {dlg.ComboPaper, dlg.ComboPrinter}) {
+        list->showPopup();
+        QTRY_VERIFY(list->view()->isVisible());
+        list->hidePopup();
+        list->showPopup();
+        QTRY_VERIFY(list->view()->isVisible());
+        QTest::keyClick(list->view(), Qt::Key_Escape);
+        QTRY_VERIFY(!list->view()->isVisible());
+    }
+    EXPECT_EQ(dlg.Edit_Width->text(), QStringLiteral("77"));
+    EXPECT_EQ(dlg.Edit_DPI->text(), QStringLiteral("600"));
+
+    const int roll50 = IndexOfText(dlg, QString::fromUtf8("卷筒标签 - 50*50"));
+    const int roll90 = IndexOfText(dlg, QString::fromUtf8("卷筒标签 - 90*60"));
+    ASSERT_EQ(roll90, roll50 + 1);
+    // A key on the closed box.
+    dlg.ComboPaper->setCurrentIndex(roll50 - 1);
+    dlg.ComboPaper->setFocus();
+    QTest::keyClick(dlg.ComboPaper, Qt::Key_Down);
+    EXPECT_EQ(dlg.ComboPaper->currentIndex(), roll50);
+    EXPECT_EQ(dlg.Edit_Width->text(), QStringLiteral("50"));
+    // Keys in the open list.
+    dlg.ComboPaper->showPopup();
+    QTRY_VERIFY(dlg.ComboPaper->view()->isVisible());
+    QTest::keyClick(dlg.ComboPaper->view(), Qt::Key_Down);
+    QTest::keyClick(dlg.ComboPaper->view(), Qt::Key_Return);
+    EXPECT_EQ(dlg.ComboPaper->currentIndex(), roll90);
+    EXPECT_EQ(dlg.Edit_Width->text(), QStringLiteral("90"));
+    // The same entry chosen again is no change: the typed width stays.
+    dlg.Edit_Width->setText(QStringLiteral("91"));
+    dlg.ComboPaper->showPopup();
+    QTRY_VERIFY(dlg.ComboPaper->view()->isVisible());
+    QTest::keyClick(dlg.ComboPaper->view(), Qt::Key_Return);
+    EXPECT_EQ(dlg.Edit_Width->text(), QStringLiteral("91"));
+    // The printer list: the default printer chosen with a key takes its resolution.
+    dlg.ComboPrinter->setCurrentIndex(dlg.ComboPrinter->findText(QString::fromLatin1(kPdfPrinterName)));
+    dlg.ComboPrinter->setFocus();
+    QTest::keyClick(dlg.ComboPrinter, Qt::Key_Home);
+    EXPECT_EQ(dlg.ComboPrinter->currentIndex(), 0);
+    EXPECT_EQ(dlg.Edit_DPI->text(), QString::number(Printer().DpiX()));
+    dlg.ActionOKExecute();
+    EXPECT_EQ(doc.Width(), 91 * kLengthPerMm);
+    EXPECT_EQ(doc.PaperIndex(), roll90);
 }
 
 TEST_F(PaperProperty, TheSpecialPrinterHasItsOwnListAndBack)

@@ -1,0 +1,295 @@
+// The main window's roads a new user takes on the first day: a label given
+// on the command line, the picture and PDF files, the spacing, printing to
+// the "PDF" printer, the settings and the about box.
+#include "automation/UImageStore.h"
+#include "automation/UVecCurrenceEdit.h"
+#include "designer/ULabelDesign.h"
+#include "designer/UMainDesign.h"
+#include "designer/USmallDialogs.h"
+#include "label/UDMBar.h"
+#include "label/UHelperPrint.h"
+#include "label/ULabelPrint.h"
+#include "label/ULabelRect.h"
+#include "label/ULabelText.h"
+#include "platform/PlatformUi.h"
+#include "support/AppKit.h"
+#include "support/TestKit.h"
+#include "support/WinKit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ScopedHandler {
+    QStringList Seen;
+    ScopedHandler()
+    {
+        plat::SetExceptionHandler([this](const Exception &e) { Seen << e.Message(); });
+    }
+    ~ScopedHandler() { plat::SetExceptionHandler(nullptr); }
+};
+
+bool HasHan(const QString &s)
+{
+    return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+}
+
+QString WriteLabel(const QString &path)
+{
+    TLabelPrint doc;
+    doc.SetWidth(80 * kLengthPerMm);
+    doc.SetHeight(50 * kLengthPerMm);
+    auto text = std::make_unique<TLabelText>(&doc);
+    text->SetText(QStringLiteral("first day"));
+    doc.AddItem(std::move(text));
+    doc.SaveToFile(path);
+    return path;
+}
+
+QString WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    return path;
+}
+
+class MainRoads : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TPrinter::SetPdfOptions(app.DataPath() + QStringLiteral("PDF"), 300);
+        Printer().SelectPrinter(kPdfPrinterName);
+    }
+    void TearDown() override
+    {
+        w.reset();
+        TPrinter::SetPdfOptions(QString(), 300);
+    }
+    // The main window in the language, started without a file.
+    void Start(const char *language, const QStringList &arguments = {})
+    {
+        app.Set().Language = QString::fromLatin1(language);
+        w = std::make_unique<TFmMainDesign>();
+        w->resize(1264, 781);
+        w->show();
+        w->StartUp(arguments);
+    }
+    void Trigger(const char *name) { w->Action(QString::fromLatin1(name))->trigger(); }
+
+    testkit::ScopedApp app;
+    testkit::ScopedMessageBoxes boxes{plat::idOK};
+    std::unique_ptr<TFmMainDesign> w;
+};
+
+} // namespace
+
+// A label given on the command line works on the data module's table, the
+// shared one when the settings share the data, as one opened with Open.
+TEST_F(MainRoads, TheCommandLineLabelWorksOnTheDataModulesTable)
+{
+    const QString path = WriteLabel(app.DataPath() + QStringLiteral("given.mpt"));
+    for (const bool share : {false, true}) {
+        app.Set().ShareData = share;
+        dmBar->ChooseTable(share);
+        Start("CHINESE", {path});
+        ASSERT_TRUE(w->HasFilePara()) << share;
+        TLabelPrint *doc = w->LabelPrint();
+        EXPECT_EQ(&doc->MemTable(), &dmBar->qrData) << share;
+        EXPECT_EQ(&doc->DataCursor(), dmBar->qrS()) << share;
+        EXPECT_EQ(&doc->DataCursor() == &doc->MemTable(), !share);
+        // Open takes the same tables.
+        w->OpenFile(path);
+        EXPECT_EQ(&w->LabelPrint()->DataCursor(), dmBar->qrS()) << share;
+        w.reset();
+    }
+    dmBar->ChooseTable(false);
+    app.Set().ShareData = false;
+}
+
+// A cut-short label on the command line: start-up still ends with a new
+// label, the recent files, the English interface, and says why in English.
+TEST_F(MainRoads, ACutShortLabelOnTheCommandLineStillStartsWholly)
+{
+    const QString whole = WriteLabel(app.DataPath() + QStringLiteral("whole.mpt"));
+    QFile in(whole);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    const QString cut = WriteBytes(app.DataPath() + QStringLiteral("cut.mpt"), bytes.left(bytes.size() / 2));
+    app.Set().LastFiles = QStringList{whole};
+    ScopedHandler handler;
+    Start("ENGLISH", {cut});
+    ASSERT_NE(w->LabelPrint(), nullptr);
+    EXPECT_TRUE(w->LabelPrint()->Items().empty());
+    EXPECT_FALSE(w->HasFilePara());
+    EXPECT_TRUE(w->FileName().isEmpty());
+    auto *reopen = w->findChild<QMenu *>(QStringLiteral("MNReopen"));
+    ASSERT_NE(reopen, nullptr);
+    ASSERT_EQ(reopen->actions().size(), 1);
+    EXPECT_EQ(reopen->actions()[0]->text(), whole);
+    EXPECT_EQ(reopen->title(), QStringLiteral("Reopen"));
+    EXPECT_EQ(w->Action(QStringLiteral("ActionNew"))->text(), QStringLiteral("New"));
+    ASSERT_EQ(handler.Seen.size(), 1);
+    EXPECT_FALSE(handler.Seen[0].isEmpty());
+    EXPECT_FALSE(HasHan(handler.Seen[0])) << handler.Seen[0].toStdString();
+    // The new label works on the data module's table too.
+    EXPECT_EQ(&w->LabelPrint()->MemTable(), &dmBar->qrData);
+}
+
+// A picture or PDF file that cannot be read is named in the message, in the
+// interface language; the file dialogs offer their files in it too.
+TEST_F(MainRoads, PictureAndPdfFailuresNameTheFileInTheLanguage)
+{
+    const QString png = WriteBytes(app.DataPath() + QStringLiteral("broken.png"), "not a picture at all");
+    const QString pdf = WriteBytes(app.DataPath() + QStringLiteral("broken.pdf"), "not a PDF at all");
+    struct Case {
+        const char *language;
+        const char *picture, *pdfPage, *pictureFiles, *pdfFiles;
+    };
+    const Case cases[] = {
+        {"ENGLISH", "This picture format is not supported", "The file cannot be shown as a PDF page", "Picture files",
+         "PDF files"},
+        {"CHINESE", "不支持该图片格式", "该文件无法显示为PDF页面", "图片文件", "PDF文件"},
+    };
+    for (const Case &c : cases) {
+        Start(c.language);
+        ScopedHandler handler;
+        {
+            testkit::ScopedDialogs choose(kImageStoreChooseFile);
+            testkit::ScopedFileDialogs files({png});
+            Trigger("ActionAddPic");
+            ASSERT_EQ(files.Requests.size(), 1u);
+            const QString filter = files.Requests[0].Filter;
+            EXPECT_TRUE(filter.startsWith(QString::fromUtf8(c.pictureFiles) + QStringLiteral(" (*.jpg")))
+                << filter.toStdString();
+            EXPECT_EQ(filter.contains(QLatin1String("*.emf")),
+                      QImageReader::supportedImageFormats().contains("emf"));
+        }
+        {
+            testkit::ScopedFileDialogs files({pdf});
+            Trigger("ActionAddPdf");
+            ASSERT_EQ(files.Requests.size(), 1u);
+            EXPECT_EQ(files.Requests[0].Filter, QString::fromUtf8(c.pdfFiles) + QStringLiteral(" (*.pdf)"));
+        }
+        ASSERT_EQ(handler.Seen.size(), 2) << c.language;
+        EXPECT_EQ(handler.Seen[0], QString::fromUtf8(c.picture) + QStringLiteral(": ") + png);
+        EXPECT_TRUE(handler.Seen[1].startsWith(QString::fromUtf8(c.pdfPage) + QStringLiteral(": ") + pdf))
+            << handler.Seen[1].toStdString();
+        EXPECT_TRUE(w->LabelPrint()->Items().empty());
+        w.reset();
+    }
+}
+
+// The spacing typed in the dialog is read as the panels read their fields:
+// the user's decimal separator or ".".
+TEST_F(MainRoads, SpacingReadsTheUsersSeparatorAndThePoint)
+{
+    struct Case {
+        QLocale locale;
+        const char *typed;
+        Length gap;
+    };
+    const QLocale comma(QLocale::German, QLocale::Germany);
+    const QLocale point(QLocale::English, QLocale::UnitedStates);
+    const Case cases[] = {
+        {comma, "1.5", 15000}, {comma, "1,5", 15000}, {comma, "2", 20000},     {point, "1.5", 15000},
+        {point, "0.25", 2500}, {comma, "abc", 0},     {point, " 3 ", 30000},
+    };
+    for (const Case &c : cases) {
+        testkit::ScopedLocale locale(c.locale);
+        Start("CHINESE");
+        TLabelPrint *doc = w->LabelPrint();
+        for (int i = 0; i < 2; ++i) {
+            auto rect = std::make_unique<TLabelRect>(doc);
+            rect->SetLeft((5 + 30 * i) * kLengthPerMm);
+            rect->SetWidth(10 * kLengthPerMm);
+            doc->AddItem(std::move(rect))->SetSelected(true);
+        }
+        w->UpdateState();
+        testkit::ScopedDialogs typed([&](QDialog &d) {
+            auto *edit = d.findChild<TVecCurrenceEdit *>(QStringLiteral("txtSpace"));
+            edit->setText(QString::fromLatin1(c.typed));
+            return int(QDialog::Accepted);
+        });
+        Trigger("ActionSpaceH");
+        ASSERT_EQ(typed.Shown.size(), 1);
+        const Length gap = doc->Items()[1]->Left() - doc->Items()[0]->Right();
+        EXPECT_EQ(gap, c.gap) << c.typed << " " << c.locale.name().toStdString();
+        w.reset();
+    }
+}
+
+// Printing to the "PDF" printer says in the status bar which file it wrote;
+// Print and Preview are both in the File menu.
+TEST_F(MainRoads, PrintingToThePdfPrinterNamesTheFile)
+{
+    Start("ENGLISH");
+    Trigger("ActionAddRect");
+    const QString label = app.DataPath() + QStringLiteral("printed.mpt");
+    testkit::ScopedFileDialogs files({label});
+    testkit::ScopedDialogs count(QDialog::Accepted);
+    Trigger("ActionPrint");
+    const QString written = Printer().LastPdfFile();
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_TRUE(QFile::exists(written));
+    EXPECT_EQ(w->statusBar()->currentMessage(),
+              QStringLiteral("PDF file written: ") + QDir::toNativeSeparators(written));
+    auto *file = w->findChild<QMenu *>(QStringLiteral("BarButtonFile"));
+    ASSERT_NE(file, nullptr);
+    EXPECT_TRUE(file->actions().contains(w->Action(QStringLiteral("ActionPrint"))));
+    EXPECT_TRUE(file->actions().contains(w->Action(QStringLiteral("ActionPreview"))));
+}
+
+// The settings name the "PDF" printer's folder: chosen with the folder
+// dialog, stored, and the next job goes there.
+TEST_F(MainRoads, TheSettingsChooseThePdfFolder)
+{
+    const QString folder = app.DataPath() + QStringLiteral("my pdf");
+    QDir().mkpath(folder);
+    {
+        TFmSysPara dlg;
+        EXPECT_TRUE(dlg.Edit_PdfFolder->text().isEmpty());
+        testkit::ScopedFileDialogs dirs({folder});
+        QTest::mouseClick(dlg.btPdfFolder, Qt::LeftButton);
+        ASSERT_EQ(dirs.Requests.size(), 1u);
+        EXPECT_EQ(dirs.Requests[0].Kind, kit::FileDialogKind::Directory);
+        dlg.ActSave->trigger();
+    }
+    EXPECT_EQ(app.Set().PdfFolder, folder);
+    EXPECT_EQ(TPrinter::PdfFolder(), folder);
+    TGSET reread(app.DataPath() + QStringLiteral("Setting.ini"));
+    EXPECT_EQ(reread.PdfFolder, folder);
+    TFmSysPara again;
+    EXPECT_EQ(again.Edit_PdfFolder->text(), QDir::toNativeSeparators(folder));
+}
+
+// The maker line of the about box opens its link when clicked.
+TEST_F(MainRoads, TheAboutBoxMakerLineOpensItsLink)
+{
+    QStringList opened;
+    plat::SetOpenHandler([&](const QString &link) {
+        opened << link;
+        return true;
+    });
+    {
+        TFmAbout dlg;
+        dlg.show();
+        EXPECT_EQ(dlg.lab3->cursor().shape(), Qt::PointingHandCursor);
+        QTest::mouseClick(dlg.lab3, Qt::LeftButton);
+    }
+    plat::SetOpenHandler(nullptr);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_FALSE(opened[0].isEmpty());
+}
