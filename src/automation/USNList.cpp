@@ -7,6 +7,10 @@
 #include "label/UHelperPub.h"
 
 #include <QAction>
+#include <QHeaderView>
+#include <QLayout>
+#include <QScrollBar>
+#include <QTableView>
 
 namespace {
 const QString kName = QStringLiteral("NAME");
@@ -47,6 +51,20 @@ const char *const kBuiltInMsg[21] = {
     "不能为空",
 };
 
+// Before the list first shows, its width takes every column in (the screen
+// bounds it when it shows).
+void WidenToColumns(QWidget *form, QTableView *grid)
+{
+    if (form->isVisible())
+        return;
+    if (QLayout *layout = form->layout())
+        layout->activate();
+    const int need = grid->horizontalHeader()->length() + 2 * grid->frameWidth() +
+                     grid->verticalScrollBar()->sizeHint().width() + form->width() - grid->width();
+    if (need > form->width())
+        form->resize(need, form->height());
+}
+
 bool AllIn(const QString &s, const QString &alphabet)
 {
     return std::all_of(s.begin(), s.end(), [&](QChar c) { return alphabet.contains(c); });
@@ -71,6 +89,7 @@ TFmSNList::TFmSNList(QWidget *parent)
     kit::TrackLanguage(this, [this] { UpdateMsg(); });
     UpdateMsg();
     grid->FitColumns(64);
+    WidenToColumns(this, grid);
 }
 
 void TFmSNList::SetList(TOwnList<TLabelSN> *alist, TLabelPrint *aLabelPrint)
@@ -96,6 +115,7 @@ void TFmSNList::SetList(TOwnList<TLabelSN> *alist, TLabelPrint *aLabelPrint)
                              {kCharUsed, sn->CharsUsed}});
     memSN->SetRecNo(memSN->RecordOfRow(0));
     grid->FitColumns(64);
+    WidenToColumns(this, grid);
 }
 
 void TFmSNList::memSNBeforePost(TMemData &data)

@@ -410,10 +410,9 @@ void FitToScreen(QWidget *w)
     const QWidget *owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
     if (resized || !w->testAttribute(Qt::WA_Moved)) {
         // A window placed by nobody, or one that shrank, goes to the middle
-        // of its owner (or of the screen).
-        const QPoint middle = owner && owner->isVisible() ? owner->frameGeometry().center() : area.center();
-        if (resized || !owner || !owner->isVisible() || !qobject_cast<const QDialog *>(w))
-            outer.moveCenter(middle);
+        // of its owner (or of the screen). This runs before a dialog would
+        // centre itself, and the move below tells it that it is placed.
+        outer.moveCenter(owner && owner->isVisible() ? owner->frameGeometry().center() : area.center());
     }
     const int x = std::max(area.left(), std::min(outer.left(), area.right() - outer.width() + 1));
     const int y = std::max(area.top(), std::min(outer.top(), area.bottom() - outer.height() + 1));

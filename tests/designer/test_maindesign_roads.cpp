@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -197,26 +198,26 @@ TEST_F(MainRoads, PictureAndPdfFailuresNameTheFileInTheLanguage)
 TEST_F(MainRoads, SpacingReadsTheUsersSeparatorAndThePoint)
 {
     struct Case {
-        QLocale locale;
+        char separator;
         const char *typed;
         Length gap;
     };
-    const QLocale comma(QLocale::German, QLocale::Germany);
-    const QLocale point(QLocale::English, QLocale::UnitedStates);
     const Case cases[] = {
-        {comma, "1.5", 15000}, {comma, "1,5", 15000}, {comma, "2", 20000},     {point, "1.5", 15000},
-        {point, "0.25", 2500}, {comma, "abc", 0},     {point, " 3 ", 30000},
+        {',', "1.5", 15000}, {',', "1,5", 15000}, {',', "2", 20000},    {'.', "1.5", 15000},
+        {'.', "0.25", 2500}, {',', "abc", 0},     {'.', " 3 ", 30000},
     };
     for (const Case &c : cases) {
-        testkit::ScopedLocale locale(c.locale);
+        testkit::ScopedDecimalSeparator separator{QLatin1Char(c.separator)};
         Start("CHINESE");
         TLabelPrint *doc = w->LabelPrint();
         for (int i = 0; i < 2; ++i) {
             auto rect = std::make_unique<TLabelRect>(doc);
             rect->SetLeft((5 + 30 * i) * kLengthPerMm);
             rect->SetWidth(10 * kLengthPerMm);
-            doc->AddItem(std::move(rect))->SetSelected(true);
+            doc->AddItem(std::move(rect));
         }
+        for (const auto &item : doc->Items())
+            item->SetSelected(true);
         w->UpdateState();
         testkit::ScopedDialogs typed([&](QDialog &d) {
             auto *edit = d.findChild<TVecCurrenceEdit *>(QStringLiteral("txtSpace"));
@@ -226,7 +227,7 @@ TEST_F(MainRoads, SpacingReadsTheUsersSeparatorAndThePoint)
         Trigger("ActionSpaceH");
         ASSERT_EQ(typed.Shown.size(), 1);
         const Length gap = doc->Items()[1]->Left() - doc->Items()[0]->Right();
-        EXPECT_EQ(gap, c.gap) << c.typed << " " << c.locale.name().toStdString();
+        EXPECT_EQ(gap, c.gap) << c.typed << " with " << c.separator;
         w.reset();
     }
 }

@@ -111,7 +111,7 @@ TEST_F(PaperProperty, OnlyAChangedChoiceAppliesAPresetOrAPrinter)
     QTest::keyClick(dlg.ComboPaper->view(), Qt::Key_Return);
     EXPECT_EQ(dlg.Edit_Width->text(), QStringLiteral("91"));
     // The printer list: the default printer chosen with a key takes its resolution.
-    dlg.ComboPrinter->setCurrentIndex(dlg.ComboPrinter->findText(QString::fromLatin1(kPdfPrinterName)));
+    dlg.ComboPrinter->setCurrentIndex(dlg.ComboPrinter->findText(kPdfPrinterName));
     dlg.ComboPrinter->setFocus();
     QTest::keyClick(dlg.ComboPrinter, Qt::Key_Home);
     EXPECT_EQ(dlg.ComboPrinter->currentIndex(), 0);

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QMainWindow>
 #include <QProcess>
 #include <QScreen>
 #include <QStatusBar>
