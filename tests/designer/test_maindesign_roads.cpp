@@ -2,11 +2,13 @@
 // on the command line, the picture and PDF files, the spacing, printing to
 // the "PDF" printer, the settings and the about box.
 #include "automation/UImageStore.h"
+#include "automation/ULabelExpEdit.h"
 #include "automation/UVecCurrenceEdit.h"
 #include "designer/ULabelDesign.h"
 #include "designer/UMainDesign.h"
 #include "designer/USmallDialogs.h"
 #include "label/UDMBar.h"
+#include "label/UGLang.h"
 #include "label/UHelperPrint.h"
 #include "label/ULabelPrint.h"
 #include "label/ULabelRect.h"
@@ -16,7 +18,9 @@
 #include "support/TestKit.h"
 #include "support/WinKit.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -293,4 +297,25 @@ TEST_F(MainRoads, TheAboutBoxMakerLineOpensItsLink)
     plat::SetOpenHandler(nullptr);
     ASSERT_EQ(opened.size(), 1);
     EXPECT_FALSE(opened[0].isEmpty());
+}
+
+// The expression functions' remarks come from the language file.
+TEST_F(MainRoads, ExpressionRemarksFollowTheLanguage)
+{
+    struct Case {
+        const char *language;
+        const char *first, *last;
+    };
+    for (const Case c : {Case{"ENGLISH", "Mod 10 check digit", "Mod 34 check digit"},
+                         Case{"CHINESE", "计算Mod10校验位", "计算Mod34校验位"}}) {
+        app.Set().Language = QString::fromLatin1(c.language);
+        GLang()->SetLanguage(app.Set().Language);
+        TFmLabelExpEdit dlg;
+        QAbstractItemModel *model = dlg.cxDBLookupComboBox1->model();
+        ASSERT_EQ(model->rowCount(), 5);
+        EXPECT_EQ(model->index(0, 1).data().toString(), QString::fromUtf8(c.first));
+        EXPECT_EQ(model->index(4, 1).data().toString(), QString::fromUtf8(c.last));
+        EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("CheckSum_Mod10"));
+    }
+    GLang()->SetLanguage(QStringLiteral("CHINESE"));
 }
