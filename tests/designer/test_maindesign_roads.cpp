@@ -319,3 +319,9 @@ TEST_F(MainRoads, ExpressionRemarksFollowTheLanguage)
     }
     GLang()->SetLanguage(QStringLiteral("CHINESE"));
 }
+
+// Every shipped language holds the keys of these windows' sections.
+TEST(MainRoadsLanguage, EveryLanguageFileHoldsTheKeys)
+{
+    testkit::ExpectLanguageSections({"GLang", "Main", "FmSysPara", "FmLabelExpEdit", "FmPaperProperty"});
+}

@@ -100,7 +100,12 @@ void CheckEveryWindow()
                 top->close();
             }
     }
-    for (const char *dialog : {"TFmParas", "TFmSNList", "TFmLabelExpList", "TFmDataSql", "TFmDataTxt", "TFmScanWork",
+    // The page setup, from the page panel's button.
+    auto *pageSetup = w.findChild<QAbstractButton *>(QStringLiteral("bt1"));
+    ASSERT_NE(pageSetup, nullptr);
+    pageSetup->click();
+    QApplication::processEvents();
+    for (const char *dialog : {"TFmPaperProperty", "TFmParas", "TFmSNList", "TFmLabelExpList", "TFmDataSql", "TFmDataTxt", "TFmScanWork",
                                "TFmSysPara", "TFmAbout", "TFmPrintCountData"})
         EXPECT_TRUE(seen.contains(QString::fromLatin1(dialog))) << dialog;
     EXPECT_TRUE(misfits.isEmpty()) << misfits.join(QLatin1Char('\n')).toStdString();
