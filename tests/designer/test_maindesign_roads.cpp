@@ -320,8 +320,25 @@ TEST_F(MainRoads, ExpressionRemarksFollowTheLanguage)
     GLang()->SetLanguage(QStringLiteral("CHINESE"));
 }
 
-// Every shipped language holds the keys of these windows' sections.
+// Every shipped language holds the keys of these windows' sections, and
+// the lists of remarks and preset names entry for entry.
 TEST(MainRoadsLanguage, EveryLanguageFileHoldsTheKeys)
 {
-    testkit::ExpectLanguageSections({"GLang", "Main", "FmSysPara", "FmLabelExpEdit", "FmPaperProperty"});
+    testkit::ExpectLanguageSections({"GLang", "Main", "FmSysPara"});
+    struct List {
+        const char *section, *list;
+        int entries;
+    };
+    for (const char *file : {"chinese.txt", "english.txt", "portugal.txt", "Korean.txt", "Traditional.txt", "German.txt"}) {
+        TGLang lang;
+        ASSERT_TRUE(lang.LoadFile(testkit::LanguageSourceFolder() + QLatin1Char('/') + QLatin1String(file)));
+        for (const List l : {List{"FmLabelExpEdit", "memActionREMARK", 5}, List{"FmPaperProperty", "PaperNames", 27}}) {
+            int n = 0;
+            for (pugi::xml_node item = lang.FindNode(l.section).child(l.list).first_child(); item; item = item.next_sibling()) {
+                EXPECT_FALSE(QString::fromUtf8(item.text().get()).trimmed().isEmpty()) << file << " " << l.list;
+                ++n;
+            }
+            EXPECT_EQ(n, l.entries) << file << " " << l.list;
+        }
+    }
 }

@@ -5,6 +5,7 @@
 #include "automation/UData.h"
 #include "automation/UWinKit.h"
 #include "designer/UMainDesign.h"
+#include "designer/UPaperProp.h"
 #include "label/UHelperPrint.h"
 #include "label/ULabelPrint.h"
 #include "support/AppKit.h"
@@ -101,12 +102,14 @@ void CheckEveryWindow()
             }
     }
     // The page setup, from the page panel's button.
-    auto *pageSetup = w.findChild<QAbstractButton *>(QStringLiteral("bt1"));
+    auto *pagePanel = w.findChild<TFmPaperProp *>();
+    ASSERT_NE(pagePanel, nullptr);
+    auto *pageSetup = pagePanel->findChild<QAbstractButton *>(QStringLiteral("bt1"));
     ASSERT_NE(pageSetup, nullptr);
     pageSetup->click();
     QApplication::processEvents();
-    for (const char *dialog : {"TFmPaperProperty", "TFmParas", "TFmSNList", "TFmLabelExpList", "TFmDataSql", "TFmDataTxt", "TFmScanWork",
-                               "TFmSysPara", "TFmAbout", "TFmPrintCountData"})
+    for (const char *dialog : {"TFmPaperProperty", "TFmParas", "TFmSNList", "TFmLabelExpList", "TFmDataSql",
+                               "TFmDataTxt", "TFmScanWork", "TFmSysPara", "TFmAbout", "TFmPrintCountData"})
         EXPECT_TRUE(seen.contains(QString::fromLatin1(dialog))) << dialog;
     EXPECT_TRUE(misfits.isEmpty()) << misfits.join(QLatin1Char('\n')).toStdString();
     TPrinter::SetPdfOptions(QString(), 300);
