@@ -519,6 +519,9 @@ void TFmMainDesign::StartUp(const QStringList &arguments)
                 // As Open does, without entering the file in the recent list.
                 LoadLabelFile(name);
                 FHasFilePara = true;
+            } catch (const Exception &e) {
+                // The message names the file the user gave.
+                failure = std::make_exception_ptr(Exception(name + QStringLiteral(": ") + e.Message()));
             } catch (...) {
                 failure = std::current_exception();
             }

@@ -149,6 +149,7 @@ TEST_F(MainRoads, ACutShortLabelOnTheCommandLineStillStartsWholly)
     ASSERT_EQ(handler.Seen.size(), 1);
     EXPECT_FALSE(handler.Seen[0].isEmpty());
     EXPECT_FALSE(HasHan(handler.Seen[0])) << handler.Seen[0].toStdString();
+    EXPECT_TRUE(handler.Seen[0].startsWith(cut + QStringLiteral(": "))) << handler.Seen[0].toStdString();
     // The new label works on the data module's table too.
     EXPECT_EQ(&w->LabelPrint()->MemTable(), &dmBar->qrData);
 }
