@@ -20,8 +20,8 @@
 
 #include <QAbstractItemModel>
 #include <QAction>
-#include <QComboBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -35,7 +35,8 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 struct ScopedHandler {
     QStringList Seen;
@@ -48,7 +49,8 @@ struct ScopedHandler {
 
 bool HasHan(const QString &s)
 {
-    return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+    return std::any_of(s.begin(), s.end(),
+                       [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
 }
 
 QString WriteLabel(const QString &path)
@@ -71,7 +73,8 @@ QString WriteBytes(const QString &path, const QByteArray &bytes)
     return path;
 }
 
-class MainRoads : public ::testing::Test {
+class MainRoads : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -165,8 +168,8 @@ TEST_F(MainRoads, PictureAndPdfFailuresNameTheFileInTheLanguage)
         const char *picture, *pdfPage, *pictureFiles, *pdfFiles;
     };
     const Case cases[] = {
-        {"ENGLISH", "This picture format is not supported", "The file cannot be shown as a PDF page", "Picture files",
-         "PDF files"},
+        {"ENGLISH", "This picture format is not supported", "The file cannot be shown as a PDF page",
+         "Picture files", "PDF files"},
         {"CHINESE", "不支持该图片格式", "该文件无法显示为PDF页面", "图片文件", "PDF文件"},
     };
     for (const Case &c : cases) {
@@ -208,7 +211,7 @@ TEST_F(MainRoads, SpacingReadsTheUsersSeparatorAndThePoint)
         Length gap;
     };
     const Case cases[] = {
-        {',', "1.5", 15000}, {',', "1,5", 15000}, {',', "2", 20000},    {'.', "1.5", 15000},
+        {',', "1.5", 15000}, {',', "1,5", 15000}, {',', "2", 20000},   {'.', "1.5", 15000},
         {'.', "0.25", 2500}, {',', "abc", 0},     {'.', " 3 ", 30000},
     };
     for (const Case &c : cases) {
@@ -330,13 +333,17 @@ TEST(MainRoadsLanguage, EveryLanguageFileHoldsTheKeys)
         const char *section, *list;
         int entries;
     };
-    for (const char *file : {"chinese.txt", "english.txt", "portugal.txt", "Korean.txt", "Traditional.txt", "German.txt"}) {
+    for (const char *file :
+         {"chinese.txt", "english.txt", "portugal.txt", "Korean.txt", "Traditional.txt", "German.txt"}) {
         TGLang lang;
         ASSERT_TRUE(lang.LoadFile(testkit::LanguageSourceFolder() + QLatin1Char('/') + QLatin1String(file)));
-        for (const List l : {List{"FmLabelExpEdit", "memActionREMARK", 5}, List{"FmPaperProperty", "PaperNames", 27}}) {
+        for (const List l :
+             {List{"FmLabelExpEdit", "memActionREMARK", 5}, List{"FmPaperProperty", "PaperNames", 27}}) {
             int n = 0;
-            for (pugi::xml_node item = lang.FindNode(l.section).child(l.list).first_child(); item; item = item.next_sibling()) {
-                EXPECT_FALSE(QString::fromUtf8(item.text().get()).trimmed().isEmpty()) << file << " " << l.list;
+            for (pugi::xml_node item = lang.FindNode(l.section).child(l.list).first_child(); item;
+                 item = item.next_sibling()) {
+                EXPECT_FALSE(QString::fromUtf8(item.text().get()).trimmed().isEmpty())
+                    << file << " " << l.list;
                 ++n;
             }
             EXPECT_EQ(n, l.entries) << file << " " << l.list;
