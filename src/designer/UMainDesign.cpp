@@ -481,6 +481,8 @@ void TFmMainDesign::CreateDesigner()
         [this](QWidget *) { return ImageStore(); },
         [this] { return FImageStore ? static_cast<TFmImageStore *>(FImageStore.data())->sSvgText : QString(); }});
     connect(aDesigner, &TLabelDesign::SaveRequested, this, kit::Guarded([this] { SaveLabel(); }));
+    // The commands follow what the surface selects and changes.
+    connect(aDesigner, &TLabelDesign::StateChanged, FUpdateTimer, &kit::TUpdateTimer::Request);
     connect(aDesigner, &TLabelDesign::ZoomInRequested, this, kit::Guarded([this] { ZoomIn(); }));
     connect(aDesigner, &TLabelDesign::ZoomOutRequested, this, kit::Guarded([this] { ZoomOut(); }));
     connect(aDesigner, &TLabelDesign::Zoom100Requested, this, kit::Guarded([this] { Zoom100(); }));
@@ -502,27 +504,34 @@ QString TFmMainDesign::JoinArguments(const QStringList &arguments) { return argu
 
 void TFmMainDesign::StartUp(const QStringList &arguments)
 {
-    QString missing;
+    QString missing, failed;
     FHasFilePara = false;
-    if (arguments.isEmpty()) {
-        ActionNewExecute();
-    } else {
-        const QString name = JoinArguments(arguments);
-        if (!QFileInfo::exists(name)) {
-            ActionNewExecute();
-            missing = name;
-        } else {
-            auto doc = std::make_unique<TLabelPrint>();
+    const QString name = JoinArguments(arguments);
+    std::unique_ptr<TLabelPrint> doc;
+    if (!name.isEmpty() && QFileInfo::exists(name)) {
+        doc = std::make_unique<TLabelPrint>();
+        try {
             doc->LoadFromFile(name);
-            ReplaceDocument(std::move(doc));
-            CacuZoomByLabel();
-            Redraw();
-            aDesigner->UpdateRuler();
-            aDesigner->UpdateEditor();
-            FFileName = name;
-            ShowFileName();
-            FHasFilePara = true;
+        } catch (const Exception &e) {
+            // A file that is no label (or cannot be read) gives a new label,
+            // and the loader's message once start-up has run.
+            doc.reset();
+            failed = e.Message();
         }
+    } else if (!arguments.isEmpty()) {
+        missing = name;
+    }
+    if (doc) {
+        ReplaceDocument(std::move(doc));
+        CacuZoomByLabel();
+        Redraw();
+        aDesigner->UpdateRuler();
+        aDesigner->UpdateEditor();
+        FFileName = name;
+        ShowFileName();
+        FHasFilePara = true;
+    } else {
+        ActionNewExecute();
     }
     const Qt::CursorShape cursor = aDesigner->WheelMode() == 1 ? Qt::ArrowCursor : Qt::SizeAllCursor;
     pnl3->viewport()->setCursor(cursor);
@@ -535,6 +544,8 @@ void TFmMainDesign::StartUp(const QStringList &arguments)
     UpdateMsg();
     if (!missing.isEmpty())
         kit::ShowMsgLang(sMsgFile + missing + sMsgNotExist);
+    else if (!failed.isEmpty())
+        kit::ShowMsgLang(failed);
 }
 
 void TFmMainDesign::ReplaceDocument(std::unique_ptr<TLabelPrint> doc)

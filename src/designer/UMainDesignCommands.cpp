@@ -55,11 +55,10 @@ void TFmMainDesign::Execute(const QString &name)
 {
     TLabelPrint *doc = aLabelPrint.get();
     const bool locked = doc && doc->IsLock();
+    // An arrange command is one undo step, taken when it changed something.
     auto editing = [&](auto op) {
-        if (doc && !locked) {
-            op(*doc);
-            Redraw();
-        }
+        if (doc && !locked)
+            aDesigner->EditStep([&] { op(*doc); });
     };
     if (name == QLatin1String("ActionNew"))
         ActionNewExecute();
@@ -77,16 +76,9 @@ void TFmMainDesign::Execute(const QString &name)
         ActionSettingExecute();
     else if (name == QLatin1String("ActionExit"))
         close();
-    else if (name == QLatin1String("ActionUndo")) {
-        if (doc) {
-            doc->UnDo();
-            Redraw();
-        }
-    } else if (name == QLatin1String("ActionReDo")) {
-        if (doc) {
-            doc->ReDo();
-            Redraw();
-        }
+    else if (name == QLatin1String("ActionUndo") || name == QLatin1String("ActionReDo")) {
+        if (doc)
+            aDesigner->UnDoStep(name == QLatin1String("ActionReDo"));
     } else if (name == QLatin1String("ActionTop"))
         editing([](TLabelPrint &d) { d.LevelTop(); });
     else if (name == QLatin1String("ActionBottom"))
@@ -114,15 +106,11 @@ void TFmMainDesign::Execute(const QString &name)
     else if (name == QLatin1String("ActionSpaceV"))
         ActionSpaceExecute(false);
     else if (name == QLatin1String("ActionMiddleH")) {
-        if (doc && doc->CurPrintItem) {
-            doc->AlignCenterH_Label();
-            Redraw();
-        }
+        if (doc && doc->CurPrintItem)
+            aDesigner->EditStep([doc] { doc->AlignCenterH_Label(); });
     } else if (name == QLatin1String("ActionMiddleV")) {
-        if (doc && doc->CurPrintItem) {
-            doc->AlignCenterV_Label();
-            Redraw();
-        }
+        if (doc && doc->CurPrintItem)
+            aDesigner->EditStep([doc] { doc->AlignCenterV_Label(); });
     } else if (name == QLatin1String("ActionUp"))
         ActionMoveCurrent(0, -2500);
     else if (name == QLatin1String("ActionDown"))
@@ -225,6 +213,9 @@ bool TFmMainDesign::RequireDocument()
 
 void TFmMainDesign::ActionNewExecute()
 {
+    // Unsaved work is not thrown away without a word.
+    if (!CloseQuestion())
+        return;
     std::unique_ptr<TLabelPrint> old = std::move(aLabelPrint);
     auto doc = std::make_unique<TLabelPrint>();
     doc->SetIsDefPrinter(GSet() ? GSet()->IsDefPrinter : true);
@@ -281,6 +272,8 @@ void TFmMainDesign::ActionNewExecute()
 
 void TFmMainDesign::ActionOpenExecute()
 {
+    if (!CloseQuestion())
+        return;
     const QString name = kit::GetOpenFileName(this, QString(), QString(), sMsgLabelFile + QStringLiteral("(*.mpt)"));
     if (!name.isEmpty())
         OpenFile(name);
@@ -317,6 +310,8 @@ void TFmMainDesign::ActionReopenExecute(const QString &path)
 {
     if (!QFileInfo::exists(path))
         throw Exception(GLang() ? GLang()->sMsgNotExist : QString::fromUtf8("不存在"));
+    if (!CloseQuestion())
+        return;
     OpenFile(path);
 }
 
@@ -388,10 +383,8 @@ void TFmMainDesign::ActionMoveCurrent(Length dx, Length dy)
 {
     if (!aLabelPrint || !aLabelPrint->CurPrintItem)
         return;
-    aLabelPrint->CurPrintItem->Offset(dx, dy);
-    Redraw();
-    aDesigner->UpdateRuler();
-    aDesigner->UpdateEditor();
+    TLabelItem *item = aLabelPrint->CurPrintItem;
+    aDesigner->EditStep([item, dx, dy] { item->Offset(dx, dy); });
 }
 
 void TFmMainDesign::ActionDeleteExecute()
@@ -424,11 +417,8 @@ void TFmMainDesign::ActionSpaceExecute(bool horizontal)
     Length space = StrToLength(text, &ok);
     if (!ok)
         space = 0;
-    if (horizontal)
-        aLabelPrint->SetSpaceH(space);
-    else
-        aLabelPrint->SetSpaceV(space);
-    Redraw();
+    TLabelPrint *doc = aLabelPrint.get();
+    aDesigner->EditStep([doc, horizontal, space] { horizontal ? doc->SetSpaceH(space) : doc->SetSpaceV(space); });
 }
 
 // ---- items --------------------------------------------------------------------

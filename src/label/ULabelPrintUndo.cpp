@@ -97,6 +97,42 @@ void TLabelPrint::SetPageSizeNow(const TPageSize &size)
     FPaperHeight = size.PaperHeight;
     FWidth = size.Width;
     FHeight = size.Height;
+    FLeft = size.Left;
+    FTop = size.Top;
+    FColumnMargin = size.ColumnMargin;
+    FRowMargin = size.RowMargin;
+    FColumnCount = size.ColumnCount;
+    FRowCount = size.RowCount;
+    FDPI = size.DPI;
+}
+
+namespace {
+// Every item with all its elements, in list order.
+QByteArray SaveItemsState(const TOwnList<TLabelItem> &items)
+{
+    pugi::xml_document doc;
+    pugi::xml_node root = NewXmlDocument(doc, "LablePrintItems", false);
+    pugi::xml_node list = root.append_child("Items");
+    for (const auto &p : items)
+        p->Save2Node(list.append_child(p->ClassName()));
+    return XmlToBytes(doc);
+}
+} // namespace
+
+TLabelPrint::TEditMark TLabelPrint::EditMark(bool properties) const
+{
+    return {properties ? SaveItemsState(FItems) : SavePositions(FItems), PageSizeNow(), FSnapshotCount, properties};
+}
+
+bool TLabelPrint::SaveCurStateSince(const TEditMark &before)
+{
+    if (FSnapshotCount != before.Snapshots)
+        return false;
+    if (before.Page == PageSizeNow() &&
+        (before.Properties ? SaveItemsState(FItems) : SavePositions(FItems)) == before.Items)
+        return false;
+    SaveCurState(before.Page);
+    return true;
 }
 
 void TLabelPrint::SaveCurState(const TPageSize &before)
@@ -108,6 +144,7 @@ void TLabelPrint::SaveCurState(const TPageSize &before)
 void TLabelPrint::SaveCurState()
 {
     IsModified = true;
+    ++FSnapshotCount;
     if (listPos == -1) {
         listContent.clear();
         listIdentity.clear();
@@ -142,9 +179,8 @@ void TLabelPrint::UnDo()
             SetPageSizeNow(step.Before);
         --listPos;
         IsModified = true;
-    } else if (listPos == 0) {
-        listPos = -1;
     }
+    // At the oldest kept state there is nothing to undo: nothing changes.
 }
 
 void TLabelPrint::ReDo()
