@@ -88,6 +88,9 @@ void TLabelPrint::ApplyPositions(const QByteArray &aStream, const std::vector<TL
         else
             ++i;
     }
+    // Undo and redo give the items back their stacking as well.
+    if (identities)
+        Sort();
     ReOrder();
 }
 
