@@ -6,14 +6,30 @@
 
 static constexpr int kUndoDepth = 50;
 
-QByteArray SavePositions(const TOwnList<TLabelItem> &items)
+namespace {
+// A document of one child per item, named after its class, with what save
+// writes of the item.
+QByteArray SaveItemList(const TOwnList<TLabelItem> &items, const char *rootName,
+                        void (TLabelItem::*save)(pugi::xml_node) const)
 {
     pugi::xml_document doc;
-    pugi::xml_node root = NewXmlDocument(doc, "LablePrint_POS", false);
+    pugi::xml_node root = NewXmlDocument(doc, rootName, false);
     pugi::xml_node list = root.append_child("Items");
     for (const auto &p : items)
-        p->Save2NodeRoot(list.append_child(p->ClassName()));
+        ((*p).*save)(list.append_child(p->ClassName()));
     return XmlToBytes(doc);
+}
+
+// Every item with all its elements, in list order.
+QByteArray SaveItemsState(const TOwnList<TLabelItem> &items)
+{
+    return SaveItemList(items, "LablePrintItems", &TLabelItem::Save2Node);
+}
+} // namespace
+
+QByteArray SavePositions(const TOwnList<TLabelItem> &items)
+{
+    return SaveItemList(items, "LablePrint_POS", &TLabelItem::Save2NodeRoot);
 }
 
 void TLabelPrint::SavePosToXml(pugi::xml_document &doc) const
@@ -108,19 +124,6 @@ void TLabelPrint::SetPageSizeNow(const TPageSize &size)
     FRowCount = size.RowCount;
     FDPI = size.DPI;
 }
-
-namespace {
-// Every item with all its elements, in list order.
-QByteArray SaveItemsState(const TOwnList<TLabelItem> &items)
-{
-    pugi::xml_document doc;
-    pugi::xml_node root = NewXmlDocument(doc, "LablePrintItems", false);
-    pugi::xml_node list = root.append_child("Items");
-    for (const auto &p : items)
-        p->Save2Node(list.append_child(p->ClassName()));
-    return XmlToBytes(doc);
-}
-} // namespace
 
 TLabelPrint::TEditMark TLabelPrint::EditMark(bool properties) const
 {

@@ -163,11 +163,15 @@ TEST_F(DesignSteps, CommandStatesFollowTheSurface)
     };
     for (const Row &r : rows) {
         r.act();
-        for (const char *name : {"ActionAlignLeft", "ActionAlignBottom", "ActionSameWidth", "ActionSpaceH"})
-            QTRY_COMPARE_WITH_TIMEOUT(Enabled(name), r.many, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(Enabled("ActionDelete"), r.current, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(Enabled("ActionTop"), r.current, 5000);
-        EXPECT_EQ(Enabled("ActionMiddleH"), Doc().GetSelectCnt() > 0) << r.gesture;
+        // the states follow once the application is idle
+        const auto follows = [&] {
+            for (const char *name : {"ActionAlignLeft", "ActionAlignBottom", "ActionSameWidth", "ActionSpaceH"})
+                if (Enabled(name) != r.many)
+                    return false;
+            return Enabled("ActionDelete") == r.current && Enabled("ActionTop") == r.current &&
+                   Enabled("ActionMiddleH") == (Doc().GetSelectCnt() > 0);
+        };
+        EXPECT_TRUE(QTest::qWaitFor(follows, 5000)) << r.gesture;
     }
 }
 
