@@ -39,15 +39,6 @@ namespace {
 
 constexpr Length mm = kLengthPerMm;
 
-struct ScopedHandler {
-    QStringList Seen;
-    ScopedHandler()
-    {
-        plat::SetExceptionHandler([this](const Exception &e) { Seen << e.Message(); });
-    }
-    ~ScopedHandler() { plat::SetExceptionHandler(nullptr); }
-};
-
 QByteArray ReadAll(const QString &path)
 {
     QFile f(path);
@@ -405,7 +396,7 @@ TEST_F(DesignSteps, AFileThatIsNoLabelIsRefusedAndLeftAsItWas)
         SCOPED_TRACE(f.name);
         const QString path = app.DataPath() + QString::fromLatin1(f.name);
         WriteAll(path, f.bytes);
-        ScopedHandler handler;
+        testkit::ScopedExceptions handler;
         {
             testkit::ScopedFileDialogs dialog({path});
             Trigger("ActionOpen");
