@@ -123,12 +123,17 @@ void TFmBar1DProp::FontNameChosen(const QString &name)
     Commit([&name](TLabelPrint &doc, TLabelItem &) { doc.SetSelectedItemFontName(name); }, acRepaint | acRulers);
 }
 
+void TFmBar1DProp::ShowReadOuts(TLabelItem &item)
+{
+    if (auto *bar = dynamic_cast<TLabelBar1D *>(&item))
+        Label_mil->setText(ModuleWidthLine(bar->ModuleCount(), bar->Width(), bar->Owner()->DPI(), bar->PrintBetter()));
+}
+
 void TFmBar1DProp::ShowItem(TLabelItem &item)
 {
     auto *bar = dynamic_cast<TLabelBar1D *>(&item);
     if (!bar)
         return;
-    Label_mil->setText(ModuleWidthLine(bar->BarWidth, bar->Width(), bar->Owner()->DPI(), bar->PrintBetter()));
     ckShowText->setChecked(bar->ShowText());
     ckPrintBetter->setChecked(bar->PrintBetter());
     cb1->setCurrentIndex(bar->BarcodeType());

@@ -43,6 +43,7 @@ public:
 
 protected:
     void ShowItem(TLabelItem &item) override;
+    void ShowReadOuts(TLabelItem &item) override;
     void MsgItem(const TLangSection &sec) override;
 
 private:

@@ -235,6 +235,7 @@ void TFmItemPropBase::UpdateShow()
     ShowDots(txtWidth1, item->Width());
     ShowDots(txtHeight1, item->Height());
     ShowItem(*item);
+    ShowReadOuts(*item);
     Check_IsLock->setChecked(item->IsLock());
     UpdateState();
 }
@@ -275,10 +276,14 @@ void TFmItemPropBase::AfterCommit(unsigned after)
     TLabelDesign *designer = OwnerDesigner();
     if (designer && (after & acRepaint))
         designer->Invalidate();
-    if (designer && (after & acRulers))
+    // The rulers and the read-out lines follow every change at once (a
+    // content, a font or a symbology changes an item's size and modules).
+    if (designer)
         designer->UpdateRuler();
     if (after & acRefill)
         UpdateShow();
+    else if (TLabelItem *item = OwnerObj())
+        ShowReadOuts(*item);
 }
 
 void TFmItemPropBase::Commit(const TCommitOp &op, unsigned after, TCommitErrors errors)
@@ -289,7 +294,8 @@ void TFmItemPropBase::Commit(const TCommitOp &op, unsigned after, TCommitErrors 
     TLabelPrint &doc = *item->Owner();
     std::exception_ptr failure;
     try {
-        op(doc, *item);
+        // one undo step, also for what a failing setter changed
+        doc.EditStep([&] { op(doc, *item); });
         doc.IsModified = true;
     } catch (...) {
         failure = std::current_exception();

@@ -13,7 +13,8 @@
 //     on its click; a drop-down list when its list closes. A commit does
 //     nothing while the panel shows no item of the open document, calls its
 //     setter on the item's document (the setters change every selected
-//     unlocked item), marks the document modified, then repaints the surface,
+//     unlocked item), marks the document modified, takes one undo point when
+//     it changed the items, then repaints the surface,
 //     marks the rulers and fills the panel again as its `after` flags say;
 //   - the lock rule (UpdateState): the millimetre fields and the controls a
 //     panel hands to AddLockable are disabled while the label or the shown
@@ -149,6 +150,9 @@ protected:
     // Fills the panel's own controls from the item (UpdateShow calls it after
     // the position group, with a live item).
     virtual void ShowItem(TLabelItem &item) = 0;
+    // Fills the panel's read-only lines that follow from the item (UpdateShow
+    // and every commit call it).
+    virtual void ShowReadOuts(TLabelItem &item) { (void)item; }
     // Sets the panel's own captions from its section (only when the section
     // exists: without it the controls keep their built-in captions).
     virtual void MsgItem(const TLangSection &sec) { (void)sec; }
@@ -162,7 +166,8 @@ protected:
     void AddLockable(std::initializer_list<QWidget *> controls);
 
     // One commit: nothing without OwnerObj(); else op on the item's document
-    // and the item, the document marked modified, then the after steps.
+    // and the item, the document marked modified, one undo point when op
+    // changed the items (or the page), then the after steps.
     // Exceptions of op are dropped (after repaint and rulers) or reported.
     using TCommitOp = std::function<void(TLabelPrint &doc, TLabelItem &item)>;
     void Commit(const TCommitOp &op, unsigned after, TCommitErrors errors = TCommitErrors::Drop);

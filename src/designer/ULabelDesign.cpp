@@ -157,6 +157,7 @@ void TLabelDesign::Invalidate()
     FDotsValid = false;
     FViewValid = false;
     update();
+    emit StateChanged();
 }
 
 QSizeF TLabelDesign::LabelImageSize() const
@@ -238,8 +239,12 @@ void TLabelDesign::paintEvent(QPaintEvent *e)
         FLastOverlay = QRect();
         if (!FLabelPrint)
             return;
-        if (!FDotsValid)
+        if (!FDotsValid) {
             RenderLabel();
+            // drawing may size an item to its content (a text of automatic
+            // size): the rulers mark what was drawn
+            UpdateRuler();
+        }
         if (!FDots.isNull()) {
             const QRect need = e->rect() & ImageRect();
             if (!need.isEmpty()) {
@@ -366,6 +371,7 @@ void TLabelDesign::UpdateEditor()
         holder->ShowPanel(panel, *caption);
     else if (panel)
         panel->raise();
+    emit StateChanged();
 }
 
 void TLabelDesign::UpdateRuler()

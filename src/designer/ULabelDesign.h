@@ -154,6 +154,16 @@ public:
     void UpdateCheckResult();
     void UpdateMsg();
 
+    // ---- editing steps ----
+    // One step of editing on the document: op, then one undo point when it
+    // changed the items or the page layout (also when op fails part way),
+    // then the label is drawn again with its rulers and panel. A step that
+    // only moves and sizes items compares their positions alone.
+    void EditStep(const std::function<void()> &op, bool properties = true);
+    // Undo (or redo) of one step; a step of the page layout sizes the surface
+    // and the rulers again.
+    void UnDoStep(bool redo);
+
     // ---- selection by pixels ----
     void SelectObj(const QPointF &pt);
     void SelectObj(const QRectF &r);
@@ -204,6 +214,9 @@ signals:
     void Zoom100Requested();
     void ZoomFitRequested();
     void ApplyZoomRequested();
+    // The selection, the current item or the items changed (the commands
+    // that depend on them update their state).
+    void StateChanged();
 
 protected:
     void paintEvent(QPaintEvent *e) override;

@@ -53,6 +53,33 @@ void TLabelDesign::Redraw()
     UpdateEditor();
 }
 
+void TLabelDesign::EditStep(const std::function<void()> &op, bool properties)
+{
+    TLabelPrint *doc = FLabelPrint;
+    if (!doc)
+        return;
+    try {
+        doc->EditStep(op, properties);
+    } catch (...) {
+        // what a failing step did is drawn too
+        Redraw();
+        throw;
+    }
+    Redraw();
+}
+
+void TLabelDesign::UnDoStep(bool redo)
+{
+    TLabelPrint *doc = FLabelPrint;
+    if (!doc)
+        return;
+    const TLabelPrint::TPageSize page = doc->PageSizeNow();
+    redo ? doc->ReDo() : doc->UnDo();
+    Redraw();
+    if (!(page == doc->PageSizeNow()))
+        PostApplyZoom();
+}
+
 void TLabelDesign::keyPressEvent(QKeyEvent *e)
 {
     bool handled = true;
@@ -79,30 +106,26 @@ bool TLabelDesign::KeyDown(int key, Qt::KeyboardModifiers mods)
     if (mods & Qt::ControlModifier) {
         constexpr Length kQuarterMm = 2500;
         if (key == Qt::Key_Left || key == Qt::Key_Right) {
-            doc->SizingRight_d(key == Qt::Key_Left ? -kQuarterMm : kQuarterMm, 0);
-            Redraw();
+            EditStep([&] { doc->SizingRight_d(key == Qt::Key_Left ? -kQuarterMm : kQuarterMm, 0); }, false);
         } else if (key == Qt::Key_Up || key == Qt::Key_Down) {
-            doc->SizingBottom_d(0, key == Qt::Key_Up ? -kQuarterMm : kQuarterMm);
-            Redraw();
+            EditStep([&] { doc->SizingBottom_d(0, key == Qt::Key_Up ? -kQuarterMm : kQuarterMm); }, false);
         } else if (key == Qt::Key_0 && !keypad) {
             emit Zoom100Requested();
         } else if (key == Qt::Key_9 && !keypad) {
             emit ZoomFitRequested();
         } else if (key == Qt::Key_A) {
             doc->SelectAll();
-            RefreshOverlay();
+            SelectionChanged();
         } else if (key == Qt::Key_C) {
             CopyToClipboard();
         } else if (key == Qt::Key_R) {
-            doc->ReDo();
-            Redraw();
+            UnDoStep(true);
         } else if (key == Qt::Key_S) {
             emit SaveRequested();
         } else if (key == Qt::Key_V) {
             PasteFromClipboard();
         } else if (key == Qt::Key_Z) {
-            doc->UnDo();
-            Redraw();
+            UnDoStep(false);
         } else if (plusKey) {
             emit ZoomInRequested();
         } else if (minusKey) {
@@ -116,13 +139,11 @@ bool TLabelDesign::KeyDown(int key, Qt::KeyboardModifiers mods)
         // one dot of the label's resolution
         if (doc->DPI() <= 0 || !arrow(RoundHalfEven(25.4 / doc->DPI() * kLengthPerMm), dx, dy))
             return false;
-        doc->Offset(dx, dy);
-        Redraw();
+        EditStep([&] { doc->Offset(dx, dy); }, false);
         return true;
     }
     if (arrow(kLengthPerMm, dx, dy)) {
-        doc->Offset(dx, dy);
-        Redraw();
+        EditStep([&] { doc->Offset(dx, dy); }, false);
     } else if (key == Qt::Key_Delete) {
         doc->DelSelectedItem();
         OPeratingType = SELECTING;
@@ -136,9 +157,7 @@ bool TLabelDesign::KeyDown(int key, Qt::KeyboardModifiers mods)
         SelectionChanged();
     } else if (plusKey || minusKey) {
         constexpr Length kHalfMm = 5000;
-        doc->SizingBottomFont_d(0, plusKey ? kHalfMm : -kHalfMm);
-        Invalidate();
-        UpdateEditor();
+        EditStep([&] { doc->SizingBottomFont_d(0, plusKey ? kHalfMm : -kHalfMm); });
     } else {
         return false;
     }
@@ -246,9 +265,7 @@ void TLabelDesign::PasteMime(const QMimeData &md)
     }
     if (GVar() && md.hasFormat(GVar()->ftLabelItem)) {
         // two bytes a character; an odd last byte is no character
-        FLabelPrint->PasteFromClipboardData(md.data(GVar()->ftLabelItem));
-        Invalidate();
-        UpdateEditor();
+        EditStep([&] { FLabelPrint->PasteFromClipboardData(md.data(GVar()->ftLabelItem)); });
     }
 }
 
@@ -363,18 +380,21 @@ void TLabelDesign::PictureRoad(TLabelPic *pic)
     if (result == QDialog::Accepted) {
         if (!FImageStore.SvgText)
             return;
-        pic->SetSvgText(FImageStore.SvgText());
-        pic->UpdateBits();
-        Invalidate();
+        const QString svg = FImageStore.SvgText();
+        EditStep([&] {
+            pic->SetSvgText(svg);
+            pic->UpdateBits();
+        });
     } else if (result == kImageStoreChooseFile) {
         const QString fileName = kit::GetOpenFileName(
             this, QString(), QString(), sMsgPictureFile + QStringLiteral(" (*.bmp *.jpg *.jpeg *.png *.gif *.svg)"));
         if (fileName.isEmpty())
             return;
-        if (!pic->LoadImageFromFile(fileName))
-            throw Exception(sMsgPictureFormat + QStringLiteral(": ") + fileName);
-        pic->UpdateBits();
-        Invalidate();
+        EditStep([&] {
+            if (!pic->LoadImageFromFile(fileName))
+                throw Exception(sMsgPictureFormat + QStringLiteral(": ") + fileName);
+            pic->UpdateBits();
+        });
     }
 }
 
@@ -383,9 +403,10 @@ void TLabelDesign::PageSetupRoad()
     if (!FPageSetup)
         return;
     std::unique_ptr<QDialog> dlg = FPageSetup(FLabelPrint, this);
-    if (!dlg || kit::ExecDialog(*dlg) != QDialog::Accepted)
+    if (!dlg)
         return;
-    UpdateEditor();
-    Invalidate();
-    PostApplyZoom();
+    bool accepted = false;
+    EditStep([&] { accepted = kit::ExecDialog(*dlg) == QDialog::Accepted; });
+    if (accepted)
+        PostApplyZoom();
 }

@@ -482,6 +482,8 @@ void TFmMainDesign::CreateDesigner()
         [this](QWidget *) { return ImageStore(); },
         [this] { return FImageStore ? static_cast<TFmImageStore *>(FImageStore.data())->sSvgText : QString(); }});
     connect(aDesigner, &TLabelDesign::SaveRequested, this, kit::Guarded([this] { SaveLabel(); }));
+    // The commands follow what the surface selects and changes.
+    connect(aDesigner, &TLabelDesign::StateChanged, FUpdateTimer, &kit::TUpdateTimer::Request);
     connect(aDesigner, &TLabelDesign::ZoomInRequested, this, kit::Guarded([this] { ZoomIn(); }));
     connect(aDesigner, &TLabelDesign::ZoomOutRequested, this, kit::Guarded([this] { ZoomOut(); }));
     connect(aDesigner, &TLabelDesign::Zoom100Requested, this, kit::Guarded([this] { Zoom100(); }));

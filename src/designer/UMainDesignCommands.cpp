@@ -69,11 +69,10 @@ void TFmMainDesign::Execute(const QString &name)
 {
     TLabelPrint *doc = aLabelPrint.get();
     const bool locked = doc && doc->IsLock();
+    // An arrange command is one undo step, taken when it changed something.
     auto editing = [&](auto op) {
-        if (doc && !locked) {
-            op(*doc);
-            Redraw();
-        }
+        if (doc && !locked)
+            aDesigner->EditStep([&] { op(*doc); });
     };
     if (name == QLatin1String("ActionNew"))
         ActionNewExecute();
@@ -91,16 +90,9 @@ void TFmMainDesign::Execute(const QString &name)
         ActionSettingExecute();
     else if (name == QLatin1String("ActionExit"))
         close();
-    else if (name == QLatin1String("ActionUndo")) {
-        if (doc) {
-            doc->UnDo();
-            Redraw();
-        }
-    } else if (name == QLatin1String("ActionReDo")) {
-        if (doc) {
-            doc->ReDo();
-            Redraw();
-        }
+    else if (name == QLatin1String("ActionUndo") || name == QLatin1String("ActionReDo")) {
+        if (doc)
+            aDesigner->UnDoStep(name == QLatin1String("ActionReDo"));
     } else if (name == QLatin1String("ActionTop"))
         editing([](TLabelPrint &d) { d.LevelTop(); });
     else if (name == QLatin1String("ActionBottom"))
@@ -128,15 +120,11 @@ void TFmMainDesign::Execute(const QString &name)
     else if (name == QLatin1String("ActionSpaceV"))
         ActionSpaceExecute(false);
     else if (name == QLatin1String("ActionMiddleH")) {
-        if (doc && doc->CurPrintItem) {
-            doc->AlignCenterH_Label();
-            Redraw();
-        }
+        if (doc && doc->CurPrintItem)
+            aDesigner->EditStep([doc] { doc->AlignCenterH_Label(); });
     } else if (name == QLatin1String("ActionMiddleV")) {
-        if (doc && doc->CurPrintItem) {
-            doc->AlignCenterV_Label();
-            Redraw();
-        }
+        if (doc && doc->CurPrintItem)
+            aDesigner->EditStep([doc] { doc->AlignCenterV_Label(); });
     } else if (name == QLatin1String("ActionUp"))
         ActionMoveCurrent(0, -2500);
     else if (name == QLatin1String("ActionDown"))
@@ -239,6 +227,9 @@ bool TFmMainDesign::RequireDocument()
 
 void TFmMainDesign::ActionNewExecute()
 {
+    // Unsaved work is not thrown away without a word.
+    if (!CloseQuestion())
+        return;
     std::unique_ptr<TLabelPrint> old = std::move(aLabelPrint);
     auto doc = std::make_unique<TLabelPrint>();
     doc->SetIsDefPrinter(GSet() ? GSet()->IsDefPrinter : true);
@@ -295,6 +286,8 @@ void TFmMainDesign::ActionNewExecute()
 
 void TFmMainDesign::ActionOpenExecute()
 {
+    if (!CloseQuestion())
+        return;
     const QString name = kit::GetOpenFileName(this, QString(), QString(), sMsgLabelFile + QStringLiteral("(*.mpt)"));
     if (!name.isEmpty())
         OpenFile(name);
@@ -336,6 +329,8 @@ void TFmMainDesign::ActionReopenExecute(const QString &path)
 {
     if (!QFileInfo::exists(path))
         throw Exception(GLang() ? GLang()->sMsgNotExist : QString::fromUtf8("不存在"));
+    if (!CloseQuestion())
+        return;
     OpenFile(path);
 }
 
@@ -407,10 +402,8 @@ void TFmMainDesign::ActionMoveCurrent(Length dx, Length dy)
 {
     if (!aLabelPrint || !aLabelPrint->CurPrintItem)
         return;
-    aLabelPrint->CurPrintItem->Offset(dx, dy);
-    Redraw();
-    aDesigner->UpdateRuler();
-    aDesigner->UpdateEditor();
+    TLabelItem *item = aLabelPrint->CurPrintItem;
+    aDesigner->EditStep([item, dx, dy] { item->Offset(dx, dy); });
 }
 
 void TFmMainDesign::ActionDeleteExecute()
@@ -440,11 +433,8 @@ void TFmMainDesign::ActionSpaceExecute(bool horizontal)
         return;
     // Read as the panels read their fields: the user's separator or ".".
     const Length space = kit::FieldLength(dlg.SpaceText());
-    if (horizontal)
-        aLabelPrint->SetSpaceH(space);
-    else
-        aLabelPrint->SetSpaceV(space);
-    Redraw();
+    TLabelPrint *doc = aLabelPrint.get();
+    aDesigner->EditStep([doc, horizontal, space] { horizontal ? doc->SetSpaceH(space) : doc->SetSpaceV(space); });
 }
 
 // ---- items --------------------------------------------------------------------

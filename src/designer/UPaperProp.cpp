@@ -274,7 +274,7 @@ bool TFmPaperProp::CommitMm(TVecCurrenceEdit *field, void (TLabelPrint::*set)(Le
     // No number: nothing changes and nothing is said; the text stays.
     if (!ok)
         return false;
-    (doc->*set)(v);
+    doc->EditStep([&] { (doc->*set)(v); });
     doc->IsModified = true;
     Refresh();
     return true;
@@ -317,7 +317,7 @@ void TFmPaperProp::CommitCount(TVecIntegerEdit *field, void (TLabelPrint::*set)(
     if (!ok)
         n = kDefCount;
     n = std::clamp(n, kMinCount, kMaxCount);
-    (doc->*set)(n);
+    doc->EditStep([&] { (doc->*set)(n); });
     doc->IsModified = true;
     field->SetShown(QString::number(n));
     Refresh();
@@ -332,7 +332,7 @@ void TFmPaperProp::CommitDots(TVecCurrenceEdit *field, void (TLabelPrint::*set)(
     if (!doc || doc->DPI() < 1)
         return;
     // Whole dots (what is typed is rounded), 0 for no number.
-    (doc->*set)(PanelDotsToLength(ParsePanelDots(field->text()), doc->DPI()));
+    doc->EditStep([&] { (doc->*set)(PanelDotsToLength(ParsePanelDots(field->text()), doc->DPI())); });
     doc->IsModified = true;
     Refresh();
     if (TLabelDesign *designer = OwnerDesigner())
@@ -356,7 +356,7 @@ void TFmPaperProp::txtDPICommit()
     if (!ok)
         dpi = kDefDPI;
     dpi = std::max(dpi, kMinDPI);
-    doc->SetDPI(dpi);
+    doc->EditStep([&] { doc->SetDPI(dpi); });
     doc->IsModified = true;
     // The dot fields follow the new resolution.
     UpdateShow();
@@ -383,7 +383,7 @@ void TFmPaperProp::cbPrinterCloseUp(int index)
     UpdateState();
     const int dpi = std::max(SelectListPrinter(), kMinDPI);
     txtDPI->SetShown(QString::number(dpi));
-    doc->SetDPI(dpi);
+    doc->EditStep([&] { doc->SetDPI(dpi); });
     UpdateShow();
     QTimer::singleShot(0, this, kit::Guarded([] {
                            if (TMainLink *link = MainLink())
@@ -406,7 +406,9 @@ void TFmPaperProp::bt1Click()
         return;
     TFmPaperProperty dlg(window());
     dlg.SetLabel(doc);
-    if (kit::ExecDialog(dlg) != QDialog::Accepted)
+    int result = QDialog::Rejected;
+    doc->EditStep([&] { result = kit::ExecDialog(dlg); });
+    if (result != QDialog::Accepted)
         return;
     UpdateShow();
     if (TLabelDesign *designer = OwnerDesigner()) {

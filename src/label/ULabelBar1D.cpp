@@ -116,6 +116,20 @@ TLabelBar1D::TLabelBar1D(TLabelPrint *_Owner)
 
 TLabelBar1D::~TLabelBar1D() = default;
 
+int TLabelBar1D::ModuleCount()
+{
+    BarWidth = 0;
+    try {
+        if (CheckContent()) {
+            PrepareEngine(FRotation);
+            BarWidth = ObjBarcode->Width();
+        }
+    } catch (...) {
+        BarWidth = 0;
+    }
+    return BarWidth;
+}
+
 void TLabelBar1D::SetBarcodeType(int Value)
 {
     FBarcodeType = Value;

@@ -87,6 +87,9 @@ public:
 
     // The symbol's width in modules as the engine last reported it.
     int BarWidth = 0;
+    // The width in modules of the present content (BarWidth made anew); 0
+    // when the content fails its test or the engine refuses it.
+    int ModuleCount();
 
 private:
     // The item's rectangle in dots, turned within the paper for a label rotation.

@@ -223,12 +223,14 @@ void TLabelItem::UpdateTextValue()
     try {
         FTextValue = FOwner->GetTextValue(FText, FIsGS1);
     } catch (const Exception &e) {
-        // A content that cannot be resolved while its label is read (a field
-        // the table lacks, say) must not keep the label from opening: the
-        // user opens it to mend it. Printing still stops on it.
+        // A content that cannot be resolved has no value: the item never
+        // goes on drawing the value of its former content.
+        FTextValue.clear();
+        // While its label is read (a field the table lacks, say) it must not
+        // keep the label from opening: the user opens it to mend it.
+        // Printing still stops on it.
         if (!FOwner->IsLoading())
             throw;
-        FTextValue.clear();
         if (TLog *log = GLog())
             log->WriteString(FName + QStringLiteral(": ") + e.Message());
     }

@@ -289,18 +289,53 @@ public:
     void LoadPosFromString(const QString &sContent);
     void LoadPosFromStream(const QByteArray &aStream);
     void SaveCurState();
-    // The paper and label size, which a few editing steps change with the items.
+    // The page layout (paper and label size, margins, gaps, labels per page,
+    // resolution), which the page panel and a few item steps change.
     struct TPageSize {
         Length PaperWidth = 0, PaperHeight = 0, Width = 0, Height = 0;
+        Length Left = 0, Top = 0, ColumnMargin = 0, RowMargin = 0;
+        int ColumnCount = 0, RowCount = 0, DPI = 0;
         bool operator==(const TPageSize &) const = default;
     };
-    TPageSize PageSizeNow() const { return {FPaperWidth, FPaperHeight, FWidth, FHeight}; }
+    TPageSize PageSizeNow() const
+    {
+        return {FPaperWidth, FPaperHeight, FWidth,       FHeight,   FLeft, FTop,
+                FColumnMargin, FRowMargin, FColumnCount, FRowCount, FDPI};
+    }
     void SetPageSizeNow(const TPageSize &size);
-    // An undo point after a step that also changed the paper and label size
-    // from `before` to the present one: undoing the step gives that size back
-    // with the positions, redoing it sets the new size again.
+    // An undo point after a step that also changed the page layout from
+    // `before` to the present one: undoing the step gives that layout back
+    // with the positions, redoing it sets the new layout again.
     void SaveCurState(const TPageSize &before);
-    bool CanUnDo() const { return listPos >= 0; }
+    // What an editing step of the designer may change, taken before it: every
+    // item with all its properties (or, for steps that only move and size
+    // items, its position elements), and the page layout.
+    struct TEditMark {
+        QByteArray Items;
+        TPageSize Page;
+        quint64 Snapshots = 0;
+        bool Properties = true;
+    };
+    TEditMark EditMark(bool properties = true) const;
+    // After the step: one undo point when the items or the page layout differ
+    // from the mark, unless the step took its own; whether one was taken.
+    bool SaveCurStateSince(const TEditMark &before);
+    // Runs op as one editing step: SaveCurStateSince after it, also when it
+    // fails part way (the exception goes on). Whether an undo point was taken.
+    template <class Op> bool EditStep(Op &&op, bool properties = true)
+    {
+        const TEditMark before = EditMark(properties);
+        try {
+            op();
+        } catch (...) {
+            SaveCurStateSince(before);
+            throw;
+        }
+        return SaveCurStateSince(before);
+    }
+    // How many undo points were taken so far.
+    quint64 SnapshotCount() const { return FSnapshotCount; }
+    bool CanUnDo() const { return listPos >= 1; }
     bool CanReDo() const { return listPos < int(listContent.size()) - 1; }
     void UnDo();
     void ReDo();
@@ -703,6 +738,7 @@ private:
         TPageSize Before, After;
     };
     std::vector<TPageStep> listPage;
+    quint64 FSnapshotCount = 0;
 };
 
 // The positions document of a list of items.

@@ -349,12 +349,18 @@ void TLabelPrint::DelSelectedItem()
 {
     if (FIsLock)
         return;
+    // One undo step for the whole deletion, however many items it takes.
+    bool any = false;
     for (size_t i = FItems.size(); i-- > 0;) {
         TLabelItem *p = FItems[i].get();
-        if (p->Selected() && !p->IsLock())
-            DelItem(p);
+        if (p->Selected() && !p->IsLock()) {
+            ItemsRemoved.push_back(TakeItem(FItems, p));
+            any = true;
+        }
     }
     CurPrintItem = nullptr;
+    if (any)
+        SaveCurState();
 }
 
 // ---- property setters ----------------------------------------------------------------

@@ -145,6 +145,14 @@ void TLabelPrint::LoadFromFile(const QString &_sFIleName)
     const QByteArray data = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw EFOpenError(QStringLiteral("Cannot read file \"%1\". %2").arg(_sFIleName, f.errorString()));
+    // A file that is no label (a table, a picture, an empty file, other XML)
+    // would read as a blank label under its name, and a save would overwrite
+    // it: it is refused before anything of the document changes.
+    pugi::xml_document doc;
+    ParseXml(doc, data);
+    const pugi::xml_node root = doc.document_element();
+    if (!root || std::strcmp(root.name(), "LablePrint") != 0)
+        throw Exception(MsgBadLabelFile());
     LoadFromStream(data);
 }
 

@@ -6,14 +6,30 @@
 
 static constexpr int kUndoDepth = 50;
 
-QByteArray SavePositions(const TOwnList<TLabelItem> &items)
+namespace {
+// A document of one child per item, named after its class, with what save
+// writes of the item.
+QByteArray SaveItemList(const TOwnList<TLabelItem> &items, const char *rootName,
+                        void (TLabelItem::*save)(pugi::xml_node) const)
 {
     pugi::xml_document doc;
-    pugi::xml_node root = NewXmlDocument(doc, "LablePrint_POS", false);
+    pugi::xml_node root = NewXmlDocument(doc, rootName, false);
     pugi::xml_node list = root.append_child("Items");
     for (const auto &p : items)
-        p->Save2NodeRoot(list.append_child(p->ClassName()));
+        ((*p).*save)(list.append_child(p->ClassName()));
     return XmlToBytes(doc);
+}
+
+// Every item with all its elements, in list order.
+QByteArray SaveItemsState(const TOwnList<TLabelItem> &items)
+{
+    return SaveItemList(items, "LablePrintItems", &TLabelItem::Save2Node);
+}
+} // namespace
+
+QByteArray SavePositions(const TOwnList<TLabelItem> &items)
+{
+    return SaveItemList(items, "LablePrint_POS", &TLabelItem::Save2NodeRoot);
 }
 
 void TLabelPrint::SavePosToXml(pugi::xml_document &doc) const
@@ -88,6 +104,9 @@ void TLabelPrint::ApplyPositions(const QByteArray &aStream, const std::vector<TL
         else
             ++i;
     }
+    // Undo and redo give the items back their stacking as well.
+    if (identities)
+        Sort();
     ReOrder();
 }
 
@@ -97,6 +116,29 @@ void TLabelPrint::SetPageSizeNow(const TPageSize &size)
     FPaperHeight = size.PaperHeight;
     FWidth = size.Width;
     FHeight = size.Height;
+    FLeft = size.Left;
+    FTop = size.Top;
+    FColumnMargin = size.ColumnMargin;
+    FRowMargin = size.RowMargin;
+    FColumnCount = size.ColumnCount;
+    FRowCount = size.RowCount;
+    FDPI = size.DPI;
+}
+
+TLabelPrint::TEditMark TLabelPrint::EditMark(bool properties) const
+{
+    return {properties ? SaveItemsState(FItems) : SavePositions(FItems), PageSizeNow(), FSnapshotCount, properties};
+}
+
+bool TLabelPrint::SaveCurStateSince(const TEditMark &before)
+{
+    if (FSnapshotCount != before.Snapshots)
+        return false;
+    if (before.Page == PageSizeNow() &&
+        (before.Properties ? SaveItemsState(FItems) : SavePositions(FItems)) == before.Items)
+        return false;
+    SaveCurState(before.Page);
+    return true;
 }
 
 void TLabelPrint::SaveCurState(const TPageSize &before)
@@ -108,6 +150,7 @@ void TLabelPrint::SaveCurState(const TPageSize &before)
 void TLabelPrint::SaveCurState()
 {
     IsModified = true;
+    ++FSnapshotCount;
     if (listPos == -1) {
         listContent.clear();
         listIdentity.clear();
@@ -142,9 +185,8 @@ void TLabelPrint::UnDo()
             SetPageSizeNow(step.Before);
         --listPos;
         IsModified = true;
-    } else if (listPos == 0) {
-        listPos = -1;
     }
+    // At the oldest kept state there is nothing to undo: nothing changes.
 }
 
 void TLabelPrint::ReDo()

@@ -160,16 +160,16 @@ TEST(BarPropTables, ListsInStoredOrder)
 
 TEST_F(BarPanels, ModuleWidthLineOfTheShownBarcode)
 {
+    // "1234567890" in Code 128 takes 90 modules, 40 mm wide at 300 dpi
     TLabelBar1D *b = Add1D(40 * mm);
-    b->BarWidth = 120;
     stage.Select({b});
-    EXPECT_EQ(bar1->Label_mil->text(), QStringLiteral("X: 0.333mm 13.1mil"));
-    // print optimisation refills the panel: whole-dot modules
+    EXPECT_EQ(bar1->Label_mil->text(), QStringLiteral("X: 0.444mm 17.5mil"));
+    // print optimisation refills the panel: whole-dot modules (5 dots)
     bar1->ckPrintBetter->click();
     EXPECT_TRUE(b->PrintBetter());
-    EXPECT_EQ(bar1->Label_mil->text(), QStringLiteral("X: 0.254mm 10.0mil"));
-    // an item whose symbol could never be encoded has no module count: no width
-    b->BarWidth = 0;
+    EXPECT_EQ(bar1->Label_mil->text(), QStringLiteral("X: 0.423mm 16.7mil"));
+    // a content that cannot be encoded has no module count: no width
+    b->SetText(QStringLiteral("条码"));
     stage.Select({b});
     EXPECT_EQ(bar1->Label_mil->text(), QString());
 }
@@ -184,14 +184,15 @@ TEST_F(BarPanels, ControlsCommitOnTheSelectedItems)
     stage.Select({a, b, text, locked});
     ASSERT_EQ(stage.Front(), bar1);
 
-    // the symbology: every selected unlocked barcode; the line waits for a refill
-    a->BarWidth = 120;
+    // the symbology: every selected unlocked barcode; the module line follows
+    // at once (Code 39 of the same content is wider in modules)
     stage.Select({a, b, text, locked});
+    EXPECT_EQ(bar1->Label_mil->text(), QStringLiteral("X: 0.444mm 17.5mil"));
     Choose(bar1->cb1, int(TbcBarcodeType::bcCode39));
     EXPECT_EQ(a->BarcodeType(), int(TbcBarcodeType::bcCode39));
     EXPECT_EQ(b->BarcodeType(), int(TbcBarcodeType::bcCode39));
     EXPECT_EQ(locked->BarcodeType(), int(TbcBarcodeType::bcCode128));
-    EXPECT_EQ(bar1->Label_mil->text(), QStringLiteral("X: 0.333mm 13.1mil"));
+    EXPECT_EQ(bar1->Label_mil->text(), QStringLiteral("X: 0.238mm 9.4mil"));
 
     // a quarter turn swaps width and height; the size fields keep their text
     const Length w = a->Width(), h = a->Height();

@@ -111,10 +111,15 @@ TEST(LabelEdit, AlignmentSpacingAndLocks)
     doc.DelSelectedItem();
     EXPECT_EQ(doc.Items().size(), 3u);
     doc.SetIsLock(false);
+    const int steps = doc.listPos;
     doc.DelSelectedItem(); // the locked item stays
     ASSERT_EQ(doc.Items().size(), 1u);
     EXPECT_EQ(doc.Items()[0].get(), c);
     EXPECT_EQ(doc.CurPrintItem, nullptr);
+    // the deletion of two items is one undo step
+    EXPECT_EQ(doc.listPos, steps + 1);
+    doc.UnDo();
+    EXPECT_EQ(doc.Items().size(), 3u);
 }
 
 TEST(LabelEdit, SettersSkipLockedItems)

@@ -131,6 +131,43 @@ TEST(LabelFile, DamagedFilesFailAndChangeNothing)
     EXPECT_EQ(target.Items().size(), 1u);
 }
 
+TEST(LabelFile, AFileThatIsNoLabelIsRefusedByTheFileLoader)
+{
+    testkit::ScopedBoxItems boxes;
+    testkit::ScopedDataFolder folder;
+    TLabelPrint doc;
+    testkit::AddBox(doc, 5, 5);
+    doc.SetRowCount(7);
+    const QByteArray png = [] {
+        QByteArray b("\x89PNG\r\n\x1a\n", 8);
+        return b + QByteArray(40, '\0');
+    }();
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"table.csv", "Name,Code\nA,1\n"},
+        {"picture.png", png},
+        {"empty.mpt", ""},
+        {"other.mpt", "<?xml version=\"1.0\"?><LablePrintItems><Items/></LablePrintItems>"},
+    };
+    for (const auto &c : cases) {
+        const QString file = folder.Path() + c.name;
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        try {
+            doc.LoadFromFile(file);
+            ADD_FAILURE() << c.name << " was read as a label";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("标签文件已损坏，无法读取")) << c.name;
+        }
+        EXPECT_EQ(doc.Items().size(), 1u) << c.name;
+        EXPECT_EQ(doc.RowCount(), 7) << c.name;
+    }
+}
+
 TEST(LabelFile, DataTableTravelsWithTheLabel)
 {
     TLabelPrint doc;

@@ -163,11 +163,14 @@ TEST(LabelPrint, DeletingLockedItems)
 
 TEST(LabelPrintUndo, UndoRedoOfPositions)
 {
+    // A new document has nothing to undo, and an undo changes nothing.
     TLabelPrint doc;
-    EXPECT_TRUE(doc.CanUnDo());
+    EXPECT_FALSE(doc.CanUnDo());
     doc.UnDo();
     EXPECT_FALSE(doc.CanUnDo());
-    EXPECT_TRUE(doc.CanReDo());
+    EXPECT_FALSE(doc.CanReDo());
+    EXPECT_EQ(doc.listPos, 0);
+    EXPECT_FALSE(doc.IsModified);
 
     TLabelPrint d2;
     TLabelItem *t = AddText(d2);

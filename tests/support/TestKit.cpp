@@ -61,4 +61,11 @@ ScopedMessageBoxes::~ScopedMessageBoxes()
     plat::SetMessageBoxHandler([](const QString &, const QString &, int, int) { return int(plat::idOK); });
 }
 
+ScopedExceptions::ScopedExceptions()
+{
+    plat::SetExceptionHandler([this](const Exception &e) { Seen << e.Message(); });
+}
+
+ScopedExceptions::~ScopedExceptions() { plat::SetExceptionHandler(nullptr); }
+
 } // namespace testkit

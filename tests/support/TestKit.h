@@ -61,4 +61,13 @@ public:
     int Answer;
 };
 
+// Records the messages of the exceptions that reach the application-wide
+// handler (a command's failure shown to the user).
+class ScopedExceptions {
+public:
+    ScopedExceptions();
+    ~ScopedExceptions();
+    QStringList Seen;
+};
+
 } // namespace testkit
