@@ -18,18 +18,24 @@ class QPlainTextEdit;
 namespace scankit {
 
 // The main window as the automation windows see it: counts the saves and
-// the refreshes of the label's values.
+// the refreshes of the label's values; a silent save answers MuteSaved.
 class TFakeMain : public TMainLink {
 public:
     int Saves = 0;
     int MuteSaves = 0;
     int Refreshes = 0;
-    TLabelPrint *Document() override { return nullptr; }
+    bool MuteSaved = true;
+    TLabelPrint *Doc = nullptr;
+    TLabelPrint *Document() override { return Doc; }
     double DesignZoom() const override { return 1; }
     QWidget *MainWidget() override { return nullptr; }
     void RefreshValues() override { ++Refreshes; }
     void SaveLabel() override { ++Saves; }
-    void SaveLabelMute() override { ++MuteSaves; }
+    bool SaveLabelMute() override
+    {
+        ++MuteSaves;
+        return MuteSaved;
+    }
     void ApplyZoom() override {}
     void ZoomIn() override {}
     void ZoomOut() override {}

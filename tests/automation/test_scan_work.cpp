@@ -239,6 +239,42 @@ TEST(ScanWork, AFailureMidBatchPrintsNothingTwice)
     EXPECT_TRUE(run.fm.listData.isEmpty());
 }
 
+// A printed batch is saved as the designer's print road saves it, also one
+// that failed part way; a label the main window does not save is left
+// modified, so closing the designer asks. Codes only collected save nothing.
+TEST(ScanWork, EachPrintedBatchIsSavedOrLeavesTheLabelModified)
+{
+    const struct {
+        const char *why;
+        bool mainWindow, saved, printFails;
+        int saves;
+        bool modified;
+    } cases[] = {
+        {"saved", true, true, false, 1, false},
+        {"save cancelled", true, false, false, 1, true},
+        {"no main window", false, false, false, 0, true},
+        {"a code failed", true, true, true, 1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        TScanRun run(Via::Keys, [](TLabelScanSet &s) { s.BatchCnt = 2; });
+        run.f.main.MuteSaved = c.saved;
+        if (!c.mainWindow)
+            SetMainLink(nullptr);
+        run.f.RequireDigits();
+        run.Start();
+        run.Scan("111");
+        EXPECT_EQ(run.f.main.MuteSaves, 0);
+        EXPECT_FALSE(run.f.doc.IsModified);
+        run.Scan(c.printFails ? "X22" : "222");
+        EXPECT_EQ(run.f.main.MuteSaves, c.saves);
+        EXPECT_EQ(run.f.doc.IsModified, c.modified);
+        EXPECT_EQ(run.f.errors.size(), c.printFails ? 1 : 0);
+        EXPECT_EQ(run.f.Jobs(), c.printFails ? 1 : 2);
+        EXPECT_EQ(run.f.main.Saves, 0);
+    }
+}
+
 TEST(ScanWork, StartStopAndTheCloseRefusal)
 {
     scankit::TScanFixture f;
