@@ -259,6 +259,7 @@ TEST(ScanWork, EachPrintedBatchIsSavedOrLeavesTheLabelModified)
         SCOPED_TRACE(c.why);
         TScanRun run(Via::Keys, [](TLabelScanSet &s) { s.BatchCnt = 2; });
         run.f.main.MuteSaved = c.saved;
+        run.f.doc.IsModified = false; // as loaded from its file
         if (!c.mainWindow)
             SetMainLink(nullptr);
         run.f.RequireDigits();

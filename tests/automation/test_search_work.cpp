@@ -126,6 +126,7 @@ TEST(SearchWork, EachPrintIsSavedOrLeavesTheLabelModified)
         SCOPED_TRACE(c.why);
         TSearchRun run;
         run.f.main.MuteSaved = c.saved;
+        run.f.doc.IsModified = false; // as loaded from its file
         if (!c.mainWindow)
             SetMainLink(nullptr);
         if (c.printFails)

@@ -400,8 +400,8 @@ TEST_F(MainDesign, ScanAndSearchWindowsOpenOnTheDocument)
 
 namespace {
 
-// A label file of one 30 x 20 mm label printing its counter SN1 (at 7) and
-// the parameter P1 on the "PDF" printer: scan-and-print sets P1, search-and-
+// A label file of one 30 x 20 mm label printing its counter SN1 (at 7), the
+// parameter P1 and field1 of its data table on the "PDF" printer: scan-and-print sets P1, search-and-
 // print looks codes up in field1 of its two data rows.
 QString WriteCounterFixture(const QString &path)
 {
@@ -417,7 +417,7 @@ QString WriteCounterFixture(const QString &path)
     sn->ValueCur = QStringLiteral("7");
     doc.AddSN(std::move(sn));
     auto text = std::make_unique<TLabelText>(&doc);
-    text->SetText(QStringLiteral("[#&SN1&#] [#%P1%#]"));
+    text->SetText(QStringLiteral("[#&SN1&#] [#%P1%#] [#(field1)#]"));
     doc.AddItem(std::move(text));
     doc.LabelScanSet().ParaName = QStringLiteral("P1");
     doc.LabelSearchSet().FieldName = QStringLiteral("字段1");
