@@ -73,6 +73,21 @@ struct TScanFixture {
     void RequireDigits();
 };
 
+// How a print from a scan window ends, and what becomes of the label: saved
+// by the main window, or left modified for the designer's close question.
+struct TSaveCase {
+    const char *Why;
+    bool MainWindow, Saved, PrintFails;
+    int Saves;
+    bool Modified;
+};
+inline constexpr TSaveCase kSaveCases[] = {
+    {"saved", true, true, false, 1, false},
+    {"save cancelled", true, false, false, 1, true},
+    {"no main window", false, false, false, 0, true},
+    {"the print failed", true, true, true, 1, false},
+};
+
 // The lines of a log view.
 QStringList Lines(const QPlainTextEdit *memo);
 // Runs the event loop until the condition holds or the time is up.

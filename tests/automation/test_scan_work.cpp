@@ -244,34 +244,23 @@ TEST(ScanWork, AFailureMidBatchPrintsNothingTwice)
 // modified, so closing the designer asks. Codes only collected save nothing.
 TEST(ScanWork, EachPrintedBatchIsSavedOrLeavesTheLabelModified)
 {
-    const struct {
-        const char *why;
-        bool mainWindow, saved, printFails;
-        int saves;
-        bool modified;
-    } cases[] = {
-        {"saved", true, true, false, 1, false},
-        {"save cancelled", true, false, false, 1, true},
-        {"no main window", false, false, false, 0, true},
-        {"a code failed", true, true, true, 1, false},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.why);
+    for (const scankit::TSaveCase &c : scankit::kSaveCases) {
+        SCOPED_TRACE(c.Why);
         TScanRun run(Via::Keys, [](TLabelScanSet &s) { s.BatchCnt = 2; });
-        run.f.main.MuteSaved = c.saved;
+        run.f.main.MuteSaved = c.Saved;
         run.f.doc.IsModified = false; // as loaded from its file
-        if (!c.mainWindow)
+        if (!c.MainWindow)
             SetMainLink(nullptr);
         run.f.RequireDigits();
         run.Start();
         run.Scan("111");
         EXPECT_EQ(run.f.main.MuteSaves, 0);
         EXPECT_FALSE(run.f.doc.IsModified);
-        run.Scan(c.printFails ? "X22" : "222");
-        EXPECT_EQ(run.f.main.MuteSaves, c.saves);
-        EXPECT_EQ(run.f.doc.IsModified, c.modified);
-        EXPECT_EQ(run.f.errors.size(), c.printFails ? 1 : 0);
-        EXPECT_EQ(run.f.Jobs(), c.printFails ? 1 : 2);
+        run.Scan(c.PrintFails ? "X22" : "222");
+        EXPECT_EQ(run.f.main.MuteSaves, c.Saves);
+        EXPECT_EQ(run.f.doc.IsModified, c.Modified);
+        EXPECT_EQ(run.f.errors.size(), c.PrintFails ? 1 : 0);
+        EXPECT_EQ(run.f.Jobs(), c.PrintFails ? 1 : 2);
         EXPECT_EQ(run.f.main.Saves, 0);
     }
 }

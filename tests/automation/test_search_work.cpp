@@ -111,33 +111,22 @@ TEST(SearchWork, TheRecordFoundPrintsWhereverPrintingStarts)
 // the designer asks. A code that finds nothing saves nothing.
 TEST(SearchWork, EachPrintIsSavedOrLeavesTheLabelModified)
 {
-    const struct {
-        const char *why;
-        bool mainWindow, saved, printFails;
-        int saves;
-        bool modified;
-    } cases[] = {
-        {"saved", true, true, false, 1, false},
-        {"save cancelled", true, false, false, 1, true},
-        {"no main window", false, false, false, 0, true},
-        {"the print failed", true, true, true, 1, false},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.why);
+    for (const scankit::TSaveCase &c : scankit::kSaveCases) {
+        SCOPED_TRACE(c.Why);
         TSearchRun run;
-        run.f.main.MuteSaved = c.saved;
+        run.f.main.MuteSaved = c.Saved;
         run.f.doc.IsModified = false; // as loaded from its file
-        if (!c.mainWindow)
+        if (!c.MainWindow)
             SetMainLink(nullptr);
-        if (c.printFails)
+        if (c.PrintFails)
             run.f.doc.SetPrinterName(QStringLiteral("no such printer"));
         run.Type("zz");
         EXPECT_EQ(run.f.main.MuteSaves, 0);
         EXPECT_FALSE(run.f.doc.IsModified);
         run.Type("b2");
-        EXPECT_EQ(run.f.main.MuteSaves, c.saves);
-        EXPECT_EQ(run.f.doc.IsModified, c.modified);
-        EXPECT_EQ(run.f.errors.size(), c.printFails ? 1 : 0);
+        EXPECT_EQ(run.f.main.MuteSaves, c.Saves);
+        EXPECT_EQ(run.f.doc.IsModified, c.Modified);
+        EXPECT_EQ(run.f.errors.size(), c.PrintFails ? 1 : 0);
         EXPECT_EQ(run.f.main.Saves, 0);
     }
 }

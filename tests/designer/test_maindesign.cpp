@@ -8,6 +8,7 @@
 #include "label/ULabelPrint.h"
 #include "label/ULabelText.h"
 #include "support/AppKit.h"
+#include "support/LabelKit.h"
 #include "support/TestKit.h"
 #include "support/WinKit.h"
 #include "platform/PlatformUi.h"
@@ -400,18 +401,13 @@ TEST_F(MainDesign, ScanAndSearchWindowsOpenOnTheDocument)
 
 namespace {
 
-// A label file of one 30 x 20 mm label printing its counter SN1 (at 7), the
+// A label file of one 30 x 20 mm label a sheet printing its counter SN1 (at 7), the
 // parameter P1 and field1 of its data table on the "PDF" printer: scan-and-print sets P1, search-and-
 // print looks codes up in field1 of its two data rows.
 QString WriteCounterFixture(const QString &path)
 {
     TLabelPrint doc;
-    doc.SetWidth(30 * kLengthPerMm);
-    doc.SetHeight(20 * kLengthPerMm);
-    doc.SetPaperWidth(30 * kLengthPerMm);
-    doc.SetPaperHeight(20 * kLengthPerMm);
-    doc.SetIsDefPrinter(false);
-    doc.SetPrinterName(kPdfPrinterName);
+    testkit::SetSheet(doc, 30, 20, 1, 1);
     doc.AddPara(std::make_unique<TLabelPara>(QStringLiteral("P1"), QString(), 0));
     auto sn = std::make_unique<TLabelSN>(QStringLiteral("SN1"));
     sn->ValueCur = QStringLiteral("7");
@@ -469,9 +465,10 @@ TEST_F(MainDesign, ScanAndSearchPrintsLeaveTheAdvancedCounterInTheFile)
         reread.LoadFromFile(path);
         ASSERT_EQ(reread.SNs().size(), 1u);
         EXPECT_EQ(reread.SNs()[0]->ValueCur, QStringLiteral("8"));
-        if (QLatin1String(command) == QLatin1String("ActionSearchWork"))
-            EXPECT_EQ(reread.MemTable().Value(1, reread.MemTable().FieldIndex(QStringLiteral("print_cnt"))).AsString(),
-                      QStringLiteral("1"));
+        if (QLatin1String(command) == QLatin1String("ActionSearchWork")) {
+            const TDataTable &t = reread.MemTable();
+            EXPECT_EQ(t.Value(1, t.FieldIndex(QStringLiteral("print_cnt"))).AsString(), QStringLiteral("1"));
+        }
     }
 }
 
