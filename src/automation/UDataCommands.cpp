@@ -123,14 +123,29 @@ void TFmData::ImportFromMenu(TDataFileKind kind)
     const QString fileName = kit::GetOpenFileName(this, windowTitle(), QString(), filter);
     if (fileName.isEmpty())
         return;
-    TDataTable imported = ReadImportFile(fileName, kind, Check_IgnoreFirstLine1->isChecked(), true);
-    // the in-memory table takes the file's rows in place of its own; the
-    // shared table keeps its rows and adds them
-    PutImportedRows(FALabelPrint->DataCursor(), std::move(imported));
+    TDataCursor &rows = FALabelPrint->DataCursor();
+    auto show = [&] {
+        if (!FModel->SourceAnnounces())
+            FModel->Reload();
+        FGridSync->Request();
+    };
+    if (auto *shared = dynamic_cast<TSharedCursor *>(&rows)) {
+        // the shared table keeps its rows and takes the file's one by one: a
+        // row it refuses ends the import, and the rows before it stay
+        try {
+            ImportDataFile(fileName, kind, TDataSetRef(*shared), Check_IgnoreFirstLine1->isChecked(), true);
+        } catch (...) {
+            show();
+            throw;
+        }
+        shared->Table().Refresh();
+        shared->First();
+    } else {
+        // the in-memory table takes the file's rows in place of its own
+        PutImportedRows(rows, ReadImportFile(fileName, kind, Check_IgnoreFirstLine1->isChecked(), true));
+    }
     Edit_ImportFileName1->setText(QFileInfo(fileName).absoluteFilePath());
-    if (!FModel->SourceAnnounces())
-        FModel->Reload();
-    FGridSync->Request();
+    show();
 }
 
 void TFmData::ActionImportTxtExecute() { ImportFromMenu(TDataFileKind::Text); }
@@ -156,11 +171,15 @@ void TFmData::ActionExportExcelExecute()
 {
     if (!FALabelPrint)
         return;
-    QString fileName = kit::GetSaveFileName(this, windowTitle(), QString(), FileFilter("bookSave"));
+    QString chosen;
+    QString fileName = kit::GetSaveFileName(this, windowTitle(), QString(), FileFilter("bookSave"), &chosen);
     if (fileName.isEmpty())
         return;
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += QStringLiteral(".xls");
+    // a bare name takes the extension of the type chosen in the dialog
+    if (QFileInfo(fileName).suffix().isEmpty()) {
+        const QString suffix = kit::FilterSuffix(chosen);
+        fileName += u'.' + (suffix.isEmpty() ? QStringLiteral("xls") : suffix);
+    }
     ExportDataExcel(fileName, TDataSetRef(FALabelPrint->DataCursor()));
     plat::MessageBox(sMsgExportComplete, sMsgExport, plat::mbOK, plat::miInformation);
 }

@@ -437,23 +437,6 @@ int DeleteRowsWhere(TDataCursor &rows, const std::function<bool(int)> &pick)
 
 void PutImportedRows(TDataCursor &rows, TDataTable &&imported)
 {
-    if (auto *shared = dynamic_cast<TSharedCursor *>(&rows)) {
-        std::vector<QList<std::pair<QString, QVariant>>> add;
-        add.reserve(size_t(imported.Count()));
-        for (int r = 0; r < imported.Count(); ++r) {
-            QList<std::pair<QString, QVariant>> values;
-            for (int f = 0; f < imported.FieldCount(); ++f) {
-                const TDataValue v = imported.Value(r, f);
-                if (!v.IsNull())
-                    values.append({imported.Field(f).Name, v.ToVariant()});
-            }
-            add.push_back(std::move(values));
-        }
-        shared->Table().AppendRows(add);
-        shared->Table().Refresh();
-        shared->First();
-        return;
-    }
     auto *table = dynamic_cast<TDataTable *>(&rows);
     if (!table)
         throw EDatabaseError(QStringLiteral("This table cannot take rows"));

@@ -130,9 +130,9 @@ int PrintCountOf(const TDataCursor &rows, int row);
 // Returns the number of rows deleted.
 int DeleteRowsWhere(TDataCursor &rows, const std::function<bool(int row)> &pick);
 
-// Puts the rows of an imported table into the table in use: an in-memory
-// table takes them in place of its own rows, the shared table adds them (in
-// one transaction). Afterwards the first row of the table is current.
+// Puts the rows of an imported table into an in-memory table in place of its
+// own rows; afterwards the first row is current. Any other table raises (the
+// shared table takes an import row by row, ImportDataFile).
 void PutImportedRows(TDataCursor &rows, TDataTable &&imported);
 
 // The first row whose print count is 0, or -1.

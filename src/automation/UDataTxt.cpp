@@ -222,8 +222,11 @@ void TFmDataTxt::ActionGetDataExecute()
     for (int n = 1; n <= kPreviewFields; ++n)
         fields << QStringLiteral("field%1").arg(n);
     try {
-        // one delimiter, no quoting: column j is what the placeholder of number j reads
-        ImportTextFile(aSet->FileName, TDataSetRef(FPreview), fields, {aSet->DelimiterChar()}, 0);
+        // column j is what the placeholder of number j reads: the comma with
+        // quoting, any other delimiter without
+        const QChar delimiter = aSet->DelimiterChar();
+        ImportTextFile(aSet->FileName, TDataSetRef(FPreview), fields, {delimiter}, 0,
+                       delimiter == u',' ? TTextSplit::Csv : TTextSplit::Plain);
     } catch (...) {
         FPreview.Clear();
         throw;

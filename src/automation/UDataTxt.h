@@ -35,7 +35,8 @@ public:
 
     // ---- commands ----
     // Stores the controls into the record, then reads the file into the
-    // preview split at the delimiter (an unknown delimiter splits at commas).
+    // preview split at the delimiter (an unknown delimiter splits at commas;
+    // comma-separated values are read with their quoting).
     void ActionGetDataExecute();
     // Chooses the file; the current line goes back to 1.
     void ActionOpenExecute();

@@ -22,8 +22,13 @@ public:
     // Save the label (as Ctrl+S does).
     virtual void SaveLabel() = 0;
     // Save the label without reporting it (a file dialog only when it has no
-    // file yet); a main window without a silent save saves as Ctrl+S does.
-    virtual void SaveLabelMute() { SaveLabel(); }
+    // file yet); true when the label is in its file. A main window without a
+    // silent save saves as Ctrl+S does.
+    virtual bool SaveLabelMute()
+    {
+        SaveLabel();
+        return true;
+    }
     // Apply the zoom again after the page changed.
     virtual void ApplyZoom() = 0;
     virtual void ZoomIn() = 0;

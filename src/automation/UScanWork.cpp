@@ -126,9 +126,11 @@ void TFmScanWork::PrintBatch()
             logMemo(msgCodeFailed + QStringLiteral(": ") + code);
             ShowBatchCount();
             SelectCodeForNextScan();
+            SaveAfterPrint();
             throw;
         }
     }
+    SaveAfterPrint();
 }
 
 void TFmScanWork::ShowBatchCount()

@@ -1,9 +1,11 @@
 #include "automation/UScanWorkBase.h"
 
 #include "automation/UCommScan.h"
+#include "automation/UMainLink.h"
 #include "automation/UWinKit.h"
 #include "label/UGLang.h"
 #include "label/UHelperPub.h"
+#include "label/ULabelPrint.h"
 #include "label/ULog.h"
 
 #include <QAction>
@@ -150,6 +152,17 @@ void TFmScanWorkBase::SelectCodeForNextScan()
 {
     txtBar->setFocus();
     txtBar->selectAll();
+}
+
+void TFmScanWorkBase::SaveAfterPrint()
+{
+    bool saved = false;
+    TMainLink *main = MainLink();
+    // the main window saves its own document, the one these windows print
+    if (main && main->Document() == aLabel)
+        plat::Guard([&] { saved = main->SaveLabelMute(); });
+    if (!saved)
+        aLabel->IsModified = true;
 }
 
 void TFmScanWorkBase::closeEvent(QCloseEvent *e)

@@ -71,6 +71,11 @@ protected:
     // After a failed code: the edit keeps its text, selected, so the next
     // scan replaces it instead of being appended to it.
     void SelectCodeForNextScan();
+    // After a print, succeeded or failed: the label is saved silently by the
+    // main window, so advanced counters, counts and data are in its file; a
+    // label that is not saved (no main window, a save cancelled or failed) is
+    // marked modified, so closing the designer asks to save it.
+    void SaveAfterPrint();
     // Room below the log view (the status bar of scan-and-print).
     QVBoxLayout *MainLayout() const { return FLayout; }
 

@@ -13,6 +13,41 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 
+namespace {
+
+// For one print the searched source starts at its current record, the one
+// found, whatever start it has for ordinary printing; the start comes back
+// when the print ends, before the label is saved.
+class TStartAtFound {
+public:
+    TStartAtFound(TLabelPrint &doc, int tableIndex) : FDoc(doc), FTableIndex(tableIndex)
+    {
+        if (FTableIndex == 0) {
+            FSaved = doc.dataPrintPos1();
+            doc.SetdataPrintPos1(1);
+        } else {
+            FSaved = doc.LabelSql().BeginPos;
+            doc.LabelSql().BeginPos = 1;
+        }
+    }
+    ~TStartAtFound()
+    {
+        if (FTableIndex == 0)
+            FDoc.SetdataPrintPos1(FSaved);
+        else
+            FDoc.LabelSql().BeginPos = FSaved;
+    }
+    TStartAtFound(const TStartAtFound &) = delete;
+    TStartAtFound &operator=(const TStartAtFound &) = delete;
+
+private:
+    TLabelPrint &FDoc;
+    int FTableIndex;
+    int FSaved = 0;
+};
+
+} // namespace
+
 QString DataFieldOfPicked(const QString &picked, const TDataCursor &rows)
 {
     // A field picked in Chinese names the table's field; one picked in
@@ -99,7 +134,14 @@ void TFmSearchWork::Search(const QString &value, int copies)
         found = LocateInSqlQuery(value);
     if (found) {
         const bool oneLabelPerPage = aLabel->ColumnCount() * aLabel->RowCount() == 1;
-        aLabel->Print(copies, 1, oneLabelPerPage, 0, plat::Now(), false);
+        try {
+            const TStartAtFound start(*aLabel, aSet->TableIndex);
+            aLabel->Print(copies, 1, oneLabelPerPage, 0, plat::Now(), false);
+        } catch (...) {
+            SaveAfterPrint();
+            throw;
+        }
+        SaveAfterPrint();
         logMemo(GLang() ? GLang()->sMsgFindAndPrintOK : QStringLiteral("找到记录, 打印完成。"));
     } else {
         logMemo(msgNoMatch);

@@ -112,7 +112,9 @@ TDataFileKind DataFileKindOf(const QString &fileName);
 // tabs, a CSV file with quoting, a workbook by ImportExcelFile (rows whose
 // first cell is empty skipped; the sheet asked for when askSheet, through
 // chooser when given). ignoreFirstLine skips the first line or row. The table
-// is not emptied first: that is the caller's choice.
+// is not emptied first: that is the caller's choice. Rows go in one by one, so
+// a row the table refuses (a unique index) ends the import as the routine of
+// the kind reports it, and the rows before it stay.
 void ImportDataFile(const QString &fileName, TDataFileKind kind, TDataSetRef table, bool ignoreFirstLine,
                     bool askSheet, const TSheetChooser &chooser = {});
 // field1 ... field20 as tab-separated text without a header line.

@@ -2,6 +2,7 @@
 // Shared inside the workbook readers and writers.
 
 #include "automation/USelectSheetBook.h"
+#include "label/UCsvText.h"
 #include "platform/PlatformErrors.h"
 
 #include <QList>
@@ -39,10 +40,7 @@ namespace textimport {
 
 // One line or record of a text: its values, trimmed, and whether it held
 // blanks only.
-struct TTextRecord {
-    std::vector<QString> Values;
-    bool Blank = false;
-};
+using TTextRecord = ::TTextRecord;
 
 struct TTextSplitter {
     QList<QChar> Delimiters;

@@ -11,14 +11,6 @@
 
 namespace {
 
-bool IsBreak(QChar c) { return c == u'\r' || c == u'\n'; }
-
-// Where the record after a line break at i starts (a CR LF pair is one break).
-qsizetype AfterBreak(const QChar *p, qsizetype i, qsizetype n)
-{
-    return p[i] == u'\r' && i + 1 < n && p[i + 1] == u'\n' ? i + 2 : i + 1;
-}
-
 // The state of a comma-separated scan at one character.
 struct TCsvScan {
     bool InQuotes = false;
@@ -60,8 +52,8 @@ std::vector<qsizetype> CutPoints(const QString &text, const textimport::TTextSpl
             if (!c.isSpace())
                 s.FieldBlank = false;
         }
-        if (IsBreak(c)) {
-            const qsizetype start = AfterBreak(p, i, n);
+        if (IsLineBreak(c)) {
+            const qsizetype start = AfterLineBreak(p, i, n);
             i = start - 1;
             s = TCsvScan();
             if (start >= next && start < n) {
@@ -100,12 +92,12 @@ void ParsePlain(QStringView text, const QList<QChar> &delimiters, std::vector<te
     qsizetype start = 0;
     size_t width = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        if (IsBreak(p[i])) {
+        if (IsLineBreak(p[i])) {
             out.emplace_back();
             out.back().Values.reserve(width);
             PlainRecord(text.mid(start, i - start), delimiters, out.back());
             width = out.back().Values.size();
-            start = AfterBreak(p, i, n);
+            start = AfterLineBreak(p, i, n);
             i = start - 1;
         }
     }
@@ -113,79 +105,6 @@ void ParsePlain(QStringView text, const QList<QChar> &delimiters, std::vector<te
         out.emplace_back();
         PlainRecord(text.mid(start), delimiters, out.back());
     }
-}
-
-void ParseCsv(QStringView text, QChar delimiter, std::vector<textimport::TTextRecord> &out)
-{
-    const qsizetype n = text.size();
-    const QChar *p = text.data();
-    textimport::TTextRecord rec;
-    QString field;
-    bool quoted = false, nonBlank = false, pending = false;
-    qsizetype plainStart = -1; // an unquoted run, copied in one piece
-    auto flushPlain = [&](qsizetype end) {
-        if (plainStart >= 0) {
-            field += text.mid(plainStart, end - plainStart);
-            plainStart = -1;
-        }
-    };
-    auto endField = [&](qsizetype at) {
-        flushPlain(at);
-        rec.Values.push_back(field.trimmed());
-        field.clear();
-        quoted = false;
-    };
-    auto endRecord = [&](qsizetype at) {
-        endField(at);
-        rec.Blank = !nonBlank;
-        const size_t width = rec.Values.size();
-        out.push_back(std::move(rec));
-        rec = textimport::TTextRecord();
-        rec.Values.reserve(width); // records are as a rule as wide as the one before
-        nonBlank = pending = false;
-    };
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = p[i];
-        if (IsBreak(c)) {
-            endRecord(i);
-            i = AfterBreak(p, i, n) - 1;
-            continue;
-        }
-        pending = true;
-        if (!nonBlank && !c.isSpace())
-            nonBlank = true;
-        if (c == delimiter) {
-            endField(i);
-        } else if (c == u'"' && !quoted && field.trimmed().isEmpty() &&
-                   (plainStart < 0 || text.mid(plainStart, i - plainStart).trimmed().isEmpty())) {
-            // a quoted value, blanks before it dropped: its text runs to the
-            // closing quote, a doubled quote standing for one
-            field.clear();
-            plainStart = -1;
-            quoted = true;
-            qsizetype from = i + 1;
-            for (;;) {
-                const qsizetype q = text.indexOf(u'"', from);
-                if (q < 0) { // no closing quote: the rest of the text
-                    field += text.mid(from);
-                    i = n - 1;
-                    break;
-                }
-                field += text.mid(from, q - from);
-                if (q + 1 < n && p[q + 1] == u'"') {
-                    field += u'"';
-                    from = q + 2;
-                    continue;
-                }
-                i = q;
-                break;
-            }
-        } else if (plainStart < 0) {
-            plainStart = i;
-        }
-    }
-    if (pending || quoted || !rec.Values.empty())
-        endRecord(n);
 }
 
 } // namespace
@@ -200,7 +119,7 @@ std::vector<std::vector<textimport::TTextRecord>> textimport::ParseTextRecords(c
     auto parse = [&](size_t k) {
         const QStringView piece = QStringView(text).mid(cuts[k], cuts[k + 1] - cuts[k]);
         if (split.Csv)
-            ParseCsv(piece, split.Delimiters.value(0, u','), pieces[k]);
+            ParseCsvRecords(piece, split.Delimiters.value(0, u','), pieces[k]);
         else
             ParsePlain(piece, split.Delimiters, pieces[k]);
     };

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QToolBar>
 #include <QWheelEvent>
 #include <QWidget>
@@ -67,19 +68,31 @@ int ExecDialog(QDialog &dlg)
 void SetFileDialogHook(FileDialogHook hook) { TheFileDialogHook() = std::move(hook); }
 
 static QString AskFile(QWidget *parent, FileDialogKind kind, const QString &caption, const QString &dir,
-                       const QString &filter)
+                       const QString &filter, QString *selectedFilter = nullptr)
 {
-    if (auto &hook = TheFileDialogHook())
-        return hook(FileDialogRequest{kind, caption, dir, filter});
-    switch (kind) {
-    case FileDialogKind::Open:
-        return QFileDialog::getOpenFileName(parent, caption, dir, filter);
-    case FileDialogKind::Save:
-        return QFileDialog::getSaveFileName(parent, caption, dir, filter);
-    case FileDialogKind::Directory:
-        return QFileDialog::getExistingDirectory(parent, caption, dir);
+    QString chosen;
+    QString answer;
+    if (auto &hook = TheFileDialogHook()) {
+        answer = hook(FileDialogRequest{kind, caption, dir, filter, &chosen});
+    } else {
+        switch (kind) {
+        case FileDialogKind::Open: answer = QFileDialog::getOpenFileName(parent, caption, dir, filter); break;
+        case FileDialogKind::Save:
+            answer = QFileDialog::getSaveFileName(parent, caption, dir, filter, &chosen);
+            break;
+        case FileDialogKind::Directory: answer = QFileDialog::getExistingDirectory(parent, caption, dir); break;
+        }
     }
-    return QString();
+    if (selectedFilter)
+        *selectedFilter = chosen.isEmpty() ? filter.section(QStringLiteral(";;"), 0, 0) : chosen;
+    return answer;
+}
+
+QString FilterSuffix(const QString &filter)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([^\\s;*()]+)"));
+    const QRegularExpressionMatch m = pattern.match(filter);
+    return m.hasMatch() ? m.captured(1) : QString();
 }
 
 QString GetOpenFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
@@ -87,9 +100,10 @@ QString GetOpenFileName(QWidget *parent, const QString &caption, const QString &
     return AskFile(parent, FileDialogKind::Open, caption, dir, filter);
 }
 
-QString GetSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+QString GetSaveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                        QString *selectedFilter)
 {
-    return AskFile(parent, FileDialogKind::Save, caption, dir, filter);
+    return AskFile(parent, FileDialogKind::Save, caption, dir, filter, selectedFilter);
 }
 
 QString GetExistingDirectory(QWidget *parent, const QString &caption, const QString &dir)

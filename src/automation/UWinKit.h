@@ -89,6 +89,9 @@ struct FileDialogRequest {
     QString Caption;
     QString Dir;
     QString Filter;
+    // Where the dialog tells the filter the user chose, when the caller asks
+    // (left empty: the list's first).
+    QString *SelectedFilter = nullptr;
 };
 // Answers a file dialog with a path, or an empty text for Cancel.
 using FileDialogHook = std::function<QString(const FileDialogRequest &)>;
@@ -96,8 +99,13 @@ void SetFileDialogHook(FileDialogHook hook);
 
 QString GetOpenFileName(QWidget *parent, const QString &caption, const QString &dir = QString(),
                         const QString &filter = QString());
+// With selectedFilter given it receives the filter chosen in the dialog
+// (filters are separated by ";;").
 QString GetSaveFileName(QWidget *parent, const QString &caption, const QString &dir = QString(),
-                        const QString &filter = QString());
+                        const QString &filter = QString(), QString *selectedFilter = nullptr);
+// The extension of a filter's first pattern, without its dot: "xlsx" for
+// "Excel 2007(*.xlsx)"; empty when the pattern names none ("*", "*.*").
+QString FilterSuffix(const QString &filter);
 QString GetExistingDirectory(QWidget *parent, const QString &caption, const QString &dir = QString());
 
 // ---- message boxes -----------------------------------------------------

@@ -90,7 +90,7 @@ public:
     QWidget *MainWidget() override { return this; }
     void RefreshValues() override;
     void SaveLabel() override;
-    void SaveLabelMute() override { SaveMute(); }
+    bool SaveLabelMute() override { return SaveMute(); }
     void ApplyZoom() override;
     void ZoomIn() override;
     void ZoomOut() override;

@@ -579,7 +579,7 @@ void TFmMainDesign::ActionRecordExecute(const QString &name)
         SaveMute();
         const QString file = aLabelPrint->LabelTxtData().FileName;
         if (!file.isEmpty()) {
-            aLabelPrint->listTxtData = ReadTextFileLines(file);
+            aLabelPrint->listTxtData = aLabelPrint->LabelTxtData().ReadRecords();
         }
         RefreshValues();
     }

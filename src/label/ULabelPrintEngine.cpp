@@ -166,7 +166,7 @@ void TLabelPrint::LoadAllData(bool &IsData, bool &IsSqlData, bool &IsTxtData)
             throw Exception(Msg(&TGLang::sMsgTextFileNameCannotEmpty, "记事本文件名不能为空"));
         if (!QFileInfo::exists(file))
             throw Exception(Msg(&TGLang::sMsgTextFileNotExist, "记事本文件不存在") + ':' + file);
-        listTxtData = ReadTextFileLines(file);
+        listTxtData = FLabelTxtData->ReadRecords();
         if (listTxtData.isEmpty())
             throw Exception(Msg(&TGLang::sMsgTextFileNameIsEmpty, "记事本文件为空") + ':' + file);
     }

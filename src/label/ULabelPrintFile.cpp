@@ -240,7 +240,7 @@ void TLabelPrint::LoadFromStream(const QByteArray &aStream)
     const QString txtFile = FLabelTxtData->FileName;
     if (!txtFile.isEmpty() && QFileInfo::exists(txtFile)) {
         try {
-            listTxtData = ReadTextFileLines(txtFile);
+            listTxtData = FLabelTxtData->ReadRecords();
         } catch (const Exception &) {
             // an unreadable data file leaves the lines as they were
         }

@@ -675,8 +675,7 @@ QString TLabelPrint::GetTxtDataFieldValue(int FieldIdx) const
     if (listTxtData.isEmpty() || FLabelTxtData->CurPos < 0)
         return QString();
     const qsizetype line = std::min<qsizetype>(FLabelTxtData->CurPos, listTxtData.size() - 1);
-    const QStringList fields = listTxtData.at(line).split(FLabelTxtData->DelimiterChar(), Qt::KeepEmptyParts);
-    return FieldIdx >= 0 && FieldIdx < fields.size() ? fields.at(FieldIdx) : QString();
+    return FLabelTxtData->FieldOf(listTxtData.at(line), FieldIdx);
 }
 
 QString TLabelPrint::SysVarValue(const QString &name, bool IsGS1)

@@ -1,4 +1,5 @@
 #include "label/ULabelRecords.h"
+#include "label/UCsvText.h"
 
 #include "label/UGSet.h"
 
@@ -563,6 +564,25 @@ QChar TLabelTxtData::DelimiterChar() const
     case 3: return u'|';
     default: return u',';
     }
+}
+
+QStringList TLabelTxtData::ReadRecords() const
+{
+    if (DelimiterChar() != u',')
+        return ReadTextFileLines(FileName);
+    std::vector<TTextRecord> records;
+    QStringList raw;
+    ParseCsvRecords(ReadTextFileText(FileName), u',', records, &raw);
+    return raw;
+}
+
+QString TLabelTxtData::FieldOf(const QString &record, qsizetype n) const
+{
+    const QChar delimiter = DelimiterChar();
+    if (delimiter == u',')
+        return CsvValueAt(record, delimiter, n);
+    const QStringList fields = record.split(delimiter, Qt::KeepEmptyParts);
+    return n >= 0 && n < fields.size() ? fields.at(n) : QString();
 }
 
 void TLabelTxtData::Save2Node(pugi::xml_node node) const { SaveFields(*this, node, kTxtDataFields); }

@@ -177,6 +177,14 @@ public:
     void LoadPos() { CurPos = OldPos; }
     // ',' for 0 and for any index outside 1..3, TAB for 1, ';' for 2, '|' for 3.
     QChar DelimiterChar() const;
+    // The records of FileName, one text each: with the comma delimiter those
+    // of comma-separated text with quoting (a quoted value may span lines),
+    // with any other its lines. An unreadable file raises.
+    QStringList ReadRecords() const;
+    // Value n (from 0) of one of those records: comma-separated with quoting
+    // for the comma, else split at the delimiter with empty values kept. A
+    // value past the record's end is the empty text.
+    QString FieldOf(const QString &record, qsizetype n) const;
 
     QString FileName;
     int Delimeter = 0;

@@ -24,6 +24,7 @@ constexpr int kDpi = 254;
 TScanFixture::TScanFixture(const QString &content) : settings(plat::DataPath(QStringLiteral("Setting.ini")))
 {
     TPrinter::SetPdfOptions(pdfDir.path(), kDpi);
+    main.Doc = &doc;
     SetMainLink(&main);
     plat::SetMessageBoxHandler([this](const QString &text, const QString &caption, int, int) {
         boxes.push_back({text, caption});

@@ -18,18 +18,24 @@ class QPlainTextEdit;
 namespace scankit {
 
 // The main window as the automation windows see it: counts the saves and
-// the refreshes of the label's values.
+// the refreshes of the label's values; a silent save answers MuteSaved.
 class TFakeMain : public TMainLink {
 public:
     int Saves = 0;
     int MuteSaves = 0;
     int Refreshes = 0;
-    TLabelPrint *Document() override { return nullptr; }
+    bool MuteSaved = true;
+    TLabelPrint *Doc = nullptr;
+    TLabelPrint *Document() override { return Doc; }
     double DesignZoom() const override { return 1; }
     QWidget *MainWidget() override { return nullptr; }
     void RefreshValues() override { ++Refreshes; }
     void SaveLabel() override { ++Saves; }
-    void SaveLabelMute() override { ++MuteSaves; }
+    bool SaveLabelMute() override
+    {
+        ++MuteSaves;
+        return MuteSaved;
+    }
     void ApplyZoom() override {}
     void ZoomIn() override {}
     void ZoomOut() override {}
@@ -65,6 +71,21 @@ struct TScanFixture {
     void PinCom1(const QString &device);
     // Adds a check that fails when P1 holds anything but digits.
     void RequireDigits();
+};
+
+// How a print from a scan window ends, and what becomes of the label: saved
+// by the main window, or left modified for the designer's close question.
+struct TSaveCase {
+    const char *Why;
+    bool MainWindow, Saved, PrintFails;
+    int Saves;
+    bool Modified;
+};
+inline constexpr TSaveCase kSaveCases[] = {
+    {"saved", true, true, false, 1, false},
+    {"save cancelled", true, false, false, 1, true},
+    {"no main window", false, false, false, 0, true},
+    {"the print failed", true, true, true, 1, false},
 };
 
 // The lines of a log view.

@@ -2,6 +2,7 @@
 // clear and locate commands, the filter kept with the label, the label's data
 // settings, the imports and exports through their routines, the automatic
 // import, the metafiles per row, and printing the filtered rows.
+#include "ImportKit.h"
 #include "automation/UBatchGenNoRepeat.h"
 #include "automation/UData.h"
 #include "automation/UVecIntegerEdit.h"
@@ -21,6 +22,7 @@
 #include "support/TestKit.h"
 #include "support/WinKit.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QToolButton>
@@ -566,6 +568,78 @@ TEST(DataWindow, ExportsWriteTheWholeTableAndSayTheyAreDone)
     ImportDataFile(w.folder.Path() + QStringLiteral("rows.xls"), TDataFileKind::Workbook, TDataSetRef(back), true,
                    false);
     EXPECT_EQ(Column(back, "field3"), (QStringList{"a", "中文", "c"}));
+}
+
+// The shared table takes an import row by row, as the import routines do
+// when called on it: a row its unique index refuses ends the import and the
+// rows before it stay; a workbook's refusal names its row, a text file's is
+// the database's.
+TEST(DataWindow, ImportsIntoTheSharedTableKeepTheRowsBeforeARefusedOne)
+{
+    TDataWindow w(TKind::Shared);
+    w.Rows({{"old", 1}});
+    QSqlQuery q(w.dm->qrData_A.Connection().Database());
+    ASSERT_TRUE(q.exec(QStringLiteral("create unique index tb1_field1 on tb1 (field1)")));
+    // a workbook whose third row repeats the first
+    const QString book = w.folder.Path() + QStringLiteral("dup.xlsx");
+    importkit::TXlsxParts p;
+    QByteArray rows;
+    for (const char *v : {"K1", "K2", "K1", "K4"})
+        rows += "<row><c t=\"inlineStr\"><is><t>" + QByteArray(v) + "</t></is></c></row>";
+    p.Sheets.append({QStringLiteral("S"), rows});
+    importkit::WriteXlsx(book, p);
+    {
+        testkit::ScopedMessageBoxes boxes;
+        testkit::ScopedDialogs sheet(QDialog::Accepted);
+        testkit::ScopedFileDialogs files({book});
+        w.form->findChild<QAction *>(QStringLiteral("ActionImportExcel"))->trigger();
+        EXPECT_EQ(boxes.Texts, QStringList{QStringLiteral("第 3 行数据重复，无法导入!")});
+    }
+    EXPECT_EQ(w.Table(), (QStringList{"old", "K1", "K2"}));
+    EXPECT_EQ(w.Grid("field1"), (QStringList{"old", "K1", "K2"}));
+    EXPECT_EQ(w.doc.DataCursor().Current(), 0);
+
+    // a CSV file: the database's refusal, the rows before it stay and show
+    const QString csv = w.folder.Path() + QStringLiteral("dup.csv");
+    WriteFile(csv, "C1,a\nC2,b\nC1,c\nC4,d\n");
+    testkit::ScopedFileDialogs files({csv});
+    EXPECT_THROW(w.form->ActionImportCSVExecute(), EDatabaseUniqueError);
+    EXPECT_EQ(w.Table(), (QStringList{"old", "K1", "K2", "C1", "C2"}));
+    EXPECT_EQ(w.Grid("field1"), (QStringList{"old", "K1", "K2", "C1", "C2"}));
+}
+
+// The type chosen in the save dialog gives a bare name its extension and its
+// format; a name typed with an extension keeps it.
+TEST(DataWindow, TheChosenWorkbookTypeDecidesABareNamesExtension)
+{
+    const struct {
+        const char *filter, *typed, *written;
+        QByteArray magic;
+    } cases[] = {
+        {"Excel 2007(*.xlsx)", "rows", "rows.xlsx", "PK\x03\x04"},
+        {"Excel文件(*.xls)", "rows", "rows.xls", "\xD0\xCF\x11\xE0"},
+        {"", "rows", "rows.xls", "\xD0\xCF\x11\xE0"}, // none chosen: the first type
+        {"Excel 2007(*.xlsx)", "named.xls", "named.xls", "\xD0\xCF\x11\xE0"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.filter);
+        SCOPED_TRACE(c.typed);
+        TDataWindow w;
+        w.Rows({{"a", 0}, {"中文", 1}});
+        testkit::ScopedMessageBoxes boxes;
+        testkit::ScopedFileDialogs files({w.folder.Path() + QString::fromUtf8(c.typed)});
+        if (*c.filter)
+            files.Filters = {QString::fromUtf8(c.filter)};
+        w.form->findChild<QAction *>(QStringLiteral("ActionExportExcel"))->trigger();
+        EXPECT_EQ(boxes.Texts, QStringList{QStringLiteral("导出完成")});
+        const QString written = w.folder.Path() + QString::fromUtf8(c.written);
+        EXPECT_TRUE(ReadFile(written).startsWith(c.magic));
+        TDataTable back;
+        ImportDataFile(written, TDataFileKind::Workbook, TDataSetRef(back), true, false);
+        EXPECT_EQ(Column(back, "field3"), (QStringList{"a", "中文"}));
+        EXPECT_EQ(QDir(w.folder.Path()).entryList({QStringLiteral("*.xls*")}, QDir::Files),
+                  QStringList{QString::fromUtf8(c.written)});
+    }
 }
 
 TEST(DataWindow, BatchGenerationAddsRowsTheGridShows)

@@ -3,8 +3,10 @@
 // by a new file, settings stored by a fetch, and files that cannot be read.
 #include "DataSrcKit.h"
 #include "automation/UDataTxt.h"
+#include "automation/USelectSheet.h"
 #include "label/UHelperPub.h"
 #include "label/ULabelPrint.h"
+#include "platform/PlatformLocale.h"
 #include "support/AppKit.h"
 #include "support/TestKit.h"
 #include "support/WinKit.h"
@@ -29,6 +31,17 @@ void WriteFile(const QString &name, const QByteArray &bytes)
     f.write(bytes);
 }
 
+// field1 ... field20 of a row of a table.
+QStringList Fields(const TDataTable &t, int row)
+{
+    QStringList values;
+    for (int f = 1; f <= 20; ++f) {
+        const TDataValue v = t.Value(row, t.FieldIndex(QStringLiteral("field%1").arg(f)));
+        values << (v.IsNull() ? QString() : v.AsString());
+    }
+    return values;
+}
+
 struct TTxtDialog {
     testkit::ScopedApp app;
     datasrckit::TUiRecorder ui;
@@ -43,15 +56,7 @@ struct TTxtDialog {
         form->show();
     }
     // The preview's fields 1 ... 20 of a row.
-    QStringList PreviewRow(int row) const
-    {
-        QStringList values;
-        for (int f = 1; f <= 20; ++f) {
-            const TDataValue v = form->Preview().Value(row, f);
-            values << (v.IsNull() ? QString() : v.AsString());
-        }
-        return values;
-    }
+    QStringList PreviewRow(int row) const { return Fields(form->Preview(), row); }
 };
 
 } // namespace
@@ -216,4 +221,69 @@ TEST(DataTxt, AFileThatCannotBeReadLeavesThePreviewEmpty)
     EXPECT_EQ(d.ui.Errors.size(), 1);
     EXPECT_EQ(d.form->Preview().Count(), 0);
     EXPECT_EQ(d.form->cxGrid1->model()->rowCount(), 0);
+}
+
+// With the comma the preview, the placeholders and the data window's CSV
+// import read quoting alike: a quoted value keeps its commas, doubled quotes
+// and line breaks. Any other delimiter splits plainly, quotes and all.
+TEST(DataTxt, QuotedCommaSeparatedValuesReadAsTheImportReadsThem)
+{
+    struct Case {
+        int delimeter;
+        QByteArray text;
+        QList<QStringList> rows; // the first values of each record
+    };
+    const Case cases[] = {
+        {0,
+         "1,\"Smith, John\",\"said \"\"hi\"\"\"\r\n2,\"two\r\nlines\",x\r\n3, plain ,,last\r\n",
+         {{"1", "Smith, John", "said \"hi\"", ""}, {"2", "two\r\nlines", "x", ""}, {"3", "plain", "", "last"}}},
+        {2, "\"a;b\";c\r\n", {{"\"a", "b\"", "c", ""}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.delimeter);
+        TTxtDialog d;
+        const QString file = d.File(QStringLiteral("quoted.txt"));
+        WriteFile(file, c.text);
+        TLabelTxtData &txt = d.doc.LabelTxtData();
+        txt.FileName = file;
+        txt.Delimeter = c.delimeter;
+        d.Open();
+        ASSERT_EQ(d.form->Preview().Count(), c.rows.size());
+        d.doc.listTxtData = txt.ReadRecords();
+        ASSERT_EQ(d.doc.listTxtData.size(), c.rows.size());
+        for (int r = 0; r < c.rows.size(); ++r) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(d.PreviewRow(r).mid(0, 4), c.rows[r]);
+            txt.CurPos = r;
+            QStringList placeholder;
+            for (int j = 0; j < 4; ++j)
+                placeholder << d.doc.GetTextValue(QStringLiteral("[#T%1T#]").arg(j), false);
+            EXPECT_EQ(placeholder, c.rows[r]);
+        }
+        if (c.delimeter == 0) {
+            TDataTable imported;
+            ImportDataFile(file, TDataFileKind::Csv, TDataSetRef(imported), false, false);
+            ASSERT_EQ(imported.Count(), c.rows.size());
+            for (int r = 0; r < c.rows.size(); ++r)
+                EXPECT_EQ(d.PreviewRow(r), Fields(imported, r));
+        }
+        EXPECT_TRUE(d.ui.Errors.isEmpty()) << S(d.ui.Errors.join('\n'));
+    }
+}
+
+// Printing steps through the records of a quoted file, a record holding a
+// line break counting once.
+TEST(DataTxt, QuotedValuesPrintRecordByRecord)
+{
+    scankit::TScanFixture f(QStringLiteral("[#T1T#]"));
+    const QString file = f.folder.Path() + QStringLiteral("names.csv");
+    WriteFile(file, "1,\"Smith, John\"\r\n2,\"two\r\nlines\"\r\n3,\"\"\"quoted\"\"\"\r\n");
+    TLabelTxtData &txt = f.doc.LabelTxtData();
+    txt.FileName = file;
+    txt.Delimeter = 0;
+    txt.BeginPos = 0;
+    txt.RecStep = 1;
+    f.doc.Print(1, 5, true, 0, plat::Now(), false);
+    EXPECT_EQ(f.Printed(), (QStringList{"Smith, John", "two\r\nlines", "\"quoted\""}));
+    EXPECT_EQ(txt.CurPos, 3);
 }

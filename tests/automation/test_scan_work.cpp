@@ -239,6 +239,32 @@ TEST(ScanWork, AFailureMidBatchPrintsNothingTwice)
     EXPECT_TRUE(run.fm.listData.isEmpty());
 }
 
+// A printed batch is saved as the designer's print road saves it, also one
+// that failed part way; a label the main window does not save is left
+// modified, so closing the designer asks. Codes only collected save nothing.
+TEST(ScanWork, EachPrintedBatchIsSavedOrLeavesTheLabelModified)
+{
+    for (const scankit::TSaveCase &c : scankit::kSaveCases) {
+        SCOPED_TRACE(c.Why);
+        TScanRun run(Via::Keys, [](TLabelScanSet &s) { s.BatchCnt = 2; });
+        run.f.main.MuteSaved = c.Saved;
+        run.f.doc.IsModified = false; // as loaded from its file
+        if (!c.MainWindow)
+            SetMainLink(nullptr);
+        run.f.RequireDigits();
+        run.Start();
+        run.Scan("111");
+        EXPECT_EQ(run.f.main.MuteSaves, 0);
+        EXPECT_FALSE(run.f.doc.IsModified);
+        run.Scan(c.PrintFails ? "X22" : "222");
+        EXPECT_EQ(run.f.main.MuteSaves, c.Saves);
+        EXPECT_EQ(run.f.doc.IsModified, c.Modified);
+        EXPECT_EQ(run.f.errors.size(), c.PrintFails ? 1 : 0);
+        EXPECT_EQ(run.f.Jobs(), c.PrintFails ? 1 : 2);
+        EXPECT_EQ(run.f.main.Saves, 0);
+    }
+}
+
 TEST(ScanWork, StartStopAndTheCloseRefusal)
 {
     scankit::TScanFixture f;

@@ -88,6 +88,49 @@ TEST(SearchWork, TheRowsPrintingWalksAreSearched)
     run.f.doc.SetPrintRows(nullptr);
 }
 
+// The record found is the one printed, one record, whether the data table
+// starts printing at its first record or at the current one; the start stays
+// set for ordinary printing.
+TEST(SearchWork, TheRecordFoundPrintsWhereverPrintingStarts)
+{
+    for (const int start : {0, 1}) {
+        SCOPED_TRACE(start);
+        TSearchRun run;
+        run.f.doc.SetdataPrintPos1(start);
+        run.Type("b2");
+        run.Type("A1");
+        run.Type("zz");
+        EXPECT_EQ(run.f.Printed(), (QStringList{"R2", "R2", "R1", "R1"}));
+        EXPECT_EQ(run.f.doc.dataPrintPos1(), start);
+        EXPECT_TRUE(run.f.errors.isEmpty()) << run.f.errors.join('\n').toStdString();
+    }
+}
+
+// Every print is saved as the designer's print road saves it, also a failed
+// one; a label the main window does not save is left modified, so closing
+// the designer asks. A code that finds nothing saves nothing.
+TEST(SearchWork, EachPrintIsSavedOrLeavesTheLabelModified)
+{
+    for (const scankit::TSaveCase &c : scankit::kSaveCases) {
+        SCOPED_TRACE(c.Why);
+        TSearchRun run;
+        run.f.main.MuteSaved = c.Saved;
+        run.f.doc.IsModified = false; // as loaded from its file
+        if (!c.MainWindow)
+            SetMainLink(nullptr);
+        if (c.PrintFails)
+            run.f.doc.SetPrinterName(QStringLiteral("no such printer"));
+        run.Type("zz");
+        EXPECT_EQ(run.f.main.MuteSaves, 0);
+        EXPECT_FALSE(run.f.doc.IsModified);
+        run.Type("b2");
+        EXPECT_EQ(run.f.main.MuteSaves, c.Saves);
+        EXPECT_EQ(run.f.doc.IsModified, c.Modified);
+        EXPECT_EQ(run.f.errors.size(), c.PrintFails ? 1 : 0);
+        EXPECT_EQ(run.f.main.Saves, 0);
+    }
+}
+
 TEST(SearchWork, FieldNamesOfEveryLanguageNameTheirField)
 {
     const struct {
@@ -219,6 +262,11 @@ TEST(SearchWork, ExternalQueryOnMariaDbPrintsTheRowFound)
         EXPECT_EQ(sql.RecNo, 3);
         EXPECT_EQ(f.Printed(), (QStringList{"second", "third"}));
         EXPECT_EQ(Lines(fm.cxMemo1), (QStringList{"B2", kFound, kLine, "c3", kFound, kLine, "zz", kNoMatch, kLine}));
+        // printing set to start at the first record: the record found prints all the same
+        sql.BeginPos = 0;
+        type("b2");
+        EXPECT_EQ(f.Printed(), (QStringList{"second", "third", "second"}));
+        EXPECT_EQ(sql.BeginPos, 0);
         EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join('\n').toStdString();
     }
     {

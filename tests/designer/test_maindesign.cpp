@@ -1,5 +1,6 @@
 // The main window driven through its actions against fixture labels.
 #include "automation/UImageStore.h"
+#include "automation/UScanWorkBase.h"
 #include "designer/ULabelDesign.h"
 #include "label/ULabelPic.h"
 #include "designer/UMainDesign.h"
@@ -7,6 +8,7 @@
 #include "label/ULabelPrint.h"
 #include "label/ULabelText.h"
 #include "support/AppKit.h"
+#include "support/LabelKit.h"
 #include "support/TestKit.h"
 #include "support/WinKit.h"
 #include "platform/PlatformUi.h"
@@ -394,6 +396,99 @@ TEST_F(MainDesign, ScanAndSearchWindowsOpenOnTheDocument)
     Trigger("ActionScanWork");
     Trigger("ActionSearchWork");
     EXPECT_EQ(shown.Shown, (QStringList{QStringLiteral("TFmScanWork"), QStringLiteral("TFmSearchWork")}));
+}
+
+namespace {
+
+// A label file of one 30 x 20 mm label a sheet printing its counter SN1 (at 7), the
+// parameter P1 and field1 of its data table on the "PDF" printer: scan-and-print sets P1, search-and-
+// print looks codes up in field1 of its two data rows.
+QString WriteCounterFixture(const QString &path)
+{
+    TLabelPrint doc;
+    testkit::SetSheet(doc, 30, 20, 1, 1);
+    doc.AddPara(std::make_unique<TLabelPara>(QStringLiteral("P1"), QString(), 0));
+    auto sn = std::make_unique<TLabelSN>(QStringLiteral("SN1"));
+    sn->ValueCur = QStringLiteral("7");
+    doc.AddSN(std::move(sn));
+    auto text = std::make_unique<TLabelText>(&doc);
+    text->SetText(QStringLiteral("[#&SN1&#] [#%P1%#] [#(field1)#]"));
+    doc.AddItem(std::move(text));
+    doc.LabelScanSet().ParaName = QStringLiteral("P1");
+    doc.LabelSearchSet().FieldName = QStringLiteral("字段1");
+    TDataTable &t = doc.MemTable();
+    for (const char *code : {"A1", "B2"})
+        t.SetValue(t.Append(), QStringLiteral("field1"), TDataValue(code));
+    doc.SaveToFile(path);
+    return path;
+}
+
+// Answers the scan or search window as a user does: Start, one code typed
+// and Enter, Stop, Close.
+int ScanOneCode(QDialog &dlg, const char *code)
+{
+    auto &fm = dynamic_cast<TFmScanWorkBase &>(dlg);
+    fm.ActionStart->trigger();
+    QTest::keyClicks(fm.txtBar, QString::fromLatin1(code));
+    QTest::keyClick(fm.txtBar, Qt::Key_Return);
+    fm.ActionStop->trigger();
+    fm.ActionExit->trigger();
+    return fm.result();
+}
+
+} // namespace
+
+// A print from scan-and-print or search-and-print is saved with the label, as
+// the print command's is: closing the designer asks nothing and the file
+// holds the counter's next value (and, after a search, the record's count).
+TEST_F(MainDesign, ScanAndSearchPrintsLeaveTheAdvancedCounterInTheFile)
+{
+    ScopedHandler handler;
+    for (const char *command : {"ActionScanWork", "ActionSearchWork"}) {
+        SCOPED_TRACE(command);
+        const QString path = WriteCounterFixture(app.DataPath() + QLatin1String(command) + QStringLiteral(".mpt"));
+        w = std::make_unique<TFmMainDesign>();
+        w->show();
+        w->StartUp({path});
+        {
+            testkit::ScopedDialogs work([](QDialog &dlg) { return ScanOneCode(dlg, "B2"); });
+            Trigger(command);
+            EXPECT_EQ(work.Shown.size(), 1);
+        }
+        EXPECT_TRUE(handler.Seen.isEmpty()) << handler.Seen.join('\n').toStdString();
+        EXPECT_FALSE(w->LabelPrint()->IsModified);
+        boxes.Texts.clear();
+        EXPECT_TRUE(w->close());
+        EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join('\n').toStdString();
+        TLabelPrint reread;
+        reread.LoadFromFile(path);
+        ASSERT_EQ(reread.SNs().size(), 1u);
+        EXPECT_EQ(reread.SNs()[0]->ValueCur, QStringLiteral("8"));
+        if (QLatin1String(command) == QLatin1String("ActionSearchWork")) {
+            const TDataTable &t = reread.MemTable();
+            EXPECT_EQ(t.Value(1, t.FieldIndex(QStringLiteral("print_cnt"))).AsString(), QStringLiteral("1"));
+        }
+    }
+}
+
+// A label that has no file yet, whose save dialog is cancelled after a scan
+// print, stays modified: closing the designer asks to save it.
+TEST_F(MainDesign, AScanPrintOfALabelNotSavedLeavesTheCloseQuestion)
+{
+    const QString path = WriteCounterFixture(app.DataPath() + QStringLiteral("template.mpt"));
+    w->StartUp({});
+    w->LabelPrint()->LoadFromFile(path);
+    {
+        testkit::ScopedFileDialogs files({QString()});
+        testkit::ScopedDialogs work([](QDialog &dlg) { return ScanOneCode(dlg, "X1"); });
+        Trigger("ActionScanWork");
+        EXPECT_EQ(files.Requests.size(), 1u) << "the silent save asks for a name";
+    }
+    EXPECT_TRUE(w->LabelPrint()->IsModified);
+    boxes.Texts.clear();
+    boxes.Answer = plat::idNo;
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(boxes.Texts, QStringList{QStringLiteral("文件已经修改, 是否保存?")});
 }
 
 TEST_F(MainDesign, RecordCommandsOpenTheirEditorsOnTheDocument)

@@ -24,6 +24,8 @@ ScopedFileDialogs::ScopedFileDialogs(QStringList answers) : FAnswers(std::move(a
 {
     kit::SetFileDialogHook([this](const kit::FileDialogRequest &request) {
         Requests.push_back(request);
+        if (!Filters.isEmpty() && request.SelectedFilter)
+            *request.SelectedFilter = Filters.takeFirst();
         return FAnswers.isEmpty() ? QString() : FAnswers.takeFirst();
     });
 }

@@ -37,6 +37,8 @@ public:
     explicit ScopedFileDialogs(QStringList answers);
     ~ScopedFileDialogs();
     std::vector<kit::FileDialogRequest> Requests;
+    // The filters chosen in the dialogs, in turn (none: the list's first).
+    QStringList Filters;
 
 private:
     QStringList FAnswers;
