@@ -1,5 +1,6 @@
 #include "label/UShowText_app.h"
 
+#include "label/UPdfTextLayer.h"
 #include "platform/PlatformPainter.h"
 
 #include <QFontMetricsF>
@@ -27,8 +28,11 @@ bool OutlineText(QPainter *Canvas)
 }
 
 // One line drawn as drawText would draw it (the same layout on the same
-// device, baseline at `baseline`), as filled glyph outlines.
-void DrawLineOutlines(QPainter *Canvas, const QString &line, const QFont &font, double baseline)
+// device, baseline at `baseline`), as filled glyph outlines; with `layer`
+// its underline and strike-out lines are drawn too and its characters noted
+// for the file's text layer.
+void DrawLineOutlines(QPainter *Canvas, const QString &line, const QFont &font, double baseline,
+                      TPdfTextWriter *layer)
 {
     QTextLayout layout(line, font, Canvas->device());
     layout.beginLayout();
@@ -45,7 +49,33 @@ void DrawLineOutlines(QPainter *Canvas, const QString &line, const QFont &font, 
         for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
             path.addPath(raw.pathForGlyph(glyphs[i]).translated(positions[i] + shift));
     }
-    Canvas->fillPath(path, Canvas->pen().color());
+    const QColor ink = Canvas->pen().color();
+    Canvas->fillPath(path, ink);
+    if (!layer)
+        return;
+    // the decorations where drawText puts them: lines of the font's
+    // thickness centred under the baseline and a third of the ascent above it
+    const QFontMetricsF fm(font, Canvas->device());
+    const double width = tl.naturalTextWidth(), thick = std::max(1.0, fm.lineWidth());
+    if (font.underline())
+        Canvas->fillRect(QRectF(0, baseline + fm.underlinePos() - thick / 2, width, thick), ink);
+    if (font.strikeOut())
+        Canvas->fillRect(QRectF(0, baseline - fm.ascent() / 3 - thick / 2, width, thick), ink);
+    TPdfTextLine noted;
+    noted.ToDevice = Canvas->deviceTransform();
+    noted.Baseline = baseline;
+    noted.Height = fm.ascent() + fm.descent();
+    for (qsizetype i = 0; i < line.size();) {
+        const char32_t code = line.at(i).isHighSurrogate() && i + 1 < line.size() && line.at(i + 1).isLowSurrogate()
+                                  ? QChar::surrogateToUcs4(line.at(i), line.at(i + 1))
+                                  : char32_t(line.at(i).unicode());
+        const qsizetype end = i + (code >= 0x10000 ? 2 : 1);
+        const double x = tl.cursorToX(int(i)), next = tl.cursorToX(int(end));
+        if (code >= 0x20 && !(code >= 0x7F && code < 0xA0))
+            noted.Chars.push_back({std::min(x, next), std::abs(next - x), code});
+        i = end;
+    }
+    layer->AddLine(std::move(noted));
 }
 
 enum TEdge { eLeft, eTop, eRight, eBottom };
@@ -278,8 +308,11 @@ void DrawTextLines(int direction, QPainter *Canvas, const QStringList &lines, co
     const QTransform base = Canvas->worldTransform();
     const QBrush band = Canvas->brush();
     const QList<TIntPoint> origins = LineOrigins(direction, lines, box, VAlign, HAlign, font, spaced);
-    // (underlined and struck-out texts keep their decorations from drawText)
-    const bool outlines = OutlineText(Canvas) && !spaced.underline() && !spaced.strikeOut();
+    // The "PDF" printer's files get the outlines and a text layer of their
+    // own; a queue's job the outlines alone (underlined and struck-out texts
+    // keep their decorations from drawText).
+    auto *layer = dynamic_cast<TPdfTextWriter *>(Canvas->device());
+    const bool outlines = layer || (OutlineText(Canvas) && !spaced.underline() && !spaced.strikeOut());
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
         const TTextExtent e = TextExtent(spaced, line);
@@ -289,7 +322,7 @@ void DrawTextLines(int direction, QPainter *Canvas, const QStringList &lines, co
         Canvas->setWorldTransform(t * base);
         Canvas->fillRect(QRectF(0, 0, e.cx, e.cy), band);
         if (outlines)
-            DrawLineOutlines(Canvas, line, Canvas->font(), ascent);
+            DrawLineOutlines(Canvas, line, Canvas->font(), ascent, layer);
         else
             Canvas->drawText(QPointF(0, ascent), line);
     }
