@@ -324,7 +324,8 @@ void TPrinter::EndDoc()
     FPainter->end();
     FPainter.reset();
     if (!FJobFile) {
-        // the file is complete: its texts are added as searchable text
+        // the file is complete: its texts are added as searchable text, its
+        // pages made of whole dots
         std::vector<TPdfTextLine> lines;
         int dpi = 0;
         if (auto *writer = dynamic_cast<TPdfTextWriter *>(FDevice.get())) {
@@ -333,7 +334,7 @@ void TPrinter::EndDoc()
         }
         DropJob();
         QString why;
-        if (!FPdfFile.isEmpty() && !AppendPdfTextLayer(FPdfFile, lines, dpi, &why)) {
+        if (!FPdfFile.isEmpty() && !CompletePdfFile(FPdfFile, lines, dpi, &why)) {
             QFile::remove(FPdfFile);
             throw Exception(CommonMsg(&TGLang::sMsgPrintJobNotSent) + QStringLiteral(" \"%1\": %2").arg(FPdfFile, why));
         }

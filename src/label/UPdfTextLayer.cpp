@@ -184,10 +184,8 @@ QByteArray StreamObject(const QByteArray &data)
 
 } // namespace
 
-bool AppendPdfTextLayer(const QString &file, const std::vector<TPdfTextLine> &lines, int dpi, QString *why)
+bool CompletePdfFile(const QString &file, const std::vector<TPdfTextLine> &lines, int dpi, QString *why)
 {
-    if (lines.empty())
-        return true;
     if (dpi <= 0)
         return TPdfReader::Fail(why, QStringLiteral("no resolution"));
     QFile f(file);
@@ -232,8 +230,9 @@ bool AppendPdfTextLayer(const QString &file, const std::vector<TPdfTextLine> &li
     };
 
     // the fonts: an empty glyph 1000 units wide for every code
-    const int glyph = next++;
-    put(glyph, StreamObject("1000 0 d0\n"));
+    const int glyph = lines.empty() ? 0 : next++;
+    if (glyph > 0)
+        put(glyph, StreamObject("1000 0 d0\n"));
     QByteArray fontRefs;
     for (int k = 0; k < fonts.Count(); ++k) {
         const size_t from = size_t(k) * kCodesPerFont;
@@ -256,64 +255,77 @@ bool AppendPdfTextLayer(const QString &file, const std::vector<TPdfTextLine> &li
     }
 
     // a stream that saves the graphics state before each page's own content
-    const int save = next++;
-    put(save, "<< /Length 2 >>\nstream\nq\n\nendstream");
+    const int save = lines.empty() ? 0 : next++;
+    if (save > 0)
+        put(save, "<< /Length 2 >>\nstream\nq\n\nendstream");
     const double k = 72.0 / dpi;
     QHash<int, bool> resourcesDone;
-    for (auto it = byPage.constBegin(); it != byPage.constEnd(); ++it) {
-        const int pageRef = pages[size_t(it.key())];
+    static const QRegularExpression boxRe(
+        QStringLiteral("/MediaBox\\s*\\[\\s*([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)\\s*\\]"));
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const int pageRef = pages[p];
         QByteArray page;
         if (!pdf.Object(pageRef, page, why))
             return false;
-        static const QRegularExpression boxRe(
-            QStringLiteral("/MediaBox\\s*\\[\\s*([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)\\s*\\]"));
         const auto box = boxRe.match(QString::fromLatin1(page));
         const int contents = RefOf(page, "Contents"), resources = RefOf(page, "Resources");
         if (!box.hasMatch() || contents <= 0 || resources <= 0)
             return TPdfReader::Fail(why, QStringLiteral("page object %1 is not as expected").arg(pageRef));
-        const double top = box.captured(4).toDouble();
-        // the page's dots to its points, y upwards
-        const QTransform toPdf(k, 0, 0, -k, 0, top);
-        QByteArray text = "Q\nq\nBT\n3 Tr\n";
-        int font = -1;
-        double height = -1;
-        for (const TPdfTextLine *l : *it) {
-            for (const TPdfTextChar &c : l->Chars) {
-                const int index = fonts.Of(c.Code);
-                if (index / kCodesPerFont != font || l->Height != height) {
-                    font = index / kCodesPerFont;
-                    height = l->Height;
-                    text += "/BLT" + QByteArray::number(font) + ' ' + Num(height) + " Tf\n";
+        const double left = box.captured(1).toDouble(), bottom = box.captured(2).toDouble();
+        const double right = box.captured(3).toDouble(), top = box.captured(4).toDouble();
+        // The page in whole dots from its top down: Ghostscript lays its dots
+        // out from the page's foot, poppler from its head, and only a page of
+        // whole dots puts both grids on the dots the label was drawn on.
+        const double dots = std::ceil((top - bottom) / k - 1e-6);
+        QString newPage = QString::fromLatin1(page);
+        newPage.replace(boxRe, QStringLiteral("/MediaBox [%1 %2 %3 %4]")
+                                   .arg(QString::fromLatin1(Num(left)), QString::number(top - dots * k, 'f', 6),
+                                        QString::fromLatin1(Num(right)), QString::fromLatin1(Num(top))));
+        const auto on = byPage.constFind(int(p));
+        if (on != byPage.constEnd()) {
+            // the page's dots to its points, y upwards
+            const QTransform toPdf(k, 0, 0, -k, 0, top);
+            QByteArray text = "Q\nq\nBT\n3 Tr\n";
+            int font = -1;
+            double height = -1;
+            for (const TPdfTextLine *l : *on) {
+                for (const TPdfTextChar &c : l->Chars) {
+                    const int index = fonts.Of(c.Code);
+                    if (index / kCodesPerFont != font || l->Height != height) {
+                        font = index / kCodesPerFont;
+                        height = l->Height;
+                        text += "/BLT" + QByteArray::number(font) + ' ' + Num(height) + " Tf\n";
+                    }
+                    // text space: x along the baseline from the character's left edge, y upwards
+                    const QTransform m = QTransform(1, 0, 0, -1, c.X, l->Baseline) * l->ToDevice * toPdf;
+                    text += Num(m.m11()) + ' ' + Num(m.m12()) + ' ' + Num(m.m21()) + ' ' + Num(m.m22()) + ' ' +
+                            Num(m.dx()) + ' ' + Num(m.dy()) + " Tm " +
+                            Num(height > 0 ? std::max(0.01, 100.0 * c.Advance / height) : 100) + " Tz <" +
+                            Hex(uint(index % kCodesPerFont), 2) + "> Tj\n";
                 }
-                // text space: x along the baseline from the character's left edge, y upwards
-                const QTransform m = QTransform(1, 0, 0, -1, c.X, l->Baseline) * l->ToDevice * toPdf;
-                text += Num(m.m11()) + ' ' + Num(m.m12()) + ' ' + Num(m.m21()) + ' ' + Num(m.m22()) + ' ' +
-                        Num(m.dx()) + ' ' + Num(m.dy()) + " Tm " +
-                        Num(height > 0 ? std::max(0.01, 100.0 * c.Advance / height) : 100) + " Tz <" +
-                        Hex(uint(index % kCodesPerFont), 2) + "> Tj\n";
+            }
+            text += "ET\nQ\n";
+            const int layer = next++;
+            put(layer, StreamObject(text));
+            static const QRegularExpression contentsRe(QStringLiteral("/Contents\\s+\\d+\\s+0\\s+R"));
+            newPage.replace(contentsRe,
+                            QStringLiteral("/Contents [%1 0 R %2 0 R %3 0 R]").arg(save).arg(contents).arg(layer));
+            if (!resourcesDone.contains(resources)) {
+                resourcesDone.insert(resources, true);
+                QByteArray res;
+                if (!pdf.Object(resources, res, why))
+                    return false;
+                const qsizetype at = res.indexOf("/Font <<");
+                if (at >= 0)
+                    res.insert(at + 8, "\n" + fontRefs);
+                else if (res.startsWith("<<"))
+                    res.insert(2, "\n/Font <<\n" + fontRefs + ">>\n");
+                else
+                    return TPdfReader::Fail(why, QStringLiteral("resources %1 are not a dictionary").arg(resources));
+                put(resources, res);
             }
         }
-        text += "ET\nQ\n";
-        const int layer = next++;
-        put(layer, StreamObject(text));
-        static const QRegularExpression contentsRe(QStringLiteral("/Contents\\s+\\d+\\s+0\\s+R"));
-        QString newPage = QString::fromLatin1(page);
-        newPage.replace(contentsRe, QStringLiteral("/Contents [%1 0 R %2 0 R %3 0 R]").arg(save).arg(contents).arg(layer));
         put(pageRef, newPage.toLatin1());
-        if (!resourcesDone.contains(resources)) {
-            resourcesDone.insert(resources, true);
-            QByteArray res;
-            if (!pdf.Object(resources, res, why))
-                return false;
-            const qsizetype at = res.indexOf("/Font <<");
-            if (at >= 0)
-                res.insert(at + 8, "\n" + fontRefs);
-            else if (res.startsWith("<<"))
-                res.insert(2, "\n/Font <<\n" + fontRefs + ">>\n");
-            else
-                return TPdfReader::Fail(why, QStringLiteral("resources %1 are not a dictionary").arg(resources));
-            put(resources, res);
-        }
     }
 
     // the cross-reference section of the update, in runs of consecutive objects

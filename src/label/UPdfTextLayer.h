@@ -35,12 +35,15 @@ struct TPdfTextLine {
     std::vector<TPdfTextChar> Chars;
 };
 
-// Adds the lines to the pages of a complete PDF file written by Qt at `dpi`
-// dots per inch (margins 0), as an incremental update appended to the file.
-// The file is left as it was, and false returned with the reason in *why,
-// when its structure is not the one expected or the update cannot be
-// written.
-bool AppendPdfTextLayer(const QString &file, const std::vector<TPdfTextLine> &lines, int dpi, QString *why);
+// Completes a PDF file written by Qt at `dpi` dots per inch (margins 0), by
+// an incremental update appended to it: the lines go onto their pages as
+// invisible text, and every page gets a height of whole dots (its foot moved
+// down by less than a dot), so that a rasteriser that lays out its dots from
+// the page's foot (Ghostscript) puts them where one that lays them out from
+// its head (poppler) does: on the dots the label was drawn on. The file is
+// left as it was, and false returned with the reason in *why, when its
+// structure is not the one expected or the update cannot be written.
+bool CompletePdfFile(const QString &file, const std::vector<TPdfTextLine> &lines, int dpi, QString *why);
 
 // The "PDF" printer's writer: a QPdfWriter that keeps the lines of text drawn
 // on it, page by page.

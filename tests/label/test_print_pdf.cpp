@@ -135,6 +135,8 @@ TEST(PrintPdf, OneDimensionalSymbolsReadOnPopplerAndGhostscript)
                 QString why;
                 const QImage page = Rasterise(r, pdf, dpi, dir.path(), &why);
                 ASSERT_FALSE(page.isNull()) << why.toStdString();
+                if (!qEnvironmentVariableIsEmpty("KEEPPDF"))
+                    page.save(QStringLiteral("/tmp/i38/oned_%1_%2_%3.png").arg(dpi).arg(angle).arg(QLatin1String(Name(r))));
                 for (int i = 0; i < n; ++i) {
                     const TOneDCase &c = kOneD[i];
                     TLabelBar1D &b = *bars[size_t(i)];
