@@ -80,7 +80,8 @@ int QueueResolution(const QString &name)
 // the label's last dots lie on it.
 QPageSize WholePointPage(const QPageSize &page)
 {
-    const QSizeF pt = page.size(QPageSize::Point);
+    // (Qt's own size in points is rounded to the nearest)
+    const QSizeF pt = page.size(QPageSize::Millimeter) * (72 / 25.4);
     auto up = [](double v) { return std::max(1, int(std::ceil(v - 1e-6))); };
     return QPageSize(QSize(up(pt.width()), up(pt.height())), QString(), QPageSize::ExactMatch);
 }

@@ -289,11 +289,70 @@ TEST_F(PrintZpl, ThePrinterGetsTheDotsTheEngineDraws)
         const QImage &got = labels[0].Picture;
         const QImage drawn = PrintLabel(doc, kDpi, angle);
         Keep(got, QStringLiteral("dots_%1").arg(angle * 90));
-        // CUPS makes the page of whole points: a dot less at most
-        EXPECT_LE(std::abs(got.width() - drawn.width()), 1);
-        EXPECT_LE(std::abs(got.height() - drawn.height()), 1);
+        // the page comes in whole points, rounded up: a dot less (CUPS's
+        // rounding of the dots) to three more
+        EXPECT_GE(got.width() - drawn.width(), -1);
+        EXPECT_LE(got.width() - drawn.width(), 3);
+        EXPECT_GE(got.height() - drawn.height(), -1);
+        EXPECT_LE(got.height() - drawn.height(), 3);
         const QRect common = got.rect() & drawn.rect();
         EXPECT_TRUE(testkit::SameBlackWhite(got.copy(common), drawn.copy(common)));
+    }
+}
+
+// Labels whose pages lie a point or a few off the driver's named sizes
+// (1.25 x 3.00", 2.00 x 1.25", 80 x 50 mm, ...), at label rotations 0, 90,
+// 180 and 270: each comes out at its own size and turn, the raster as wide
+// and as long as the page of the label as turned in whole points (rounded
+// up), and its barcode reads. (A job's "media" in millimetres reached the
+// filters rounded down to whole points, which Ghostscript's CUPS device took
+// for the named size across: a 32 x 77.2 mm label at 90 printed at 0, and
+// pages near a named size printed at that size.)
+TEST_F(PrintZpl, LabelsNearNamedSizesKeepTheirSizeAndTurn)
+{
+    const struct {
+        double W, H; // the label in mm
+        const char *Near;
+    } sizes[] = {
+        {32, 77.2, "w216h90 across"}, {49.74, 32.1, "w144h90"},  {39, 26, "w108h72"},
+        {58.5, 32.5, "w162h90"},      {103.5, 51.5, "w288h144"}, {52.5, 83, "w142h227"},
+        {71, 32.4, "w198h90"},        {77.5, 51.6, "w216h144"},  {32.4, 58.2, "w90h162"},
+        {84, 51.7, "w234h144"},
+    };
+    auto wholePoints = [](double mmSide) { return int(std::ceil(mmSide * 72 / 25.4 - 1e-6)); };
+    auto dots = [](int points) { return int(points * kDpi / 72.0 + 0.499); }; // as the driver's rasteriser
+    int index = 0;
+    for (const auto &size : sizes) {
+        for (int angle = 0; angle < 4; ++angle) {
+            SCOPED_TRACE(testing::Message() << size.W << " x " << size.H << " mm (" << size.Near << "), label "
+                                            << angle * 90);
+            TLabelPrint doc;
+            SetLabel(doc, env.Queue, angle);
+            doc.SetPaperWidth(Length(size.W * mm));
+            doc.SetPaperHeight(Length(size.H * mm));
+            doc.SetWidth(Length(size.W * mm));
+            doc.SetHeight(Length(size.H * mm));
+            const QString content = QStringLiteral("Z%1").arg(index++, 2, 10, QLatin1Char('0'));
+            auto *b = static_cast<TLabelBar1D *>(doc.AddItem(std::make_unique<TLabelBar1D>(&doc)));
+            b->SetBarcodeType(int(T::bcCode128));
+            b->SetText(content);
+            b->SetShowText(false);
+            b->SetPrintBetter(true);
+            SetBox(*b, 3 * mm, 3 * mm, Length((size.W - 3) * mm), Length(std::min(size.H - 3, 20.0) * mm));
+            const auto labels = PrintAndCapture(doc);
+            ASSERT_EQ(labels.size(), 1u);
+            const QImage &page = labels[0].Picture;
+            const bool turned = angle % 2 == 1;
+            const QSize expected(dots(wholePoints(turned ? size.H : size.W)),
+                                 dots(wholePoints(turned ? size.W : size.H)));
+            EXPECT_EQ(page.size(), expected);
+            Keep(page, QStringLiteral("size_%1x%2_%3").arg(size.W).arg(size.H).arg(angle * 90));
+            const TIntRect box = BoxOnPaper(doc, *b, kDpi, angle);
+            const QImage upright = testkit::TurnQuarters(CutOut(page, box, 2, 0), AddQuarterTurns(angle, b->Rotation()));
+            testkit::DecodeOptions o;
+            o.Formats = F::Code128;
+            EXPECT_EQ(testkit::DecodeOne(testkit::WithQuietZone(upright, 40), o).Text, content);
+        }
     }
 }
 
