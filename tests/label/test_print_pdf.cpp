@@ -6,10 +6,13 @@
 #include "label/ULabelBar1D.h"
 #include "label/ULabelPrint.h"
 #include "label/ULabelText.h"
+#include "label/UPdfTextLayer.h"
 #include "support/BarcodeKit.h"
 #include "support/TestKit.h"
 
 #include <QDir>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -254,4 +257,64 @@ TEST(PrintPdf, TheTextExtractedIsTheTextDrawn)
             EXPECT_GT(dark, 20) << cases[i].Text;
         }
     }
+}
+
+// A file that is not the PDF Qt writes is left byte for byte as it was, with
+// the reason: nothing is appended to a file whose pages cannot be found.
+TEST(PrintPdf, AFileOfAnotherMakeIsLeftAsItWas)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("good.pdf"));
+    {
+        QPdfWriter w(good);
+        w.setResolution(203);
+        QPainter p(&w);
+        p.fillRect(QRect(10, 10, 100, 20), Qt::black);
+    }
+    QFile in(good);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray pdf = in.readAll();
+    in.close();
+    const qsizetype xref = pdf.lastIndexOf("startxref");
+    ASSERT_GT(xref, 0);
+    // the catalogue (object 2) said to lie where it does not
+    QByteArray wrongOffset = pdf;
+    qsizetype entry = pdf.indexOf('\n', pdf.indexOf("65535 f", pdf.lastIndexOf("\nxref"))) + 1;
+    entry = pdf.indexOf('\n', entry) + 1;
+    wrongOffset.replace(entry, 10, "0000000100");
+    QByteArray noKids = pdf;
+    noKids.replace("/Kids", "/Kidz"); // the same length: the offsets hold
+    const struct {
+        const char *Name;
+        QByteArray Bytes;
+        const char *Reason;
+    } cases[] = {
+        {"text", "not a PDF at all\n", "no startxref"},
+        {"cut short", pdf.left(pdf.size() - 20), "no startxref"},
+        {"table elsewhere", pdf.left(xref) + "startxref\n12\n%%EOF\n", "not a cross-reference table"},
+        {"objects moved", wrongOffset, "not where the table says"},
+        {"no page list", noKids, "without /Kids"},
+    };
+    TPdfTextLine line;
+    line.Height = 20;
+    line.Chars.push_back({0, 10, U'1'});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString file = dir.filePath(QString::fromLatin1(c.Name) + QStringLiteral(".pdf"));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.Bytes);
+        out.close();
+        QString why;
+        EXPECT_FALSE(CompletePdfFile(file, {line}, 203, &why));
+        EXPECT_TRUE(why.contains(QLatin1String(c.Reason))) << why.toStdString();
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+        EXPECT_EQ(out.readAll(), c.Bytes);
+        out.close();
+    }
+    // Qt's own file takes the layer and stays a file poppler reads whole
+    QString why;
+    EXPECT_TRUE(CompletePdfFile(good, {line}, 203, &why)) << why.toStdString();
+    const QByteArray text = RunTool(QStringLiteral("pdftotext"), {good, QStringLiteral("-")}, &why);
+    EXPECT_EQ(QString::fromUtf8(text).trimmed().remove(QChar(0x0C)), QStringLiteral("1")) << why.toStdString();
 }
