@@ -5,6 +5,7 @@
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QHash>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -40,14 +41,39 @@ void DrawLineOutlines(QPainter *Canvas, const QString &line, const QFont &font, 
     layout.endLayout();
     if (!tl.isValid())
         return;
+    // Only the characters within reach of the clip are outlined and noted:
+    // the others would not show, and the glyphs of a whole long line clipped
+    // to a small box cost more than all the rest of the label.
+    const double reach = 2 * (tl.ascent() + tl.descent());
+    int from = 0, to = int(line.size());
+    if (Canvas->hasClipping()) {
+        const QRectF visible = Canvas->clipBoundingRect().adjusted(-reach, -reach, reach, reach);
+        if (baseline + tl.descent() < visible.top() || baseline - tl.ascent() > visible.bottom())
+            return;
+        if (!line.isRightToLeft()) { // (a right-to-left line keeps all its characters)
+            from = std::max(0, tl.xToCursor(visible.left()) - 1);
+            to = std::min(int(line.size()), tl.xToCursor(visible.right()) + 1);
+            if (from > 0 && line.at(from).isLowSurrogate())
+                --from;
+            if (to < line.size() && to > 0 && line.at(to - 1).isHighSurrogate())
+                ++to;
+        }
+    }
+    if (from >= to)
+        return;
     QPainterPath path;
     const QPointF shift(0, baseline - tl.ascent());
-    for (const QGlyphRun &run : layout.glyphRuns()) {
+    for (const QGlyphRun &run : tl.glyphRuns(from, to - from)) {
         const QRawFont raw = run.rawFont();
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
-        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
-            path.addPath(raw.pathForGlyph(glyphs[i]).translated(positions[i] + shift));
+        QHash<quint32, QPainterPath> outlines; // each glyph of the run outlined once
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+            auto known = outlines.constFind(glyphs[i]);
+            if (known == outlines.constEnd())
+                known = outlines.insert(glyphs[i], raw.pathForGlyph(glyphs[i]));
+            path.addPath(known->translated(positions[i] + shift));
+        }
     }
     const QColor ink = Canvas->pen().color();
     Canvas->fillPath(path, ink);
@@ -65,16 +91,30 @@ void DrawLineOutlines(QPainter *Canvas, const QString &line, const QFont &font, 
     noted.ToDevice = Canvas->deviceTransform();
     noted.Baseline = baseline;
     noted.Height = fm.ascent() + fm.descent();
-    for (qsizetype i = 0; i < line.size();) {
-        const char32_t code = line.at(i).isHighSurrogate() && i + 1 < line.size() && line.at(i + 1).isLowSurrogate()
-                                  ? QChar::surrogateToUcs4(line.at(i), line.at(i + 1))
-                                  : char32_t(line.at(i).unicode());
-        const qsizetype end = i + (code >= 0x10000 ? 2 : 1);
-        const double x = tl.cursorToX(int(i)), next = tl.cursorToX(int(end));
-        if (code >= 0x20 && !(code >= 0x7F && code < 0xA0))
-            noted.Chars.push_back({std::min(x, next), std::abs(next - x), code});
-        i = end;
+    // Each character takes its own advance (letter spacing included), the
+    // advances scaled to the laid-out stretch between the layout's positions
+    // of its ends (a position costs a walk along the line: one for each
+    // character made a long line quadratic).
+    QHash<char32_t, double> advances;
+    double x = 0;
+    for (int i = from; i < to;) {
+        const bool pair = line.at(i).isHighSurrogate() && i + 1 < to && line.at(i + 1).isLowSurrogate();
+        const char32_t code = pair ? QChar::surrogateToUcs4(line.at(i), line.at(i + 1)) : char32_t(line.at(i).unicode());
+        auto known = advances.constFind(code);
+        if (known == advances.constEnd())
+            known = advances.insert(code, std::max(0.0, fm.horizontalAdvance(line.mid(i, pair ? 2 : 1))));
+        noted.Chars.push_back({x, *known, code});
+        x += *known;
+        i += pair ? 2 : 1;
     }
+    const double left = tl.cursorToX(from), right = tl.cursorToX(to);
+    const double scale = x > 0 ? (right - left) / x : 1.0;
+    std::vector<TPdfTextChar> shown;
+    shown.reserve(noted.Chars.size());
+    for (const TPdfTextChar &c : noted.Chars)
+        if (c.Code >= 0x20 && !(c.Code >= 0x7F && c.Code < 0xA0))
+            shown.push_back({left + c.X * scale, c.Advance * scale, c.Code});
+    noted.Chars = std::move(shown);
     layer->AddLine(std::move(noted));
 }
 
