@@ -138,8 +138,6 @@ TEST(PrintPdf, OneDimensionalSymbolsReadOnPopplerAndGhostscript)
                 QString why;
                 const QImage page = Rasterise(r, pdf, dpi, dir.path(), &why);
                 ASSERT_FALSE(page.isNull()) << why.toStdString();
-                if (!qEnvironmentVariableIsEmpty("KEEPPDF"))
-                    page.save(QStringLiteral("/tmp/i38/oned_%1_%2_%3.png").arg(dpi).arg(angle).arg(QLatin1String(Name(r))));
                 for (int i = 0; i < n; ++i) {
                     const TOneDCase &c = kOneD[i];
                     TLabelBar1D &b = *bars[size_t(i)];
@@ -232,8 +230,6 @@ TEST(PrintPdf, TheTextExtractedIsTheTextDrawn)
             items.push_back(t);
         }
         const QString pdf = PrintToPdf(doc, dir.path(), 203);
-        if (!qEnvironmentVariableIsEmpty("KEEPPDF"))
-            QFile::copy(pdf, QStringLiteral("/tmp/i38/text_%1.pdf").arg(angle));
         QString why;
         const QByteArray text = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &why);
         ASSERT_FALSE(text.isNull()) << why.toStdString();
