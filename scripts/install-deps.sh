@@ -19,6 +19,9 @@ PACKAGES=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libzxing-dev zbar-tools libzint-dev
+  # outside judges of the "PDF" printer's files: pdftotext and pdftoppm
+  # (poppler), and Ghostscript's drawing of the same pages
+  poppler-utils ghostscript
   # serial scanner tests and benchmark: pairs of pseudo-terminals joined by socat
   socat
   # our workbooks read back by independent readers in the tests; sqlite3's

@@ -596,7 +596,7 @@ void TbcBarcode::DrawBarcode(QPainter &Canvas, const QRect &ARect, bool ShowText
         Canvas.save();
         Canvas.resetTransform();
         Canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        plat::DrawCrispImage(&Canvas, vis.topLeft(), img);
+        plat::DrawDotPicture(&Canvas, vis.topLeft(), img);
         Canvas.restore();
         return;
     }

@@ -1,8 +1,10 @@
 #include "label/UHelperPrint.h"
 
 #include "label/UGLang.h"
+#include "label/UPdfTextLayer.h"
 #include "label/UShowText_app.h"
 #include "platform/Platform.h"
+#include "platform/PlatformImage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,6 +14,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+#include <cmath>
 #include <cups/cups.h>
 
 const QString kPdfPrinterName = QStringLiteral("PDF");
@@ -71,6 +74,16 @@ int QueueResolution(const QString &name)
     }
     cupsFreeDests(1, dest);
     return dpi > 0 ? dpi : 0;
+}
+
+// The page of a queue's job in whole points, each side rounded up so that
+// the label's last dots lie on it.
+QPageSize WholePointPage(const QPageSize &page)
+{
+    // (Qt's own size in points is rounded to the nearest)
+    const QSizeF pt = page.size(QPageSize::Millimeter) * (72 / 25.4);
+    auto up = [](double v) { return std::max(1, int(std::ceil(v - 1e-6))); };
+    return QPageSize(QSize(up(pt.width()), up(pt.height())), QString(), QPageSize::ExactMatch);
 }
 
 QString SafeFileName(QString s)
@@ -258,7 +271,8 @@ void TPrinter::BeginDoc()
         QString file = base + QStringLiteral(".pdf");
         for (int n = 1; QFileInfo::exists(file); ++n)
             file = base + QStringLiteral("_%1.pdf").arg(n);
-        writer = std::make_unique<QPdfWriter>(file);
+        // texts inked as outlines under a text layer of their own
+        writer = std::make_unique<TPdfTextWriter>(file);
         writer->setResolution(PdfDpi());
         FPdfFile = file;
     } else {
@@ -270,12 +284,15 @@ void TPrinter::BeginDoc()
         // one unit of the canvas is one dot of the printer
         writer->setResolution(DpiX());
         writer->setProperty(kOutlineTextProperty, true);
+        writer->setProperty(plat::kDotImagesProperty, true);
         FJobFile = std::move(spool);
         FJobQueue = FName;
     }
     writer->setTitle(FTitle);
     writer->setCreator(plat::ProgramName());
     ApplyDevMode(writer.get());
+    if (FJobFile)
+        writer->setPageSize(WholePointPage(writer->pageLayout().pageSize()));
     FDevice = std::move(writer);
     FPainter = std::make_unique<QPainter>();
     if (!FPainter->begin(FDevice.get())) {
@@ -308,7 +325,20 @@ void TPrinter::EndDoc()
     FPainter->end();
     FPainter.reset();
     if (!FJobFile) {
+        // the file is complete: its texts are added as searchable text, its
+        // pages made of whole dots
+        std::vector<TPdfTextLine> lines;
+        int dpi = 0;
+        if (auto *writer = dynamic_cast<TPdfTextWriter *>(FDevice.get())) {
+            lines = writer->TakeLines();
+            dpi = writer->resolution();
+        }
         DropJob();
+        QString why;
+        if (!FPdfFile.isEmpty() && !CompletePdfFile(FPdfFile, lines, dpi, &why)) {
+            QFile::remove(FPdfFile);
+            throw Exception(CommonMsg(&TGLang::sMsgPrintJobNotSent) + QStringLiteral(" \"%1\": %2").arg(FPdfFile, why));
+        }
         if (!FPdfFile.isEmpty())
             FLastPdf = FPdfFile;
         return;
@@ -323,11 +353,17 @@ void TPrinter::EndDoc()
     // a PDF that could not be written whole (a full disk) is not sent
     if (!FJobFile->flush() || FJobFile->error() != QFileDevice::NoError || FJobFile->size() <= 0)
         throw notSent(FJobFile->errorString());
-    // the options Qt's CUPS printer gives a job: the page, and the copies
-    // when the queue makes them
+    // The page by its size in whole points, as the PDF has it: CUPS passes
+    // "PageSize=Custom.WxH" to the filters unchanged, where a "media" in
+    // millimetres reached them rounded down to whole points, and a driver
+    // took such a page for a named size a point or two off, printed it at
+    // that size and, for a label size across, turned it.
     int count = 0;
     cups_option_t *options = nullptr;
-    count = cupsAddOption("media", layout.pageSize().key().toUtf8().constData(), count, &options);
+    const QSize pt = layout.pageSize().sizePoints();
+    count = cupsAddOption("PageSize", QStringLiteral("Custom.%1x%2").arg(pt.width()).arg(pt.height()).toUtf8().constData(),
+                          count, &options);
+    // and the copies when the queue makes them
     if (FDevMode.dmCopies > 1) {
         count = cupsAddOption("copies", QByteArray::number(FDevMode.dmCopies).constData(), count, &options);
         count = cupsAddOption("Collate", "True", count, &options);

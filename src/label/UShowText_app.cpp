@@ -1,9 +1,11 @@
 #include "label/UShowText_app.h"
 
+#include "label/UPdfTextLayer.h"
 #include "platform/PlatformPainter.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
+#include <QHash>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -27,8 +29,11 @@ bool OutlineText(QPainter *Canvas)
 }
 
 // One line drawn as drawText would draw it (the same layout on the same
-// device, baseline at `baseline`), as filled glyph outlines.
-void DrawLineOutlines(QPainter *Canvas, const QString &line, const QFont &font, double baseline)
+// device, baseline at `baseline`), as filled glyph outlines; with `layer`
+// its underline and strike-out lines are drawn too and its characters noted
+// for the file's text layer.
+void DrawLineOutlines(QPainter *Canvas, const QString &line, const QFont &font, double baseline,
+                      TPdfTextWriter *layer)
 {
     QTextLayout layout(line, font, Canvas->device());
     layout.beginLayout();
@@ -36,16 +41,81 @@ void DrawLineOutlines(QPainter *Canvas, const QString &line, const QFont &font, 
     layout.endLayout();
     if (!tl.isValid())
         return;
+    // Only the characters within reach of the clip are outlined and noted:
+    // the others would not show, and the glyphs of a whole long line clipped
+    // to a small box cost more than all the rest of the label.
+    const double reach = 2 * (tl.ascent() + tl.descent());
+    int from = 0, to = int(line.size());
+    if (Canvas->hasClipping()) {
+        const QRectF visible = Canvas->clipBoundingRect().adjusted(-reach, -reach, reach, reach);
+        if (baseline + tl.descent() < visible.top() || baseline - tl.ascent() > visible.bottom())
+            return;
+        if (!line.isRightToLeft()) { // (a right-to-left line keeps all its characters)
+            from = std::max(0, tl.xToCursor(visible.left()) - 1);
+            to = std::min(int(line.size()), tl.xToCursor(visible.right()) + 1);
+            if (from > 0 && line.at(from).isLowSurrogate())
+                --from;
+            if (to < line.size() && to > 0 && line.at(to - 1).isHighSurrogate())
+                ++to;
+        }
+    }
+    if (from >= to)
+        return;
     QPainterPath path;
     const QPointF shift(0, baseline - tl.ascent());
-    for (const QGlyphRun &run : layout.glyphRuns()) {
+    for (const QGlyphRun &run : tl.glyphRuns(from, to - from)) {
         const QRawFont raw = run.rawFont();
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
-        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i)
-            path.addPath(raw.pathForGlyph(glyphs[i]).translated(positions[i] + shift));
+        QHash<quint32, QPainterPath> outlines; // each glyph of the run outlined once
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+            auto known = outlines.constFind(glyphs[i]);
+            if (known == outlines.constEnd())
+                known = outlines.insert(glyphs[i], raw.pathForGlyph(glyphs[i]));
+            path.addPath(known->translated(positions[i] + shift));
+        }
     }
-    Canvas->fillPath(path, Canvas->pen().color());
+    const QColor ink = Canvas->pen().color();
+    Canvas->fillPath(path, ink);
+    if (!layer)
+        return;
+    // the decorations where drawText puts them: lines of the font's
+    // thickness centred under the baseline and a third of the ascent above it
+    const QFontMetricsF fm(font, Canvas->device());
+    const double width = tl.naturalTextWidth(), thick = std::max(1.0, fm.lineWidth());
+    if (font.underline())
+        Canvas->fillRect(QRectF(0, baseline + fm.underlinePos() - thick / 2, width, thick), ink);
+    if (font.strikeOut())
+        Canvas->fillRect(QRectF(0, baseline - fm.ascent() / 3 - thick / 2, width, thick), ink);
+    TPdfTextLine noted;
+    noted.ToDevice = Canvas->deviceTransform();
+    noted.Baseline = baseline;
+    noted.Height = fm.ascent() + fm.descent();
+    // Each character takes its own advance (letter spacing included), the
+    // advances scaled to the laid-out stretch between the layout's positions
+    // of its ends (a position costs a walk along the line: one for each
+    // character made a long line quadratic).
+    QHash<char32_t, double> advances;
+    double x = 0;
+    for (int i = from; i < to;) {
+        const bool pair = line.at(i).isHighSurrogate() && i + 1 < to && line.at(i + 1).isLowSurrogate();
+        const char32_t code = pair ? QChar::surrogateToUcs4(line.at(i), line.at(i + 1)) : char32_t(line.at(i).unicode());
+        auto known = advances.constFind(code);
+        if (known == advances.constEnd())
+            known = advances.insert(code, std::max(0.0, fm.horizontalAdvance(line.mid(i, pair ? 2 : 1))));
+        noted.Chars.push_back({x, *known, code});
+        x += *known;
+        i += pair ? 2 : 1;
+    }
+    const double left = tl.cursorToX(from), right = tl.cursorToX(to);
+    const double scale = x > 0 ? (right - left) / x : 1.0;
+    std::vector<TPdfTextChar> shown;
+    shown.reserve(noted.Chars.size());
+    for (const TPdfTextChar &c : noted.Chars)
+        if (c.Code >= 0x20 && !(c.Code >= 0x7F && c.Code < 0xA0))
+            shown.push_back({left + c.X * scale, c.Advance * scale, c.Code});
+    noted.Chars = std::move(shown);
+    layer->AddLine(std::move(noted));
 }
 
 enum TEdge { eLeft, eTop, eRight, eBottom };
@@ -278,8 +348,11 @@ void DrawTextLines(int direction, QPainter *Canvas, const QStringList &lines, co
     const QTransform base = Canvas->worldTransform();
     const QBrush band = Canvas->brush();
     const QList<TIntPoint> origins = LineOrigins(direction, lines, box, VAlign, HAlign, font, spaced);
-    // (underlined and struck-out texts keep their decorations from drawText)
-    const bool outlines = OutlineText(Canvas) && !spaced.underline() && !spaced.strikeOut();
+    // The "PDF" printer's files get the outlines and a text layer of their
+    // own; a queue's job the outlines alone (underlined and struck-out texts
+    // keep their decorations from drawText).
+    auto *layer = dynamic_cast<TPdfTextWriter *>(Canvas->device());
+    const bool outlines = layer || (OutlineText(Canvas) && !spaced.underline() && !spaced.strikeOut());
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
         const TTextExtent e = TextExtent(spaced, line);
@@ -289,7 +362,7 @@ void DrawTextLines(int direction, QPainter *Canvas, const QStringList &lines, co
         Canvas->setWorldTransform(t * base);
         Canvas->fillRect(QRectF(0, 0, e.cx, e.cy), band);
         if (outlines)
-            DrawLineOutlines(Canvas, line, Canvas->font(), ascent);
+            DrawLineOutlines(Canvas, line, Canvas->font(), ascent, layer);
         else
             Canvas->drawText(QPointF(0, ascent), line);
     }

@@ -2,6 +2,7 @@
 
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QVariant>
 #include <algorithm>
 
 namespace plat {
@@ -77,6 +78,51 @@ void DrawCrispImage(QPainter *p, const QRectF &target, const QImage &img)
 void DrawCrispImage(QPainter *p, const QPoint &at, const QImage &img)
 {
     DrawCrispImage(p, QRectF(at, img.size()), img);
+}
+
+std::vector<TDotRun> DotRuns(const QImage &image)
+{
+    std::vector<TDotRun> runs;
+    if (image.isNull())
+        return runs;
+    const QImage img = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32
+                           ? image
+                           : image.convertToFormat(QImage::Format_ARGB32);
+    const int w = img.width();
+    size_t open = 0; // the runs of the rows alike above start here
+    for (int y = 0; y < img.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        if (y > 0 && std::equal(line, line + w, reinterpret_cast<const QRgb *>(img.constScanLine(y - 1)))) {
+            for (size_t i = open; i < runs.size(); ++i)
+                runs[i].Rect.setBottom(y);
+            continue;
+        }
+        open = runs.size();
+        for (int x = 0; x < w;) {
+            int end = x + 1;
+            while (end < w && line[end] == line[x])
+                ++end;
+            if (qAlpha(line[x]) != 0)
+                runs.push_back({QRect(x, y, end - x, 1), line[x]});
+            x = end;
+        }
+    }
+    return runs;
+}
+
+void DrawDotPicture(QPainter *p, const QPoint &at, const QImage &img)
+{
+    const auto *device = p && p->device() ? dynamic_cast<const QObject *>(p->device()) : nullptr;
+    if (!IsPagedOutput(p) || (device && device->property(kDotImagesProperty).toBool())) {
+        DrawCrispImage(p, at, img);
+        return;
+    }
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->setPen(Qt::NoPen);
+    for (const TDotRun &r : DotRuns(img))
+        p->fillRect(r.Rect.translated(at), QColor::fromRgba(r.Colour));
+    p->restore();
 }
 
 } // namespace plat

@@ -132,3 +132,44 @@ TEST(Images, BlackAndWhitePicturesGoToPagedOutputAsOneBit)
     QPainter rp(&raster);
     EXPECT_FALSE(plat::IsPagedOutput(&rp));
 }
+
+// A picture of whole dots as the rectangles it goes to a PDF file as: a run
+// of one colour along a row each, rows alike merged, clear dots left out;
+// drawn back they give the picture dot for dot.
+TEST(Images, DotPicturesAsRectanglesOfRuns)
+{
+    const QRgb k = qRgb(0, 0, 0), w = qRgb(255, 255, 255), c = qRgba(0, 0, 0, 0);
+    const struct {
+        const char *Name;
+        std::vector<std::vector<QRgb>> Rows;
+        std::vector<QRect> Black, White;
+    } cases[] = {
+        {"bars", {{k, k, w, k}, {k, k, w, k}, {k, k, w, k}}, {QRect(0, 0, 2, 3), QRect(3, 0, 1, 3)}, {QRect(2, 0, 1, 3)}},
+        {"half bars", {{w, k, w}, {k, k, w}, {k, k, w}}, {QRect(1, 0, 1, 1), QRect(0, 1, 2, 2)},
+         {QRect(0, 0, 1, 1), QRect(2, 0, 1, 1), QRect(2, 1, 1, 2)}},
+        {"turned", {{k, k, k}, {w, w, w}, {w, w, w}, {k, k, k}}, {QRect(0, 0, 3, 1), QRect(0, 3, 3, 1)},
+         {QRect(0, 1, 3, 2)}},
+        {"clear", {{c, k, c}, {c, k, c}}, {QRect(1, 0, 1, 2)}, {}},
+    };
+    for (const auto &t : cases) {
+        SCOPED_TRACE(t.Name);
+        QImage img(int(t.Rows[0].size()), int(t.Rows.size()), QImage::Format_ARGB32);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                img.setPixel(x, y, t.Rows[size_t(y)][size_t(x)]);
+        std::vector<QRect> black, white;
+        for (const plat::TDotRun &r : plat::DotRuns(img))
+            (r.Colour == k ? black : white).push_back(r.Rect);
+        EXPECT_EQ(black, t.Black);
+        EXPECT_EQ(white, t.White);
+        // on a PDF page: rectangles only, no picture
+        QBuffer pdf;
+        pdf.open(QIODevice::WriteOnly);
+        {
+            QPdfWriter writer(&pdf);
+            QPainter p(&writer);
+            plat::DrawDotPicture(&p, QPoint(10, 10), img);
+        }
+        EXPECT_FALSE(pdf.data().contains("/Subtype /Image"));
+    }
+}
