@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryFile>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -404,6 +405,11 @@ void ImportExcelFile(const QString &fileName, TDataSetRef dataSet, const QString
                                        : QStringLiteral("第 %1 行数据无法导入, %2").arg(i).arg(message);
         run.Finish();
         ShowMsg(text, QString());
+        return;
+    } catch (const std::bad_alloc &) {
+        // a sheet too large for the memory there is fails like a damaged one
+        run.Finish();
+        ShowMsg(QStringLiteral("第 %1 行数据无法导入, %2").arg(i).arg(QStringLiteral("Not enough memory")), QString());
         return;
     }
     run.Finish();

@@ -1,7 +1,10 @@
 // Reading Office Open XML workbooks: the package's relationships lead to the
 // workbook part, its sheets, the shared strings and the styles; every part is
-// unpacked with minizip under a size limit and a checksum test, and parsed
-// with pugixml.
+// unpacked with minizip with a checksum test. The small parts (workbook,
+// relationships, styles) are parsed whole with pugixml under a size limit;
+// the sheets and the shared strings are read as streams with
+// QXmlStreamReader, piece by piece as they unpack, so what is kept is the
+// values, never the XML.
 #include "automation/USelectSheetInternal.h"
 
 #include "label/UHelperPub.h"
@@ -9,7 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QXmlStreamReader>
 #include <charconv>
+#include <climits>
 #include <cstring>
 #include <pugixml.hpp>
 #include <unzip.h>
@@ -71,44 +76,44 @@ QString DecodeEscapes(QString s)
     return out;
 }
 
-QString NodeText(const pugi::xml_node &node)
-{
-    return DecodeEscapes(QString::fromUtf8(node.child_value()));
-}
-
-// A string item (<si>, <is>): its text, or the texts of its runs; phonetic
-// runs are not part of it.
-QString RichText(const pugi::xml_node &item)
-{
-    QString text;
-    for (pugi::xml_node c = item.first_child(); c; c = c.next_sibling()) {
-        if (IsNamed(c, "t"))
-            text += NodeText(c);
-        else if (IsNamed(c, "r"))
-            text += NodeText(Child(c, "t"));
-    }
-    return text;
-}
-
 // "C12" -> row 11, column 2 (from 0); false for anything else.
-bool ParseCellRef(const char *ref, int &row, int &col)
+bool ParseCellRef(QStringView ref, int &row, int &col)
 {
     int c = 0, letters = 0;
-    const char *p = ref;
-    for (; *p >= 'A' && *p <= 'Z'; ++p, ++letters) {
-        c = c * 26 + (*p - 'A' + 1);
+    qsizetype i = 0;
+    for (; i < ref.size() && ref[i] >= u'A' && ref[i] <= u'Z'; ++i, ++letters) {
+        c = c * 26 + (ref[i].unicode() - u'A' + 1);
         if (letters > 3)
             return false;
     }
-    if (letters == 0)
+    if (letters == 0 || i == ref.size())
         return false;
-    int r = 0;
-    const auto [end, ec] = std::from_chars(p, p + std::strlen(p), r);
-    if (ec != std::errc() || *end != '\0' || r < 1)
+    int64_t r = 0;
+    for (; i < ref.size(); ++i) {
+        if (ref[i] < u'0' || ref[i] > u'9' || r > 100000000)
+            return false;
+        r = r * 10 + (ref[i].unicode() - u'0');
+    }
+    if (r < 1)
         return false;
-    row = r - 1;
+    row = int(r - 1);
     col = c - 1;
     return true;
+}
+
+// A whole number of a text of ASCII digits (blanks around it allowed); -1 for anything else.
+int64_t WholeNumber(QStringView s)
+{
+    s = s.trimmed();
+    if (s.isEmpty() || s.size() > 12)
+        return -1;
+    int64_t v = 0;
+    for (QChar ch : s) {
+        if (ch < u'0' || ch > u'9')
+            return -1;
+        v = v * 10 + (ch.unicode() - u'0');
+    }
+    return v;
 }
 
 constexpr int kMaxRows = 1048576;
@@ -174,37 +179,83 @@ public:
             throw wbook::Damaged(QStringLiteral("sheet \"%1\" has no part").arg(FNames.at(number - 1)));
         LoadSharedStrings();
         LoadStyles();
-        QByteArray xml = ReadPart(part, true);
-        pugi::xml_document doc;
-        Parse(doc, xml, part);
         TSheetData data;
-        const pugi::xml_node sheetData = Child(doc.document_element(), "sheetData");
-        int nextRow = 0;
-        for (pugi::xml_node row = sheetData.first_child(); row; row = row.next_sibling()) {
-            if (!IsNamed(row, "row"))
-                continue;
-            int r = nextRow;
-            if (const pugi::xml_attribute a = Attr(row, "r")) {
-                r = a.as_int(0) - 1;
-                if (r < 0 || r >= kMaxRows)
-                    throw wbook::Damaged(QStringLiteral("row number %1").arg(QString::fromUtf8(a.value())));
-            }
-            nextRow = r + 1;
-            int nextCol = 0;
-            for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
-                if (!IsNamed(c, "c"))
-                    continue;
-                int cr = r, cc = nextCol;
-                if (const pugi::xml_attribute a = Attr(c, "r")) {
-                    if (!ParseCellRef(a.value(), cr, cc) || cr >= kMaxRows || cc >= kMaxCols)
-                        throw wbook::Damaged(QStringLiteral("cell reference %1").arg(QString::fromUtf8(a.value())));
-                } else if (cc >= kMaxCols) {
-                    throw wbook::Damaged(QStringLiteral("too many cells in row %1").arg(r + 1));
+        data.SetSharedTexts(FShared, FSharedBytes);
+        const int64_t limit = WorkBookPartLimit();
+        // where the reader is: in a cell, its value (<v>), its inline text
+        // (<is>, its <t> outside phonetic runs)
+        int nextRow = 0, row = 0, nextCol = 0;
+        int cellRow = -1, cellCol = 0;
+        QString cellType;
+        int cellStyle = 0;
+        bool inValue = false, inText = false;
+        int phonetic = 0;
+        QString value;
+        ReadXml(part, [&](QXmlStreamReader &xml, QXmlStreamReader::TokenType token) {
+            switch (token) {
+            case QXmlStreamReader::StartElement: {
+                const QStringView name = xml.name();
+                if (name == u"c") {
+                    int cr = row, cc = nextCol;
+                    const QXmlStreamAttributes attrs = xml.attributes();
+                    const QStringView ref = attrs.value(QLatin1String("r"));
+                    if (!ref.isEmpty()) {
+                        if (!ParseCellRef(ref, cr, cc) || cr >= kMaxRows || cc >= kMaxCols)
+                            throw wbook::Damaged(QStringLiteral("cell reference %1").arg(ref));
+                    } else if (cc >= kMaxCols) {
+                        throw wbook::Damaged(QStringLiteral("too many cells in row %1").arg(row + 1));
+                    }
+                    nextCol = cc + 1;
+                    cellRow = cr;
+                    cellCol = cc;
+                    cellType = attrs.value(QLatin1String("t")).toString();
+                    const int64_t style = WholeNumber(attrs.value(QLatin1String("s")));
+                    cellStyle = style < 0 || style > INT_MAX ? 0 : int(style);
+                    value.resize(0);
+                } else if (name == u"v" && cellRow >= 0) {
+                    inValue = true;
+                } else if (name == u"t" && cellRow >= 0) {
+                    inText = true;
+                } else if (name == u"rPh") {
+                    ++phonetic;
+                } else if (name == u"row") {
+                    row = nextRow;
+                    const QStringView r = xml.attributes().value(QLatin1String("r"));
+                    if (!r.isEmpty()) {
+                        const int64_t n = WholeNumber(r);
+                        if (n < 1 || n > kMaxRows)
+                            throw wbook::Damaged(QStringLiteral("row number %1").arg(r));
+                        row = int(n - 1);
+                    }
+                    nextRow = row + 1;
+                    nextCol = 0;
                 }
-                nextCol = cc + 1;
-                data.Add(cr, cc, CellText(c));
+                break;
             }
-        }
+            case QXmlStreamReader::Characters:
+                if (inValue || (inText && phonetic == 0)) {
+                    value += xml.text();
+                    if (2 * value.size() > limit) // one cell past the limit is refused as it grows
+                        throw wbook::ValuesPastLimit();
+                }
+                break;
+            case QXmlStreamReader::EndElement: {
+                const QStringView name = xml.name();
+                if (name == u"v") {
+                    inValue = false;
+                } else if (name == u"t") {
+                    inText = false;
+                } else if (name == u"rPh") {
+                    --phonetic;
+                } else if (name == u"c" && cellRow >= 0) {
+                    StoreCell(data, cellRow, cellCol, cellType, cellStyle, value);
+                    cellRow = -1;
+                }
+                break;
+            }
+            default: break;
+            }
+        });
         data.Finish();
         return data;
     }
@@ -213,48 +264,112 @@ private:
     // A part unpacked whole, at most WorkBookPartLimit() bytes, its checksum tested.
     QByteArray ReadPart(const QString &name, bool required)
     {
-        // 2: names compare without case
-        if (unzLocateFile(FZip, name.toUtf8().constData(), 2) != UNZ_OK) {
-            if (required)
-                throw wbook::Damaged(QStringLiteral("part \"%1\" is missing").arg(name));
+        if (!required && !HasPart(name))
             return QByteArray();
-        }
+        TPartReader in(FZip, name);
         const int64_t limit = WorkBookPartLimit();
-        unz_file_info64 info = {};
-        if (unzGetCurrentFileInfo64(FZip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-            throw wbook::Damaged(QStringLiteral("part \"%1\" has no valid header").arg(name));
-        if (info.flag & 1)
-            throw wbook::Encrypted();
-        if (unzOpenCurrentFile(FZip) != UNZ_OK)
-            throw wbook::Damaged(QStringLiteral("part \"%1\" cannot be unpacked").arg(name));
-        struct Close {
-            unzFile z;
-            bool open = true;
-            ~Close()
-            {
-                if (open)
-                    unzCloseCurrentFile(z);
-            }
-        } close{FZip};
         QByteArray out;
-        out.reserve(qsizetype(std::min<uint64_t>(info.uncompressed_size, uint64_t(limit))));
-        char buf[1 << 16];
-        for (;;) {
-            const int n = unzReadCurrentFile(FZip, buf, sizeof buf);
-            if (n < 0)
-                throw wbook::Damaged(QStringLiteral("part \"%1\" cannot be unpacked").arg(name));
-            if (n == 0)
-                break;
-            if (out.size() + n > limit)
+        for (QByteArrayView piece; !(piece = in.Next()).isEmpty();) {
+            if (out.size() + piece.size() > limit)
                 throw Exception(QStringLiteral("The workbook part \"%1\" unpacks to more than %2 MB")
                                     .arg(name)
                                     .arg(limit / (1 << 20)));
-            out.append(buf, n);
+            out.append(piece);
         }
-        close.open = false;
-        if (unzCloseCurrentFile(FZip) != UNZ_OK)
-            throw wbook::Damaged(QStringLiteral("part \"%1\" fails its checksum").arg(name));
+        in.Close();
         return out;
+    }
+
+    bool HasPart(const QString &name) const { return unzLocateFile(FZip, name.toUtf8().constData(), 2) == UNZ_OK; }
+
+    // A part unpacked piece by piece; closing it tests its checksum.
+    class TPartReader {
+    public:
+        TPartReader(unzFile zip, const QString &name) : FZip(zip), FName(name)
+        {
+            // 2: names compare without case
+            if (unzLocateFile(zip, name.toUtf8().constData(), 2) != UNZ_OK)
+                throw wbook::Damaged(QStringLiteral("part \"%1\" is missing").arg(name));
+            unz_file_info64 info = {};
+            if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+                throw wbook::Damaged(QStringLiteral("part \"%1\" has no valid header").arg(name));
+            if (info.flag & 1)
+                throw wbook::Encrypted();
+            if (unzOpenCurrentFile(zip) != UNZ_OK)
+                throw wbook::Damaged(QStringLiteral("part \"%1\" cannot be unpacked").arg(name));
+            FOpen = true;
+        }
+        ~TPartReader()
+        {
+            if (FOpen)
+                unzCloseCurrentFile(FZip);
+        }
+        TPartReader(const TPartReader &) = delete;
+        TPartReader &operator=(const TPartReader &) = delete;
+
+        // The next piece, empty at the end.
+        QByteArrayView Next()
+        {
+            const int n = unzReadCurrentFile(FZip, FBuffer.data(), unsigned(FBuffer.size()));
+            if (n < 0)
+                throw wbook::Damaged(QStringLiteral("part \"%1\" cannot be unpacked").arg(FName));
+            return QByteArrayView(FBuffer.constData(), n);
+        }
+
+        // Unpacks what is left and tests the checksum.
+        void Close()
+        {
+            while (!Next().isEmpty()) {
+            }
+            FOpen = false;
+            if (unzCloseCurrentFile(FZip) != UNZ_OK)
+                throw wbook::Damaged(QStringLiteral("part \"%1\" fails its checksum").arg(FName));
+        }
+
+    private:
+        unzFile FZip;
+        QString FName;
+        QByteArray FBuffer{1 << 18, Qt::Uninitialized};
+        bool FOpen = false;
+    };
+
+    // Reads a part as a stream of XML tokens, each passed to handle as the
+    // part unpacks; a part that is no well-formed XML raises.
+    template <class F>
+    void ReadXml(const QString &name, F handle)
+    {
+        TPartReader in(FZip, name);
+        QXmlStreamReader xml;
+        bool more = true;
+        int depth = 0;
+        bool rootClosed = false;
+        for (;;) {
+            const QXmlStreamReader::TokenType token = xml.readNext();
+            if (token == QXmlStreamReader::Invalid) {
+                if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && more) {
+                    const QByteArrayView piece = in.Next();
+                    more = !piece.isEmpty();
+                    if (more)
+                        xml.addData(piece.toByteArray());
+                    continue;
+                }
+                if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && rootClosed)
+                    break;
+                throw wbook::Damaged(QStringLiteral("part \"%1\": %2 at line %3")
+                                         .arg(name, xml.errorString())
+                                         .arg(xml.lineNumber()));
+            }
+            if (token == QXmlStreamReader::EndDocument)
+                break;
+            if (token == QXmlStreamReader::StartElement)
+                ++depth;
+            else if (token == QXmlStreamReader::EndElement && --depth == 0)
+                rootClosed = true;
+            handle(xml, token);
+        }
+        if (!rootClosed)
+            throw wbook::Damaged(QStringLiteral("part \"%1\" holds no document").arg(name));
+        in.Close();
     }
 
     static void Parse(pugi::xml_document &doc, QByteArray &xml, const QString &part)
@@ -306,16 +421,54 @@ private:
         if (FSharedLoaded)
             return;
         FSharedLoaded = true;
-        if (FSharedStringsPart.isEmpty())
+        auto shared = std::make_shared<std::vector<QString>>();
+        FShared = shared;
+        if (FSharedStringsPart.isEmpty() || !HasPart(FSharedStringsPart))
             return;
-        QByteArray xml = ReadPart(FSharedStringsPart, false);
-        if (xml.isEmpty())
-            return;
-        pugi::xml_document doc;
-        Parse(doc, xml, FSharedStringsPart);
-        for (pugi::xml_node si = doc.document_element().first_child(); si; si = si.next_sibling())
-            if (IsNamed(si, "si"))
-                FShared.push_back(RichText(si));
+        const int64_t limit = WorkBookPartLimit();
+        bool inItem = false, inText = false;
+        int phonetic = 0;
+        QString text;
+        ReadXml(FSharedStringsPart, [&](QXmlStreamReader &xml, QXmlStreamReader::TokenType token) {
+            switch (token) {
+            case QXmlStreamReader::StartElement: {
+                const QStringView name = xml.name();
+                if (name == u"si") {
+                    inItem = true;
+                    text.resize(0);
+                } else if (name == u"t") {
+                    inText = inItem;
+                } else if (name == u"rPh") {
+                    ++phonetic;
+                }
+                break;
+            }
+            case QXmlStreamReader::Characters:
+                if (inText && phonetic == 0) {
+                    text += xml.text();
+                    if (FSharedBytes + 2 * text.size() > limit)
+                        throw wbook::ValuesPastLimit();
+                }
+                break;
+            case QXmlStreamReader::EndElement: {
+                const QStringView name = xml.name();
+                if (name == u"t") {
+                    inText = false;
+                } else if (name == u"rPh") {
+                    --phonetic;
+                } else if (name == u"si") {
+                    inItem = false;
+                    shared->push_back(DecodeEscapes(QString(text)));
+                    shared->back().squeeze();
+                    FSharedBytes += int64_t(sizeof(QString)) + 2 * shared->back().size();
+                    if (FSharedBytes > limit)
+                        throw wbook::ValuesPastLimit();
+                }
+                break;
+            }
+            default: break;
+            }
+        });
     }
 
     void LoadStyles()
@@ -344,45 +497,63 @@ private:
         }
     }
 
-    QString CellText(const pugi::xml_node &c) const
+    // A cell's value as the text a user sees, by its type and style.
+    void StoreCell(TSheetData &data, int row, int col, const QString &type, int style, const QString &value) const
     {
-        const char *t = Attr(c, "t").value();
-        if (std::strcmp(t, "inlineStr") == 0)
-            return RichText(Child(c, "is"));
-        const pugi::xml_node v = Child(c, "v");
-        const char *value = v.child_value();
-        if (std::strcmp(t, "s") == 0) {
-            int index = -1;
-            const auto [end, ec] = std::from_chars(value, value + std::strlen(value), index);
-            if (ec != std::errc() || index < 0 || size_t(index) >= FShared.size())
-                throw wbook::Damaged(QStringLiteral("shared string %1").arg(QString::fromUtf8(value)));
-            return FShared[size_t(index)];
+        if (type == u"s") {
+            const int64_t index = WholeNumber(value);
+            if (index < 0 || size_t(index) >= FShared->size())
+                throw wbook::Damaged(QStringLiteral("shared string %1").arg(value));
+            data.AddShared(row, col, uint32_t(index));
+            return;
         }
-        if (std::strcmp(t, "str") == 0 || std::strcmp(t, "e") == 0)
-            return NodeText(v);
-        if (std::strcmp(t, "b") == 0)
-            return *value == 0 ? QString() : QLatin1String(std::strcmp(value, "1") == 0 ? "TRUE" : "FALSE");
-        if (std::strcmp(t, "d") == 0) {
-            const QString iso = QString::fromUtf8(value);
-            const QDateTime dt = QDateTime::fromString(iso, Qt::ISODate);
+        if (type == u"inlineStr" || type == u"str" || type == u"e") {
+            data.Add(row, col, DecodeEscapes(value));
+            return;
+        }
+        if (type == u"b") {
+            const QStringView v = QStringView(value).trimmed();
+            data.Add(row, col, v.isEmpty() ? QString() : v == u"1" || v == u"true" ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+            return;
+        }
+        if (type == u"d") {
+            const QDateTime dt = QDateTime::fromString(value, Qt::ISODate);
             if (!dt.isValid())
-                return iso;
-            return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd"))
-                                            : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                data.Add(row, col, value);
+            else
+                data.Add(row, col,
+                         dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd"))
+                                                  : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            return;
         }
-        if (*value == 0)
-            return QString();
+        if (value.isEmpty())
+            return;
+        // a number: its characters are ASCII
+        char buf[64];
+        const QStringView v = QStringView(value).trimmed();
         double number = 0;
-        const char *begin = value;
-        while (*begin == ' ')
-            ++begin;
-        const auto [end, ec] = std::from_chars(begin, begin + std::strlen(begin), number);
-        if (ec != std::errc())
-            return QString::fromUtf8(value);
-        const int style = Attr(c, "s").as_int(0);
+        bool ok = v.size() > 0 && v.size() < qsizetype(sizeof buf);
+        if (ok) {
+            for (qsizetype i = 0; i < v.size(); ++i) {
+                if (v[i].unicode() > 0x7F) {
+                    ok = false;
+                    break;
+                }
+                buf[i] = char(v[i].unicode());
+            }
+        }
+        if (ok) {
+            const char *end = buf + v.size();
+            const auto res = std::from_chars(buf + (buf[0] == '+' ? 1 : 0), end, number);
+            ok = res.ec == std::errc() && res.ptr == end;
+        }
+        if (!ok) {
+            data.Add(row, col, value);
+            return;
+        }
         const TDateKind kind =
             style >= 0 && size_t(style) < FXfKinds.size() ? FXfKinds[size_t(style)] : TDateKind::None;
-        return kind == TDateKind::None ? FloatToStr(number) : WorkBookDateText(number, kind, FDate1904);
+        data.Add(row, col, kind == TDateKind::None ? WorkBookNumberText(number) : WorkBookDateText(number, kind, FDate1904));
     }
 
     // closes the package however the book ends, a failed constructor included
@@ -400,7 +571,8 @@ private:
     QString FSharedStringsPart, FStylesPart;
     bool FDate1904 = false;
     bool FSharedLoaded = false, FStylesLoaded = false;
-    std::vector<QString> FShared;
+    std::shared_ptr<const std::vector<QString>> FShared;
+    int64_t FSharedBytes = 0;
     std::vector<TDateKind> FXfKinds;
 };
 
