@@ -228,10 +228,16 @@ TEST(WorkBookValues, EscapeLikeTextsAndLengthsInCharacters)
     table.SetValue(row, texts.size() + 2, emoji100);
     const QStringList expected = QStringList(texts) << emoji51 << emoji100;
     const QStringList fields = DataTextFields().mid(0, int(expected.size()));
+    // openpyxl leaves the escapes of inline texts, so it shows what the package holds
+    const QStringList stored = QStringList{QStringLiteral("_x005F_x0041_"), QStringLiteral("a_x005F_x00e9_b_x005F_x005F_"),
+                                           QStringLiteral("_x12_"), QStringLiteral("_x00411_"),
+                                           QStringLiteral("__x005F_x0041__x005F_x0042_")}
+                               << emoji51 << emoji100;
     for (const char *name : {"e.xlsx", "e.xls"}) {
         const QString file = dir.filePath(QString::fromLatin1(name));
         ExportExcelFile(file, QString(), table, fields);
-        EXPECT_EQ(ReferenceRows(file).value(1), expected) << name;
+        const bool xlsx = QByteArray(name).endsWith("xlsx");
+        EXPECT_EQ(ReferenceRows(file).value(1), xlsx ? stored : expected) << name;
         TDataTable back;
         testkit::ScopedMessageBoxes boxes;
         ImportExcelFile(file, back, fields, 1, 0, false, true);
@@ -247,10 +253,11 @@ TEST(WorkBookValues, EscapeLikeTextsAndLengthsInCharacters)
         EXPECT_EQ(TWorkBook::Open(file)->ReadSheet(1).Cell(2, 1).size(), 2 * 32767) << name;
     }
     ds.Rows.back()[0] = ds.Rows.back()[0].toString() + QStringLiteral("x");
-    for (const char *name : {"over.xlsx", "over.xls"})
+    for (const char *name : {"over.xlsx", "over.xls"}) {
         EXPECT_THROW(ExportExcelFile(dir.filePath(QString::fromLatin1(name)), QString(), ds, {QStringLiteral("a")}),
                      Exception)
             << name;
+    }
 }
 
 TEST(WorkBookValues, SheetsAreReadAsStreamsAndWhatIsKeptIsBounded)
@@ -298,12 +305,13 @@ TEST(WorkBookValues, SheetsAreReadAsStreamsAndWhatIsKeptIsBounded)
             }
             continue;
         }
-        EXPECT_GT(ReadAll(file).size(), 0);
+        EXPECT_GT(c.sheet.size(), 1 << 20) << c.name; // the XML alone is past the limit
         const TSheetData data = book->ReadSheet(1);
         EXPECT_EQ(data.RowCount(), c.rows) << c.name;
         EXPECT_LE(data.KeptBytes(), c.keptAtMost) << c.name;
-        if (c.rows > 0)
+        if (c.rows > 0) {
             EXPECT_EQ(data.Cell(c.rows, 1), QString::number(c.rows)) << c.name;
+        }
     }
     // past the limit the import ends with the row message and keeps nothing
     const QString file = dir.filePath(QStringLiteral("s.xlsx"));
