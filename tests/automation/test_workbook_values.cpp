@@ -142,6 +142,7 @@ TEST(WorkBookValues, FilesOfSpreadsheetProgramsReadAsTheyShow)
         {"lo.xls", lo, {boolFormat}},
         {"lo.xlsx", common, {boolFormat, duration}},
         {"gnumeric.xls", gnumericXls, {boolFormat}},
+        {"gnumeric95.xls", gnumericXls, {boolFormat}},
         {"gnumeric.xlsx", common,
          {boolFormat, duration, {0, 2, "_x005F_x0041_", "openpyxl leaves an inline text's escapes"}}},
     };

@@ -5,6 +5,7 @@
 # whole numbers up to 2^53), saved by real spreadsheet programs:
 #   lo.xls, lo.xlsx              LibreOffice Calc
 #   gnumeric.xls, gnumeric.xlsx  Gnumeric (from LibreOffice's .xlsx)
+#   gnumeric95.xls               Gnumeric as Excel 95 (BIFF7, a "Book" stream)
 # Run by hand when the source changes; the programs are no dependencies of
 # the project:  apt-get install libreoffice-calc-nogui gnumeric
 set -euo pipefail
@@ -18,7 +19,8 @@ soffice --headless -env:UserInstallation="file://$work/profile" --convert-to xls
 soffice --headless -env:UserInstallation="file://$work/profile" --convert-to xlsx --outdir "$work" "$work/lo.fods" >/dev/null
 ssconvert -T Gnumeric_Excel:excel_biff8 "$work/lo.xlsx" "$work/gnumeric.xls" 2>/dev/null
 ssconvert -T Gnumeric_Excel:xlsx2 "$work/lo.xlsx" "$work/gnumeric.xlsx" 2>/dev/null
-for f in lo.xls lo.xlsx gnumeric.xls gnumeric.xlsx; do
+ssconvert -T Gnumeric_Excel:excel_biff7 "$work/lo.xlsx" "$work/gnumeric95.xls" 2>/dev/null
+for f in lo.xls lo.xlsx gnumeric.xls gnumeric.xlsx gnumeric95.xls; do
   cp "$work/$f" "$out/$f"
 done
 ls -l "$out"
