@@ -2,17 +2,16 @@
 // workbook part, its sheets, the shared strings and the styles; every part is
 // unpacked with minizip with a checksum test. The small parts (workbook,
 // relationships, styles) are parsed whole with pugixml under a size limit;
-// the sheets and the shared strings are read as streams with
-// QXmlStreamReader, piece by piece as they unpack, so what is kept is the
-// values, never the XML.
+// the sheets and the shared strings are read as streams (USelectSheetXml.h),
+// piece by piece as they unpack, so what is kept is the values, never the XML.
 #include "automation/USelectSheetInternal.h"
+#include "automation/USelectSheetXml.h"
 
 #include "label/UHelperPub.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QXmlStreamReader>
 #include <charconv>
 #include <climits>
 #include <cstring>
@@ -77,12 +76,12 @@ QString DecodeEscapes(QString s)
 }
 
 // "C12" -> row 11, column 2 (from 0); false for anything else.
-bool ParseCellRef(QStringView ref, int &row, int &col)
+bool ParseCellRef(std::string_view ref, int &row, int &col)
 {
     int c = 0, letters = 0;
-    qsizetype i = 0;
-    for (; i < ref.size() && ref[i] >= u'A' && ref[i] <= u'Z'; ++i, ++letters) {
-        c = c * 26 + (ref[i].unicode() - u'A' + 1);
+    size_t i = 0;
+    for (; i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z'; ++i, ++letters) {
+        c = c * 26 + (ref[i] - 'A' + 1);
         if (letters > 3)
             return false;
     }
@@ -90,9 +89,9 @@ bool ParseCellRef(QStringView ref, int &row, int &col)
         return false;
     int64_t r = 0;
     for (; i < ref.size(); ++i) {
-        if (ref[i] < u'0' || ref[i] > u'9' || r > 100000000)
+        if (ref[i] < '0' || ref[i] > '9' || r > 100000000)
             return false;
-        r = r * 10 + (ref[i].unicode() - u'0');
+        r = r * 10 + (ref[i] - '0');
     }
     if (r < 1)
         return false;
@@ -101,20 +100,31 @@ bool ParseCellRef(QStringView ref, int &row, int &col)
     return true;
 }
 
-// A whole number of a text of ASCII digits (blanks around it allowed); -1 for anything else.
-int64_t WholeNumber(QStringView s)
+std::string_view Trimmed(std::string_view s)
 {
-    s = s.trimmed();
-    if (s.isEmpty() || s.size() > 12)
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// A whole number of a text of ASCII digits (blanks around it allowed); -1 for anything else.
+int64_t WholeNumber(std::string_view s)
+{
+    s = Trimmed(s);
+    if (s.empty() || s.size() > 12)
         return -1;
     int64_t v = 0;
-    for (QChar ch : s) {
-        if (ch < u'0' || ch > u'9')
+    for (char ch : s) {
+        if (ch < '0' || ch > '9')
             return -1;
-        v = v * 10 + (ch.unicode() - u'0');
+        v = v * 10 + (ch - '0');
     }
     return v;
 }
+
+QString Utf8(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxCols = 16384;
@@ -181,81 +191,8 @@ public:
         LoadStyles();
         TSheetData data;
         data.SetSharedTexts(FShared, FSharedBytes);
-        const int64_t limit = WorkBookPartLimit();
-        // where the reader is: in a cell, its value (<v>), its inline text
-        // (<is>, its <t> outside phonetic runs)
-        int nextRow = 0, row = 0, nextCol = 0;
-        int cellRow = -1, cellCol = 0;
-        QString cellType;
-        int cellStyle = 0;
-        bool inValue = false, inText = false;
-        int phonetic = 0;
-        QString value;
-        ReadXml(part, [&](QXmlStreamReader &xml, QXmlStreamReader::TokenType token) {
-            switch (token) {
-            case QXmlStreamReader::StartElement: {
-                const QStringView name = xml.name();
-                if (name == u"c") {
-                    int cr = row, cc = nextCol;
-                    const QXmlStreamAttributes attrs = xml.attributes();
-                    const QStringView ref = attrs.value(QLatin1String("r"));
-                    if (!ref.isEmpty()) {
-                        if (!ParseCellRef(ref, cr, cc) || cr >= kMaxRows || cc >= kMaxCols)
-                            throw wbook::Damaged(QStringLiteral("cell reference %1").arg(ref));
-                    } else if (cc >= kMaxCols) {
-                        throw wbook::Damaged(QStringLiteral("too many cells in row %1").arg(row + 1));
-                    }
-                    nextCol = cc + 1;
-                    cellRow = cr;
-                    cellCol = cc;
-                    cellType = attrs.value(QLatin1String("t")).toString();
-                    const int64_t style = WholeNumber(attrs.value(QLatin1String("s")));
-                    cellStyle = style < 0 || style > INT_MAX ? 0 : int(style);
-                    value.resize(0);
-                } else if (name == u"v" && cellRow >= 0) {
-                    inValue = true;
-                } else if (name == u"t" && cellRow >= 0) {
-                    inText = true;
-                } else if (name == u"rPh") {
-                    ++phonetic;
-                } else if (name == u"row") {
-                    row = nextRow;
-                    const QStringView r = xml.attributes().value(QLatin1String("r"));
-                    if (!r.isEmpty()) {
-                        const int64_t n = WholeNumber(r);
-                        if (n < 1 || n > kMaxRows)
-                            throw wbook::Damaged(QStringLiteral("row number %1").arg(r));
-                        row = int(n - 1);
-                    }
-                    nextRow = row + 1;
-                    nextCol = 0;
-                }
-                break;
-            }
-            case QXmlStreamReader::Characters:
-                if (inValue || (inText && phonetic == 0)) {
-                    value += xml.text();
-                    if (2 * value.size() > limit) // one cell past the limit is refused as it grows
-                        throw wbook::ValuesPastLimit();
-                }
-                break;
-            case QXmlStreamReader::EndElement: {
-                const QStringView name = xml.name();
-                if (name == u"v") {
-                    inValue = false;
-                } else if (name == u"t") {
-                    inText = false;
-                } else if (name == u"rPh") {
-                    --phonetic;
-                } else if (name == u"c" && cellRow >= 0) {
-                    StoreCell(data, cellRow, cellCol, cellType, cellStyle, value);
-                    cellRow = -1;
-                }
-                break;
-            }
-            default: break;
-            }
-        });
+        TSheetReader reader(*this, data);
+        ReadXml(part, reader);
         data.Finish();
         return data;
     }
@@ -333,44 +270,145 @@ private:
         bool FOpen = false;
     };
 
-    // Reads a part as a stream of XML tokens, each passed to handle as the
-    // part unpacks; a part that is no well-formed XML raises.
-    template <class F>
-    void ReadXml(const QString &name, F handle)
+    // Reads a part as a stream: its pieces go to the handler as they unpack.
+    void ReadXml(const QString &name, wbook::TXmlHandler &handler)
     {
         TPartReader in(FZip, name);
-        QXmlStreamReader xml;
-        bool more = true;
-        int depth = 0;
-        bool rootClosed = false;
-        for (;;) {
-            const QXmlStreamReader::TokenType token = xml.readNext();
-            if (token == QXmlStreamReader::Invalid) {
-                if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && more) {
-                    const QByteArrayView piece = in.Next();
-                    more = !piece.isEmpty();
-                    if (more)
-                        xml.addData(piece.toByteArray());
-                    continue;
-                }
-                if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && rootClosed)
-                    break;
-                throw wbook::Damaged(QStringLiteral("part \"%1\": %2 at line %3")
-                                         .arg(name, xml.errorString())
-                                         .arg(xml.lineNumber()));
-            }
-            if (token == QXmlStreamReader::EndDocument)
-                break;
-            if (token == QXmlStreamReader::StartElement)
-                ++depth;
-            else if (token == QXmlStreamReader::EndElement && --depth == 0)
-                rootClosed = true;
-            handle(xml, token);
-        }
-        if (!rootClosed)
-            throw wbook::Damaged(QStringLiteral("part \"%1\" holds no document").arg(name));
+        wbook::TXmlScanner scanner(handler, name);
+        for (QByteArrayView piece; !(piece = in.Next()).isEmpty();)
+            scanner.Feed(piece);
+        scanner.Finish();
         in.Close();
     }
+
+    // Where the reader of a sheet is: in a row, in a cell, in its value
+    // (<v>) or its inline text (<is>, its <t> outside phonetic runs).
+    class TSheetReader final : public wbook::TXmlHandler {
+    public:
+        TSheetReader(const TXlsxBook &book, TSheetData &data) : FBook(book), FData(data), FLimit(WorkBookPartLimit()) {}
+
+        void Start(std::string_view name, const std::vector<wbook::TXmlAttr> &attrs) override
+        {
+            if (name == "c") {
+                int cr = FRow, cc = FNextCol;
+                const std::string_view ref = wbook::XmlAttr(attrs, "r");
+                if (!ref.empty()) {
+                    if (!ParseCellRef(ref, cr, cc) || cr >= kMaxRows || cc >= kMaxCols)
+                        throw wbook::Damaged(QStringLiteral("cell reference %1").arg(Utf8(ref)));
+                } else if (cc >= kMaxCols) {
+                    throw wbook::Damaged(QStringLiteral("too many cells in row %1").arg(FRow + 1));
+                }
+                FNextCol = cc + 1;
+                FCellRow = cr;
+                FCellCol = cc;
+                FType = wbook::XmlAttr(attrs, "t");
+                const int64_t style = WholeNumber(wbook::XmlAttr(attrs, "s"));
+                FStyle = style < 0 || style > INT_MAX ? 0 : int(style);
+                FValue.clear();
+            } else if (name == "v") {
+                FInValue = FCellRow >= 0;
+            } else if (name == "t") {
+                FInText = FCellRow >= 0;
+            } else if (name == "rPh") {
+                ++FPhonetic;
+            } else if (name == "row") {
+                FRow = FNextRow;
+                const std::string_view r = wbook::XmlAttr(attrs, "r");
+                if (!r.empty()) {
+                    const int64_t n = WholeNumber(r);
+                    if (n < 1 || n > kMaxRows)
+                        throw wbook::Damaged(QStringLiteral("row number %1").arg(Utf8(r)));
+                    FRow = int(n - 1);
+                }
+                FNextRow = FRow + 1;
+                FNextCol = 0;
+            }
+        }
+
+        void End(std::string_view name) override
+        {
+            if (name == "v") {
+                FInValue = false;
+            } else if (name == "t") {
+                FInText = false;
+            } else if (name == "rPh") {
+                --FPhonetic;
+            } else if (name == "c" && FCellRow >= 0) {
+                FBook.StoreCell(FData, FCellRow, FCellCol, FType, FStyle, FValue);
+                FCellRow = -1;
+            }
+        }
+
+        void Text(std::string_view text) override
+        {
+            if (FInValue || (FInText && FPhonetic == 0)) {
+                FValue += text;
+                if (int64_t(FValue.size()) > FLimit) // one cell past the limit is refused as it grows
+                    throw wbook::ValuesPastLimit();
+            }
+        }
+
+    private:
+        const TXlsxBook &FBook;
+        TSheetData &FData;
+        const int64_t FLimit;
+        int FNextRow = 0, FRow = 0, FNextCol = 0;
+        int FCellRow = -1, FCellCol = 0, FStyle = 0;
+        std::string FType;
+        bool FInValue = false, FInText = false;
+        int FPhonetic = 0;
+        std::string FValue;
+    };
+
+    // The shared strings: each <si>'s texts outside phonetic runs.
+    class TSharedReader final : public wbook::TXmlHandler {
+    public:
+        TSharedReader(std::vector<QString> &out, int64_t &bytes) : FOut(out), FBytes(bytes), FLimit(WorkBookPartLimit()) {}
+
+        void Start(std::string_view name, const std::vector<wbook::TXmlAttr> &) override
+        {
+            if (name == "si") {
+                FInItem = true;
+                FText.clear();
+            } else if (name == "t") {
+                FInText = FInItem;
+            } else if (name == "rPh") {
+                ++FPhonetic;
+            }
+        }
+
+        void End(std::string_view name) override
+        {
+            if (name == "t") {
+                FInText = false;
+            } else if (name == "rPh") {
+                --FPhonetic;
+            } else if (name == "si") {
+                FInItem = false;
+                FOut.push_back(DecodeEscapes(Utf8(FText)));
+                FBytes += int64_t(sizeof(QString)) + 2 * FOut.back().size();
+                if (FBytes > FLimit)
+                    throw wbook::ValuesPastLimit();
+            }
+        }
+
+        void Text(std::string_view text) override
+        {
+            if (FInText && FPhonetic == 0) {
+                FText += text;
+                if (FBytes + int64_t(FText.size()) > FLimit)
+                    throw wbook::ValuesPastLimit();
+            }
+        }
+
+    private:
+        std::vector<QString> &FOut;
+        int64_t &FBytes;
+        const int64_t FLimit;
+        bool FInItem = false, FInText = false;
+        int FPhonetic = 0;
+        std::string FText;
+    };
 
     static void Parse(pugi::xml_document &doc, QByteArray &xml, const QString &part)
     {
@@ -425,50 +463,8 @@ private:
         FShared = shared;
         if (FSharedStringsPart.isEmpty() || !HasPart(FSharedStringsPart))
             return;
-        const int64_t limit = WorkBookPartLimit();
-        bool inItem = false, inText = false;
-        int phonetic = 0;
-        QString text;
-        ReadXml(FSharedStringsPart, [&](QXmlStreamReader &xml, QXmlStreamReader::TokenType token) {
-            switch (token) {
-            case QXmlStreamReader::StartElement: {
-                const QStringView name = xml.name();
-                if (name == u"si") {
-                    inItem = true;
-                    text.resize(0);
-                } else if (name == u"t") {
-                    inText = inItem;
-                } else if (name == u"rPh") {
-                    ++phonetic;
-                }
-                break;
-            }
-            case QXmlStreamReader::Characters:
-                if (inText && phonetic == 0) {
-                    text += xml.text();
-                    if (FSharedBytes + 2 * text.size() > limit)
-                        throw wbook::ValuesPastLimit();
-                }
-                break;
-            case QXmlStreamReader::EndElement: {
-                const QStringView name = xml.name();
-                if (name == u"t") {
-                    inText = false;
-                } else if (name == u"rPh") {
-                    --phonetic;
-                } else if (name == u"si") {
-                    inItem = false;
-                    shared->push_back(DecodeEscapes(QString(text)));
-                    shared->back().squeeze();
-                    FSharedBytes += int64_t(sizeof(QString)) + 2 * shared->back().size();
-                    if (FSharedBytes > limit)
-                        throw wbook::ValuesPastLimit();
-                }
-                break;
-            }
-            default: break;
-            }
-        });
+        TSharedReader reader(*shared, FSharedBytes);
+        ReadXml(FSharedStringsPart, reader);
     }
 
     void LoadStyles()
@@ -498,57 +494,45 @@ private:
     }
 
     // A cell's value as the text a user sees, by its type and style.
-    void StoreCell(TSheetData &data, int row, int col, const QString &type, int style, const QString &value) const
+    void StoreCell(TSheetData &data, int row, int col, std::string_view type, int style, std::string_view value) const
     {
-        if (type == u"s") {
+        if (type == "s") {
             const int64_t index = WholeNumber(value);
             if (index < 0 || size_t(index) >= FShared->size())
-                throw wbook::Damaged(QStringLiteral("shared string %1").arg(value));
+                throw wbook::Damaged(QStringLiteral("shared string %1").arg(Utf8(value)));
             data.AddShared(row, col, uint32_t(index));
             return;
         }
-        if (type == u"inlineStr" || type == u"str" || type == u"e") {
-            data.Add(row, col, DecodeEscapes(value));
+        if (type == "inlineStr" || type == "str" || type == "e") {
+            data.Add(row, col, DecodeEscapes(Utf8(value)));
             return;
         }
-        if (type == u"b") {
-            const QStringView v = QStringView(value).trimmed();
-            data.Add(row, col, v.isEmpty() ? QString() : v == u"1" || v == u"true" ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+        if (type == "b") {
+            const std::string_view v = Trimmed(value);
+            if (!v.empty())
+                data.Add(row, col, v == "1" || v == "true" ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
             return;
         }
-        if (type == u"d") {
-            const QDateTime dt = QDateTime::fromString(value, Qt::ISODate);
+        if (type == "d") {
+            const QString iso = Utf8(value);
+            const QDateTime dt = QDateTime::fromString(iso, Qt::ISODate);
             if (!dt.isValid())
-                data.Add(row, col, value);
+                data.Add(row, col, iso);
             else
                 data.Add(row, col,
                          dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd"))
                                                   : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
             return;
         }
-        if (value.isEmpty())
+        const std::string_view v = Trimmed(value);
+        if (v.empty())
             return;
-        // a number: its characters are ASCII
-        char buf[64];
-        const QStringView v = QStringView(value).trimmed();
         double number = 0;
-        bool ok = v.size() > 0 && v.size() < qsizetype(sizeof buf);
-        if (ok) {
-            for (qsizetype i = 0; i < v.size(); ++i) {
-                if (v[i].unicode() > 0x7F) {
-                    ok = false;
-                    break;
-                }
-                buf[i] = char(v[i].unicode());
-            }
-        }
-        if (ok) {
-            const char *end = buf + v.size();
-            const auto res = std::from_chars(buf + (buf[0] == '+' ? 1 : 0), end, number);
-            ok = res.ec == std::errc() && res.ptr == end;
-        }
-        if (!ok) {
-            data.Add(row, col, value);
+        const char *begin = v.data() + (v[0] == '+' ? 1 : 0);
+        const char *end = v.data() + v.size();
+        const auto res = std::from_chars(begin, end, number);
+        if (res.ec != std::errc() || res.ptr != end) {
+            data.Add(row, col, Utf8(value));
             return;
         }
         const TDateKind kind =
