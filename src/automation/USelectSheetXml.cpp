@@ -55,17 +55,30 @@ void TXmlScanner::Fail(const char *what) const
 
 void TXmlScanner::Feed(QByteArrayView piece)
 {
-    if (FFirst && !piece.isEmpty()) {
+    if (FFirst) {
+        // the encoding by the first three bytes, gathered from pieces as small as one
+        FHead.append(piece.data(), size_t(piece.size()));
+        if (FHead.size() < 3)
+            return;
         FFirst = false;
-        // UTF-16 by its byte-order mark, or by "<" followed by a zero byte
-        const auto b = [&](qsizetype i) { return i < piece.size() ? uchar(piece[i]) : 0x100u; };
+        const auto b = [&](size_t i) { return i < FHead.size() ? uchar(FHead[i]) : 0x100u; };
+        // UTF-16 by its byte-order mark, or by "<" beside a zero byte
         if ((b(0) == 0xFF && b(1) == 0xFE) || (b(0) == '<' && b(1) == 0))
             FDecoder = QStringDecoder(QStringDecoder::Utf16LE);
         else if ((b(0) == 0xFE && b(1) == 0xFF) || (b(0) == 0 && b(1) == '<'))
             FDecoder = QStringDecoder(QStringDecoder::Utf16BE);
-        else if (b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF)
-            piece = piece.sliced(3);
+        const std::string head = std::move(FHead);
+        FHead.clear();
+        const size_t skip = !FDecoder.isValid() && b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF ? 3 : 0;
+        Append(QByteArrayView(head.data() + skip, qsizetype(head.size() - skip)));
+    } else {
+        Append(piece);
     }
+    Scan(false);
+}
+
+void TXmlScanner::Append(QByteArrayView piece)
+{
     if (FPos > 0) {
         FBuf.erase(0, FPos);
         FPos = 0;
@@ -79,11 +92,14 @@ void TXmlScanner::Feed(QByteArrayView piece)
     } else {
         FBuf.append(piece.data(), size_t(piece.size()));
     }
-    Scan(false);
 }
 
 void TXmlScanner::Finish()
 {
+    if (FFirst && !FHead.empty()) { // a part of fewer than three bytes
+        FFirst = false;
+        Append(QByteArrayView(FHead.data(), qsizetype(FHead.size())));
+    }
     Scan(true);
     if (!FRootSeen)
         Fail("no document element");

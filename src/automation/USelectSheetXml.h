@@ -42,6 +42,7 @@ public:
     void Finish();
 
 private:
+    void Append(QByteArrayView piece);
     void Scan(bool last);
     void Tag(size_t from, size_t to);
     void EmitText(size_t from, size_t to);
@@ -52,6 +53,7 @@ private:
     std::string FBuf;
     size_t FPos = 0;
     bool FFirst = true;
+    std::string FHead; // the first bytes, until there are three
     QStringDecoder FDecoder; // valid for a UTF-16 part
     std::vector<std::string> FOpen;
     bool FRootSeen = false;

@@ -6,12 +6,14 @@
 #include "ImportKit.h"
 #include "automation/USelectSheet.h"
 #include "automation/USelectSheetBook.h"
+#include "automation/USelectSheetXml.h"
 #include "support/TestKit.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace importkit;
@@ -340,4 +342,87 @@ TEST(WorkBookValues, CellsInAnyOrderTheLaterValueWins)
     none.Finish();
     EXPECT_EQ(none.RowCount(), 0);
     EXPECT_EQ(none.Cell(1, 1), QString());
+}
+
+namespace {
+
+// The events of a part as one text: start tags with their attributes, end
+// tags, and texts joined where they follow each other.
+class TEventLog final : public wbook::TXmlHandler {
+public:
+    void Start(std::string_view name, const std::vector<wbook::TXmlAttr> &attrs) override
+    {
+        Flush();
+        Log += "<" + std::string(name);
+        for (const wbook::TXmlAttr &a : attrs)
+            Log += " " + std::string(a.Name) + "=" + std::string(a.Value);
+        Log += ">";
+    }
+    void End(std::string_view name) override
+    {
+        Flush();
+        Log += "</" + std::string(name) + ">";
+    }
+    void Text(std::string_view text) override { Pending += text; }
+    void Flush()
+    {
+        if (!Pending.empty())
+            Log += "[" + Pending + "]";
+        Pending.clear();
+    }
+    std::string Log, Pending;
+};
+
+// Reads xml in pieces of the given size; the log, or "error: ..." when it raises.
+std::string Scan(const QByteArray &xml, qsizetype piece)
+{
+    TEventLog log;
+    try {
+        wbook::TXmlScanner scanner(log, QStringLiteral("p"));
+        for (qsizetype at = 0; at < xml.size(); at += piece)
+            scanner.Feed(QByteArrayView(xml).sliced(at, std::min(piece, xml.size() - at)));
+        scanner.Finish();
+    } catch (const Exception &e) {
+        return "error: " + e.Message().toStdString();
+    }
+    log.Flush();
+    return log.Log;
+}
+
+} // namespace
+
+TEST(WorkBookXml, PiecesOfAnySizeGiveTheSameEvents)
+{
+    struct Case {
+        const char *name;
+        QByteArray xml;
+        const char *events; // or the start of the error's detail
+    };
+    const QList<Case> cases = {
+        {"declaration, prefixes, attributes and a self-closing tag",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<x:sheet xmlns:x=\"ns\"><x:c r=\"A1\" t='s'/><v>1</v></x:sheet>",
+         "<sheet x=ns><c r=A1 t=s></c><v>[1]</v></sheet>"},
+        {"entities, character references and CDATA",
+         "<t>a&lt;b&gt;&amp;&quot;&apos;&#65;&#x4E2D;&#x1F600;<![CDATA[<&>]]>z</t>",
+         "<t>[a<b>&\"'A中😀<&>z]</t>"},
+        {"comments, instructions and a > inside a quoted value",
+         "<!-- c --><a k=\"x>y\"><!-- <b> --><?pi x?>t</a><!-- after -->", "<a k=x>y>[t]</a>"},
+        {"UTF-16 with a byte-order mark", QByteArray("\xFF\xFE", 2) + QByteArray("<\0a\0>\0\x2D\x4E<\0/\0a\0>\0", 16),
+         "<a>[中]</a>"},
+        {"a UTF-8 byte-order mark", "\xEF\xBB\xBF<a>b</a>", "<a>[b]</a>"},
+        {"an end tag of another element", "<a><b></a></b>", "error: The workbook is damaged (part \"p\": an end tag"},
+        {"a document type declaration", "<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>",
+         "error: The workbook is damaged (part \"p\": a document type"},
+        {"an unknown entity", "<a>&e;</a>", "error: The workbook is damaged (part \"p\": an unknown entity"},
+        {"a part that ends inside an element", "<a><b>text</b>", "error: The workbook is damaged (part \"p\": the part ends"},
+        {"a part that ends inside a tag", "<a><b x=\"1", "error: The workbook is damaged (part \"p\": the part ends"},
+        {"no document element", "<!-- only -->", "error: The workbook is damaged (part \"p\": no document"},
+        {"an invalid character reference", "<a>&#xD800;</a>", "error: The workbook is damaged (part \"p\": an invalid"},
+    };
+    for (const Case &c : cases) {
+        const std::string whole = Scan(c.xml, c.xml.size() + 1);
+        EXPECT_EQ(whole.substr(0, std::strlen(c.events)), std::string(c.events)) << c.name << ": " << whole;
+        for (qsizetype piece : {1, 2, 3, 7})
+            EXPECT_EQ(Scan(c.xml, piece), whole) << c.name << ", pieces of " << piece;
+    }
 }
