@@ -6,13 +6,16 @@
 
 #include "label/UHelperPub.h"
 #include "platform/PlatformErrors.h"
+#include "platform/PlatformLocale.h"
 
 #include <QDate>
 #include <QFile>
 #include <QTime>
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 // ---- TSheetData ------------------------------------------------------------------------
 
@@ -230,7 +233,21 @@ QString WorkBookNumberText(double value)
     constexpr double kExact = 9007199254740992.0; // 2^53
     if (std::isfinite(value) && std::abs(value) <= kExact && value == std::floor(value))
         return QString::number(qint64(value));
-    return FloatToStr(value);
+    // the general format's 15 digits, the way FloatToStr writes them, without
+    // its slower conversion; exponents, and values near a tie at the 15th
+    // digit (which it rounds up, not to even), are left to it
+    if (!std::isfinite(value))
+        return FloatToStr(value);
+    char buf[40];
+    const auto exact = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 16);
+    if (exact.ec != std::errc() || buf[value < 0 ? 17 : 16] == '4' || buf[value < 0 ? 17 : 16] == '5')
+        return FloatToStr(value);
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    if (res.ec != std::errc() || std::memchr(buf, 'e', size_t(res.ptr - buf)))
+        return FloatToStr(value);
+    QString text = QString::fromLatin1(buf, res.ptr - buf);
+    text.replace(u'.', plat::DecimalSeparator());
+    return text;
 }
 
 QString WorkBookDateText(double serial, TDateKind kind, bool date1904)

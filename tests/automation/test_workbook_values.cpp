@@ -7,13 +7,16 @@
 #include "automation/USelectSheet.h"
 #include "automation/USelectSheetBook.h"
 #include "automation/USelectSheetXml.h"
+#include "label/UHelperPub.h"
 #include "support/TestKit.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <cmath>
 #include <cstring>
+#include <random>
 #include <gtest/gtest.h>
 
 using namespace importkit;
@@ -199,6 +202,18 @@ TEST(WorkBookValues, NumbersDatesAndDurationsAsShown)
     };
     for (const Case &c : cases)
         EXPECT_EQ(WorkBookDateText(c.value, c.kind, c.date1904), QString::fromLatin1(c.text)) << c.value;
+    // any other number in the general format's 15 digits, as FloatToStr writes it
+    std::mt19937_64 random(20240305);
+    for (int i = 0; i < 20000; ++i) {
+        uint64_t bits = random();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (i % 2)
+            v = double(int64_t(random() % 2000000001) - 1000000000) / double(1 << (random() % 20));
+        if (!std::isfinite(v) || v == std::floor(v))
+            continue;
+        ASSERT_EQ(WorkBookNumberText(v), FloatToStr(v)) << v;
+    }
     const QList<std::pair<const char *, TDateKind>> formats = {
         {"[h]:mm:ss", TDateKind::Elapsed},
         {"[hh]:mm:ss", TDateKind::Elapsed},
