@@ -17,7 +17,24 @@
 #include <cmath>
 #include <cstring>
 
-// ---- TSheetData ------------------------------------------------------------------------
+// ---- TTextList and TSheetData ------------------------------------------------------------
+
+void TTextList::Append(QStringView text)
+{
+    FChars.insert(FChars.end(), text.utf16(), text.utf16() + text.size());
+    FStarts.push_back(uint32_t(FChars.size()));
+}
+
+QString TTextList::At(size_t i) const
+{
+    return QString(reinterpret_cast<const QChar *>(FChars.data() + FStarts[i]), qsizetype(FStarts[i + 1] - FStarts[i]));
+}
+
+void TTextList::Reserve(size_t texts, size_t chars)
+{
+    FStarts.reserve(texts + 1);
+    FChars.reserve(chars);
+}
 
 namespace {
 constexpr size_t kCellChunk = size_t(1) << 16;  // cells per chunk
@@ -28,7 +45,7 @@ struct TSheetData::TStore {
     std::vector<std::unique_ptr<TCellRef[]>> Cells;
     size_t Count = 0;
     std::vector<std::vector<char16_t>> Pool;
-    std::shared_ptr<const std::vector<QString>> Shared;
+    std::shared_ptr<const TTextList> Shared;
     // after Finish: the first cell of each row of the range, and one past the last
     std::vector<uint32_t> RowStart;
     bool Sorted = true;
@@ -105,13 +122,14 @@ void TSheetData::Add(int row, int col, QStringView text)
 void TSheetData::AddShared(int row, int col, uint32_t index)
 {
     const TStore &s = *FStore;
-    if (!s.Shared || index >= s.Shared->size() || s.Shared->at(index).isEmpty())
+    if (!s.Shared || index >= s.Shared->Size() || s.Shared->IsEmpty(index))
         return;
     Push({uint32_t(row), uint16_t(col), 1, index, 0});
 }
 
-void TSheetData::SetSharedTexts(std::shared_ptr<const std::vector<QString>> texts, int64_t bytes)
+void TSheetData::SetSharedTexts(std::shared_ptr<const TTextList> texts)
 {
+    const int64_t bytes = texts ? texts->Bytes() : 0;
     FStore->Shared = std::move(texts);
     Count(bytes);
 }
@@ -119,7 +137,7 @@ void TSheetData::SetSharedTexts(std::shared_ptr<const std::vector<QString>> text
 QString TSheetData::TextOf(const TCellRef &c) const
 {
     if (c.Shared)
-        return FStore->Shared->at(c.Pos);
+        return FStore->Shared->At(c.Pos);
     const std::vector<char16_t> &chunk = FStore->Pool[c.Chunk];
     const uint32_t len = uint32_t(chunk[c.Pos]) | (uint32_t(chunk[c.Pos + 1]) << 16);
     return QString(reinterpret_cast<const QChar *>(chunk.data() + c.Pos + 2), qsizetype(len));

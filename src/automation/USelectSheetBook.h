@@ -17,6 +17,23 @@
 #include <memory>
 #include <vector>
 
+// Texts kept one after another in one run of characters (a workbook's
+// shared strings): far less memory than a string object each.
+class TTextList {
+public:
+    void Append(QStringView text);
+    size_t Size() const { return FStarts.size() - 1; }
+    QString At(size_t i) const;
+    bool IsEmpty(size_t i) const { return FStarts[i] == FStarts[i + 1]; }
+    // The bytes the texts take.
+    int64_t Bytes() const { return int64_t(FChars.size() * sizeof(char16_t) + FStarts.size() * sizeof(uint32_t)); }
+    void Reserve(size_t texts, size_t chars);
+
+private:
+    std::vector<char16_t> FChars;
+    std::vector<uint32_t> FStarts{0};
+};
+
 // The used range of a sheet: the smallest rectangle holding every cell with a
 // value; rows and columns count from 1 at its top-left cell. The texts are
 // kept compactly (a cell of a shared text refers to it; any other text is one
@@ -46,7 +63,7 @@ public:
     // A cell holding text number index of SetSharedTexts' list.
     void AddShared(int row, int col, uint32_t index);
     // The texts AddShared refers to; they count as kept.
-    void SetSharedTexts(std::shared_ptr<const std::vector<QString>> texts, int64_t bytes);
+    void SetSharedTexts(std::shared_ptr<const TTextList> texts);
     void Finish();
 
 private:

@@ -238,7 +238,7 @@ public:
         FBiff8 = r.U16(0) == 0x0600;
         QHash<unsigned, TDateKind> custom;
         std::vector<unsigned> xfFormats;
-        auto shared = std::make_shared<std::vector<QString>>();
+        auto shared = std::make_shared<TTextList>();
         while (recs.Next(r) && r.Type != rtEof) {
             switch (r.Type) {
             case rtCodePage:
@@ -276,15 +276,17 @@ public:
             case rtSst: {
                 TPieces p;
                 p.Append(r);
-                while (recs.PeekType() == rtContinue && recs.Next(r))
+                size_t bytes = r.Len;
+                while (recs.PeekType() == rtContinue && recs.Next(r)) {
                     p.Append(r);
+                    bytes += r.Len;
+                }
                 p.Take(4);
                 const uint32_t unique = qFromLittleEndian<quint32>(p.Take(4));
-                shared->reserve(std::min<size_t>(unique, size_t(FStream.size() / 3)));
-                for (uint32_t i = 0; i < unique; ++i) {
-                    shared->push_back(p.String());
-                    FSharedBytes += int64_t(sizeof(QString)) + 2 * shared->back().size();
-                }
+                // a text takes three bytes at least and a character one
+                shared->Reserve(std::min<size_t>(unique, bytes / 3), bytes);
+                for (uint32_t i = 0; i < unique; ++i)
+                    shared->Append(p.String());
                 break;
             }
             default: break;
@@ -307,7 +309,7 @@ public:
         if (!recs.Next(r) || r.Type != rtBof)
             throw wbook::Damaged(QStringLiteral("sheet \"%1\" does not begin with a BOF record").arg(FNames.at(number - 1)));
         TSheetData data;
-        data.SetSharedTexts(FShared, FSharedBytes);
+        data.SetSharedTexts(FShared);
         int depth = 0;                  // substreams inside the sheet (embedded charts)
         int stringRow = -1, stringCol = -1; // a formula whose text follows in a STRING record
         while (recs.Next(r)) {
@@ -334,7 +336,7 @@ public:
             }
             case rtLabelSst: {
                 const uint32_t index = r.U32(6);
-                if (index >= FShared->size())
+                if (index >= FShared->Size())
                     throw wbook::Damaged(QStringLiteral("shared string %1").arg(index));
                 data.AddShared(r.U16(0), r.U16(2), index);
                 break;
@@ -429,8 +431,7 @@ private:
     QStringDecoder FDecoder{"windows-1252"};
     QStringList FNames;
     std::vector<uint32_t> FSheetPos;
-    std::shared_ptr<const std::vector<QString>> FShared;
-    int64_t FSharedBytes = 0;
+    std::shared_ptr<const TTextList> FShared;
     std::vector<TDateKind> FXfKinds;
 };
 

@@ -190,7 +190,7 @@ public:
         LoadSharedStrings();
         LoadStyles();
         TSheetData data;
-        data.SetSharedTexts(FShared, FSharedBytes);
+        data.SetSharedTexts(FShared);
         TSheetReader reader(*this, data);
         ReadXml(part, reader);
         data.Finish();
@@ -363,7 +363,7 @@ private:
     // The shared strings: each <si>'s texts outside phonetic runs.
     class TSharedReader final : public wbook::TXmlHandler {
     public:
-        TSharedReader(std::vector<QString> &out, int64_t &bytes) : FOut(out), FBytes(bytes), FLimit(WorkBookPartLimit()) {}
+        explicit TSharedReader(TTextList &out) : FOut(out), FLimit(WorkBookPartLimit()) {}
 
         void Start(std::string_view name, const std::vector<wbook::TXmlAttr> &) override
         {
@@ -385,9 +385,8 @@ private:
                 --FPhonetic;
             } else if (name == "si") {
                 FInItem = false;
-                FOut.push_back(DecodeEscapes(Utf8(FText)));
-                FBytes += int64_t(sizeof(QString)) + 2 * FOut.back().size();
-                if (FBytes > FLimit)
+                FOut.Append(DecodeEscapes(Utf8(FText)));
+                if (FOut.Bytes() > FLimit)
                     throw wbook::ValuesPastLimit();
             }
         }
@@ -396,14 +395,13 @@ private:
         {
             if (FInText && FPhonetic == 0) {
                 FText += text;
-                if (FBytes + int64_t(FText.size()) > FLimit)
+                if (FOut.Bytes() + int64_t(FText.size()) > FLimit)
                     throw wbook::ValuesPastLimit();
             }
         }
 
     private:
-        std::vector<QString> &FOut;
-        int64_t &FBytes;
+        TTextList &FOut;
         const int64_t FLimit;
         bool FInItem = false, FInText = false;
         int FPhonetic = 0;
@@ -459,11 +457,11 @@ private:
         if (FSharedLoaded)
             return;
         FSharedLoaded = true;
-        auto shared = std::make_shared<std::vector<QString>>();
+        auto shared = std::make_shared<TTextList>();
         FShared = shared;
         if (FSharedStringsPart.isEmpty() || !HasPart(FSharedStringsPart))
             return;
-        TSharedReader reader(*shared, FSharedBytes);
+        TSharedReader reader(*shared);
         ReadXml(FSharedStringsPart, reader);
     }
 
@@ -498,7 +496,7 @@ private:
     {
         if (type == "s") {
             const int64_t index = WholeNumber(value);
-            if (index < 0 || size_t(index) >= FShared->size())
+            if (index < 0 || size_t(index) >= FShared->Size())
                 throw wbook::Damaged(QStringLiteral("shared string %1").arg(Utf8(value)));
             data.AddShared(row, col, uint32_t(index));
             return;
@@ -555,8 +553,7 @@ private:
     QString FSharedStringsPart, FStylesPart;
     bool FDate1904 = false;
     bool FSharedLoaded = false, FStylesLoaded = false;
-    std::shared_ptr<const std::vector<QString>> FShared;
-    int64_t FSharedBytes = 0;
+    std::shared_ptr<const TTextList> FShared;
     std::vector<TDateKind> FXfKinds;
 };
 
