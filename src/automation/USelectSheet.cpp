@@ -367,7 +367,7 @@ void ImportExcelFile(const QString &fileName, TDataSetRef dataSet, const QString
                 return;
             }
         }
-        const TSheetData cells = book->ReadSheet(sheet);
+        TSheetData cells = book->ReadSheet(sheet);
         const int rows = cells.RowCount();
         const int cols = cells.ColCount();
         TFieldResolver resolver(ds, fields);
@@ -396,6 +396,7 @@ void ImportExcelFile(const QString &fileName, TDataSetRef dataSet, const QString
                 }
             }
             ds.AppendRow(row.Fields, row.Values);
+            cells.ReleaseRowsBefore(i); // the sheet's memory goes as the table's grows
         }
     } catch (const Exception &e) {
         const QString message = e.Message();

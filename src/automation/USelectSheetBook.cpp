@@ -49,6 +49,8 @@ struct TSheetData::TStore {
     // after Finish: the first cell of each row of the range, and one past the last
     std::vector<uint32_t> RowStart;
     bool Sorted = true;
+    bool InOrder = true; // the cells came in order, so the pool's chunks follow the rows
+    size_t NextPooled = SIZE_MAX; // ReleaseRowsBefore's first cell of a pooled text, when known
     int MinRow = 0, MaxRow = -1, MinCol = 0, MaxCol = -1;
 };
 
@@ -151,6 +153,7 @@ void TSheetData::Finish()
     s.RowStart.clear();
     if (s.Count == 0)
         return;
+    s.InOrder = s.Sorted;
     if (!s.Sorted) {
         // a stable sort keeps the later of two values of one cell after the earlier
         std::vector<TCellRef> all;
@@ -187,9 +190,35 @@ void TSheetData::Finish()
     s.RowStart[size_t(FRowCount)] = uint32_t(i);
 }
 
+void TSheetData::ReleaseRowsBefore(int row)
+{
+    TStore &s = *FStore;
+    row = std::min(row, FRowCount + 1);
+    if (row - 1 <= FReleased)
+        return;
+    FReleased = row - 1;
+    const size_t firstKept = s.RowStart[size_t(FReleased)];
+    // whole chunks of cells before the first kept one
+    for (size_t k = 0; (k + 1) * kCellChunk <= firstKept && k < s.Cells.size(); ++k)
+        s.Cells[k].reset();
+    if (!s.InOrder)
+        return;
+    // pool chunks before the one of the first kept text (found once for
+    // all calls: the search goes on from where the last one stopped)
+    if (s.NextPooled < firstKept || s.NextPooled == SIZE_MAX) {
+        size_t i = std::max(firstKept, s.NextPooled == SIZE_MAX ? size_t(0) : s.NextPooled);
+        while (i < s.Count && At(i).Shared)
+            ++i;
+        s.NextPooled = i;
+    }
+    const size_t keepChunk = s.NextPooled < s.Count ? At(s.NextPooled).Chunk : s.Pool.size();
+    for (size_t k = 0; k < keepChunk && k < s.Pool.size(); ++k)
+        std::vector<char16_t>().swap(s.Pool[k]);
+}
+
 QString TSheetData::Cell(int row, int col) const
 {
-    if (row < 1 || row > FRowCount || col < 1 || col > FCols)
+    if (row <= FReleased || row > FRowCount || col < 1 || col > FCols)
         return QString();
     const TStore &s = *FStore;
     const int want = s.MinCol + col - 1;

@@ -55,6 +55,9 @@ public:
     QString Cell(int row, int col) const;
     // The bytes the cells and their texts take (shared texts once).
     int64_t KeptBytes() const { return FKept; }
+    // Frees what the rows before row (from 1) hold, for a reader that goes
+    // through the rows in order; their cells read empty from then on.
+    void ReleaseRowsBefore(int row);
 
     // Building: cells in any order, positions in the sheet from 0; a second
     // value for the same cell replaces the first. Empty texts are no values.
@@ -82,6 +85,7 @@ private:
 
     std::unique_ptr<TStore> FStore;
     int FRowCount = 0;
+    int FReleased = 0; // rows whose cells are freed
     int FCols = 0;
     int FFirstRow = 1, FFirstCol = 1;
     int64_t FKept = 0;

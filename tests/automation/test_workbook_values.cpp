@@ -353,8 +353,14 @@ TEST(WorkBookValues, CellsInAnyOrderTheLaterValueWins)
     EXPECT_EQ(data.FirstRow(), 2);
     EXPECT_EQ(data.FirstCol(), 2);
     EXPECT_EQ(SheetRows(data), (QList<QStringList>{{"b", "", ""}, {"", "", ""}, {"", "", ""}, {"", "", ""}, {"c", "", "e"}}));
+    // a reader going through the rows frees them; the rows after stay
+    data.ReleaseRowsBefore(3);
+    EXPECT_EQ(SheetRows(data), (QList<QStringList>{{"", "", ""}, {"", "", ""}, {"", "", ""}, {"", "", ""}, {"c", "", "e"}}));
+    data.ReleaseRowsBefore(9);
+    EXPECT_EQ(data.Cell(5, 1), QString());
     TSheetData none;
     none.Finish();
+    none.ReleaseRowsBefore(2);
     EXPECT_EQ(none.RowCount(), 0);
     EXPECT_EQ(none.Cell(1, 1), QString());
 }
