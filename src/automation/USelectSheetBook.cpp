@@ -27,7 +27,15 @@ void TTextList::Append(QStringView text)
 
 QString TTextList::At(size_t i) const
 {
-    return QString(reinterpret_cast<const QChar *>(FChars.data() + FStarts[i]), qsizetype(FStarts[i + 1] - FStarts[i]));
+    if (FCache.empty())
+        FCache.assign(kCached, {SIZE_MAX, QString()});
+    std::pair<size_t, QString> &slot = FCache[i % kCached];
+    if (slot.first != i) {
+        slot.first = i;
+        slot.second = QString(reinterpret_cast<const QChar *>(FChars.data() + FStarts[i]),
+                              qsizetype(FStarts[i + 1] - FStarts[i]));
+    }
+    return slot.second;
 }
 
 void TTextList::Reserve(size_t texts, size_t chars)

@@ -32,6 +32,10 @@ public:
 private:
     std::vector<char16_t> FChars;
     std::vector<uint32_t> FStarts{0};
+    // the texts At made last, by index: a text many cells hold is made once
+    // and its copies share it (not for use from two threads at once)
+    static constexpr size_t kCached = 4096;
+    mutable std::vector<std::pair<size_t, QString>> FCache;
 };
 
 // The used range of a sheet: the smallest rectangle holding every cell with a
