@@ -2,7 +2,7 @@
 // Workbooks read and written for the imports and exports. Reading takes the
 // file by its content: an Excel 97-2003 workbook (a compound file whose BIFF
 // records we read) or an Office Open XML package (a zip, unpacked with minizip
-// as a stream and its sheets and shared strings read with QXmlStreamReader).
+// as a stream and its sheets and shared strings read by a streaming XML reader).
 // Cells come as the text a user sees: texts as they are, numbers in the
 // general format with the user's decimal separator, dates "yyyy-mm-dd",
 // date-times "yyyy-mm-dd hh:nn:ss", times "hh:nn:ss", Booleans "TRUE" or
