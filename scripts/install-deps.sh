@@ -12,10 +12,10 @@ PACKAGES=(
   qt6-translations-l10n qt6-qpa-plugins
   # libraries called directly
   libpugixml-dev zlib1g-dev libcups2-dev
-  # workbooks of the data imports and exports: FreeXL reads ".xls", minizip opens
-  # ".xlsx" packages (QuaZip's own minizip clashes with the one libxlsxwriter
-  # uses), libxlsxwriter writes ".xlsx"
-  libfreexl-dev libminizip-dev libxlsxwriter-dev
+  # workbooks of the data imports and exports: minizip opens ".xlsx" packages
+  # (QuaZip's own minizip clashes with the one libxlsxwriter uses),
+  # libxlsxwriter writes ".xlsx"
+  libminizip-dev libxlsxwriter-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libzxing-dev zbar-tools libzint-dev

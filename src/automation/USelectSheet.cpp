@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTemporaryFile>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -366,7 +367,7 @@ void ImportExcelFile(const QString &fileName, TDataSetRef dataSet, const QString
                 return;
             }
         }
-        const TSheetData cells = book->ReadSheet(sheet);
+        TSheetData cells = book->ReadSheet(sheet);
         const int rows = cells.RowCount();
         const int cols = cells.ColCount();
         TFieldResolver resolver(ds, fields);
@@ -395,6 +396,7 @@ void ImportExcelFile(const QString &fileName, TDataSetRef dataSet, const QString
                 }
             }
             ds.AppendRow(row.Fields, row.Values);
+            cells.ReleaseRowsBefore(i); // the sheet's memory goes as the table's grows
         }
     } catch (const Exception &e) {
         const QString message = e.Message();
@@ -404,6 +406,11 @@ void ImportExcelFile(const QString &fileName, TDataSetRef dataSet, const QString
                                        : QStringLiteral("第 %1 行数据无法导入, %2").arg(i).arg(message);
         run.Finish();
         ShowMsg(text, QString());
+        return;
+    } catch (const std::bad_alloc &) {
+        // a sheet too large for the memory there is fails like a damaged one
+        run.Finish();
+        ShowMsg(QStringLiteral("第 %1 行数据无法导入, %2").arg(i).arg(QStringLiteral("Not enough memory")), QString());
         return;
     }
     run.Finish();

@@ -1,7 +1,7 @@
 // The workbook stream of an Excel 97-2003 file taken out of its compound file
 // by a reader of ours that checks every sector chain, and its records walked
-// and their texts' lengths checked, so FreeXL only ever reads a clean
-// container of records that hold what they claim ("[MS-CFB]", "[MS-XLS]").
+// and their texts' lengths checked, so the record reader only ever reads
+// records that hold what they claim ("[MS-CFB]", "[MS-XLS]").
 #include "automation/USelectSheetInternal.h"
 
 #include <QtEndian>

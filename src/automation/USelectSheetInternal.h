@@ -16,9 +16,12 @@ Exception Damaged(const QString &detail);
 Exception NotAWorkBook();
 Exception Encrypted();
 Exception NoSheet(int number);
+// A sheet whose values take more than WorkBookPartLimit() bytes.
+Exception ValuesPastLimit();
 
-// The Office Open XML reader.
+// The Office Open XML reader and the Excel 97-2003 reader.
 std::unique_ptr<TWorkBook> OpenXlsx(const QString &fileName);
+std::unique_ptr<TWorkBook> OpenXls(const QString &fileName);
 
 // The Excel 97-2003 writer and the Office Open XML writer.
 std::unique_ptr<TWorkBookWriter> CreateXlsWriter(const QString &fileName, const QString &sheetName);

@@ -2,6 +2,8 @@
 // file beside the target that is renamed over it once complete.
 #include "automation/USelectSheetInternal.h"
 
+#include "label/UHelperPub.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -10,6 +12,33 @@
 #include <xlsxwriter.h>
 
 namespace {
+
+bool IsHex(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+}
+
+// A text as the package holds it: "_xHHHH_" stands for one character there,
+// so such a run of the text itself keeps its underscore as "_x005F_".
+QByteArray PackageText(const QString &text)
+{
+    qsizetype i = text.indexOf(QLatin1String("_x"));
+    if (i < 0)
+        return text.toUtf8();
+    QString out;
+    out.reserve(text.size() + 16);
+    qsizetype from = 0;
+    for (; i >= 0; i = text.indexOf(QLatin1String("_x"), i + 1)) {
+        if (i + 6 < text.size() && text.at(i + 6) == u'_' && IsHex(text.at(i + 2)) && IsHex(text.at(i + 3)) &&
+            IsHex(text.at(i + 4)) && IsHex(text.at(i + 5))) {
+            out += QStringView(text).mid(from, i - from);
+            out += QLatin1String("_x005F");
+            from = i;
+        }
+    }
+    out += QStringView(text).mid(from);
+    return out.toUtf8();
+}
 
 class TXlsxWriter final : public TWorkBookWriter {
 public:
@@ -76,13 +105,13 @@ public:
     {
         CheckText(text);
         Check(worksheet_merge_range(FSheet, lxw_row_t(row), lxw_col_t(firstCol), lxw_row_t(row), lxw_col_t(lastCol),
-                                    text.toUtf8().constData(), Format(format)));
+                                    PackageText(text).constData(), Format(format)));
     }
 
     void WriteText(int row, int col, const QString &text, int format) override
     {
         CheckText(text);
-        Check(worksheet_write_string(FSheet, lxw_row_t(row), lxw_col_t(col), text.toUtf8().constData(),
+        Check(worksheet_write_string(FSheet, lxw_row_t(row), lxw_col_t(col), PackageText(text).constData(),
                                      Format(format)));
     }
 
@@ -117,7 +146,7 @@ private:
 
     static void CheckText(const QString &text)
     {
-        if (text.size() > kMaxCellText)
+        if (CodePointCount(text) > kMaxCellText)
             throw Exception(QStringLiteral("A cell text holds at most %1 characters").arg(kMaxCellText));
     }
 

@@ -6,6 +6,8 @@
 // "[MS-CFB] Compound File Binary File Format".
 #include "automation/USelectSheetInternal.h"
 
+#include "label/UHelperPub.h"
+
 #include "platform/PlatformPaths.h"
 
 #include <QHash>
@@ -179,7 +181,7 @@ public:
     void WriteText(int row, int col, const QString &text, int format) override
     {
         CheckCell(row, col);
-        if (text.size() > kMaxCellText)
+        if (CodePointCount(text) > kMaxCellText)
             throw Exception(QStringLiteral("A cell text holds at most %1 characters").arg(kMaxCellText));
         if (text.isEmpty()) {
             Put(row, {col, TXlsCell::Blank, 0, 0, Xf(format)});
@@ -188,7 +190,7 @@ public:
         auto it = FSstIndex.constFind(text);
         uint32_t index;
         if (it == FSstIndex.constEnd() && FSst.size() >= gSharedStringLimit.load() && text.size() <= kMaxInlineText) {
-            // past a million shared strings readers give up (FreeXL does):
+            // past a million shared strings some readers give up:
             // the cell holds its text itself
             Put(row, {col, TXlsCell::Inline, uint32_t(FInline.size()), 0, Xf(format)});
             FInline.push_back(text);

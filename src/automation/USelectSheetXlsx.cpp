@@ -1,8 +1,11 @@
 // Reading Office Open XML workbooks: the package's relationships lead to the
 // workbook part, its sheets, the shared strings and the styles; every part is
-// unpacked with minizip under a size limit and a checksum test, and parsed
-// with pugixml.
+// unpacked with minizip with a checksum test. The small parts (workbook,
+// relationships, styles) are parsed whole with pugixml under a size limit;
+// the sheets and the shared strings are read as streams (USelectSheetXml.h),
+// piece by piece as they unpack, so what is kept is the values, never the XML.
 #include "automation/USelectSheetInternal.h"
+#include "automation/USelectSheetXml.h"
 
 #include "label/UHelperPub.h"
 
@@ -10,6 +13,7 @@
 #include <QFile>
 #include <QHash>
 #include <charconv>
+#include <climits>
 #include <cstring>
 #include <pugixml.hpp>
 #include <unzip.h>
@@ -71,45 +75,56 @@ QString DecodeEscapes(QString s)
     return out;
 }
 
-QString NodeText(const pugi::xml_node &node)
-{
-    return DecodeEscapes(QString::fromUtf8(node.child_value()));
-}
-
-// A string item (<si>, <is>): its text, or the texts of its runs; phonetic
-// runs are not part of it.
-QString RichText(const pugi::xml_node &item)
-{
-    QString text;
-    for (pugi::xml_node c = item.first_child(); c; c = c.next_sibling()) {
-        if (IsNamed(c, "t"))
-            text += NodeText(c);
-        else if (IsNamed(c, "r"))
-            text += NodeText(Child(c, "t"));
-    }
-    return text;
-}
-
 // "C12" -> row 11, column 2 (from 0); false for anything else.
-bool ParseCellRef(const char *ref, int &row, int &col)
+bool ParseCellRef(std::string_view ref, int &row, int &col)
 {
     int c = 0, letters = 0;
-    const char *p = ref;
-    for (; *p >= 'A' && *p <= 'Z'; ++p, ++letters) {
-        c = c * 26 + (*p - 'A' + 1);
+    size_t i = 0;
+    for (; i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z'; ++i, ++letters) {
+        c = c * 26 + (ref[i] - 'A' + 1);
         if (letters > 3)
             return false;
     }
-    if (letters == 0)
+    if (letters == 0 || i == ref.size())
         return false;
-    int r = 0;
-    const auto [end, ec] = std::from_chars(p, p + std::strlen(p), r);
-    if (ec != std::errc() || *end != '\0' || r < 1)
+    int64_t r = 0;
+    for (; i < ref.size(); ++i) {
+        if (ref[i] < '0' || ref[i] > '9' || r > 100000000)
+            return false;
+        r = r * 10 + (ref[i] - '0');
+    }
+    if (r < 1)
         return false;
-    row = r - 1;
+    row = int(r - 1);
     col = c - 1;
     return true;
 }
+
+std::string_view Trimmed(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+// A whole number of a text of ASCII digits (blanks around it allowed); -1 for anything else.
+int64_t WholeNumber(std::string_view s)
+{
+    s = Trimmed(s);
+    if (s.empty() || s.size() > 12)
+        return -1;
+    int64_t v = 0;
+    for (char ch : s) {
+        if (ch < '0' || ch > '9')
+            return -1;
+        v = v * 10 + (ch - '0');
+    }
+    return v;
+}
+
+QString Utf8(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxCols = 16384;
@@ -174,37 +189,10 @@ public:
             throw wbook::Damaged(QStringLiteral("sheet \"%1\" has no part").arg(FNames.at(number - 1)));
         LoadSharedStrings();
         LoadStyles();
-        QByteArray xml = ReadPart(part, true);
-        pugi::xml_document doc;
-        Parse(doc, xml, part);
         TSheetData data;
-        const pugi::xml_node sheetData = Child(doc.document_element(), "sheetData");
-        int nextRow = 0;
-        for (pugi::xml_node row = sheetData.first_child(); row; row = row.next_sibling()) {
-            if (!IsNamed(row, "row"))
-                continue;
-            int r = nextRow;
-            if (const pugi::xml_attribute a = Attr(row, "r")) {
-                r = a.as_int(0) - 1;
-                if (r < 0 || r >= kMaxRows)
-                    throw wbook::Damaged(QStringLiteral("row number %1").arg(QString::fromUtf8(a.value())));
-            }
-            nextRow = r + 1;
-            int nextCol = 0;
-            for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
-                if (!IsNamed(c, "c"))
-                    continue;
-                int cr = r, cc = nextCol;
-                if (const pugi::xml_attribute a = Attr(c, "r")) {
-                    if (!ParseCellRef(a.value(), cr, cc) || cr >= kMaxRows || cc >= kMaxCols)
-                        throw wbook::Damaged(QStringLiteral("cell reference %1").arg(QString::fromUtf8(a.value())));
-                } else if (cc >= kMaxCols) {
-                    throw wbook::Damaged(QStringLiteral("too many cells in row %1").arg(r + 1));
-                }
-                nextCol = cc + 1;
-                data.Add(cr, cc, CellText(c));
-            }
-        }
+        data.SetSharedTexts(FShared);
+        TSheetReader reader(*this, data);
+        ReadXml(part, reader);
         data.Finish();
         return data;
     }
@@ -213,49 +201,212 @@ private:
     // A part unpacked whole, at most WorkBookPartLimit() bytes, its checksum tested.
     QByteArray ReadPart(const QString &name, bool required)
     {
-        // 2: names compare without case
-        if (unzLocateFile(FZip, name.toUtf8().constData(), 2) != UNZ_OK) {
-            if (required)
-                throw wbook::Damaged(QStringLiteral("part \"%1\" is missing").arg(name));
+        if (!required && !HasPart(name))
             return QByteArray();
-        }
+        TPartReader in(FZip, name);
         const int64_t limit = WorkBookPartLimit();
-        unz_file_info64 info = {};
-        if (unzGetCurrentFileInfo64(FZip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-            throw wbook::Damaged(QStringLiteral("part \"%1\" has no valid header").arg(name));
-        if (info.flag & 1)
-            throw wbook::Encrypted();
-        if (unzOpenCurrentFile(FZip) != UNZ_OK)
-            throw wbook::Damaged(QStringLiteral("part \"%1\" cannot be unpacked").arg(name));
-        struct Close {
-            unzFile z;
-            bool open = true;
-            ~Close()
-            {
-                if (open)
-                    unzCloseCurrentFile(z);
-            }
-        } close{FZip};
         QByteArray out;
-        out.reserve(qsizetype(std::min<uint64_t>(info.uncompressed_size, uint64_t(limit))));
-        char buf[1 << 16];
-        for (;;) {
-            const int n = unzReadCurrentFile(FZip, buf, sizeof buf);
-            if (n < 0)
-                throw wbook::Damaged(QStringLiteral("part \"%1\" cannot be unpacked").arg(name));
-            if (n == 0)
-                break;
-            if (out.size() + n > limit)
+        for (QByteArrayView piece; !(piece = in.Next()).isEmpty();) {
+            if (out.size() + piece.size() > limit)
                 throw Exception(QStringLiteral("The workbook part \"%1\" unpacks to more than %2 MB")
                                     .arg(name)
                                     .arg(limit / (1 << 20)));
-            out.append(buf, n);
+            out.append(piece);
         }
-        close.open = false;
-        if (unzCloseCurrentFile(FZip) != UNZ_OK)
-            throw wbook::Damaged(QStringLiteral("part \"%1\" fails its checksum").arg(name));
+        in.Close();
         return out;
     }
+
+    bool HasPart(const QString &name) const { return unzLocateFile(FZip, name.toUtf8().constData(), 2) == UNZ_OK; }
+
+    // A part unpacked piece by piece; closing it tests its checksum.
+    class TPartReader {
+    public:
+        TPartReader(unzFile zip, const QString &name) : FZip(zip), FName(name)
+        {
+            // 2: names compare without case
+            if (unzLocateFile(zip, name.toUtf8().constData(), 2) != UNZ_OK)
+                throw wbook::Damaged(QStringLiteral("part \"%1\" is missing").arg(name));
+            unz_file_info64 info = {};
+            if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+                throw wbook::Damaged(QStringLiteral("part \"%1\" has no valid header").arg(name));
+            if (info.flag & 1)
+                throw wbook::Encrypted();
+            if (unzOpenCurrentFile(zip) != UNZ_OK)
+                throw wbook::Damaged(QStringLiteral("part \"%1\" cannot be unpacked").arg(name));
+            FOpen = true;
+        }
+        ~TPartReader()
+        {
+            if (FOpen)
+                unzCloseCurrentFile(FZip);
+        }
+        TPartReader(const TPartReader &) = delete;
+        TPartReader &operator=(const TPartReader &) = delete;
+
+        // The next piece, empty at the end.
+        QByteArrayView Next()
+        {
+            const int n = unzReadCurrentFile(FZip, FBuffer.data(), unsigned(FBuffer.size()));
+            if (n < 0)
+                throw wbook::Damaged(QStringLiteral("part \"%1\" cannot be unpacked").arg(FName));
+            return QByteArrayView(FBuffer.constData(), n);
+        }
+
+        // Unpacks what is left and tests the checksum.
+        void Close()
+        {
+            while (!Next().isEmpty()) {
+            }
+            FOpen = false;
+            if (unzCloseCurrentFile(FZip) != UNZ_OK)
+                throw wbook::Damaged(QStringLiteral("part \"%1\" fails its checksum").arg(FName));
+        }
+
+    private:
+        unzFile FZip;
+        QString FName;
+        QByteArray FBuffer{1 << 18, Qt::Uninitialized};
+        bool FOpen = false;
+    };
+
+    // Reads a part as a stream: its pieces go to the handler as they unpack.
+    void ReadXml(const QString &name, wbook::TXmlHandler &handler)
+    {
+        TPartReader in(FZip, name);
+        wbook::TXmlScanner scanner(handler, name);
+        for (QByteArrayView piece; !(piece = in.Next()).isEmpty();)
+            scanner.Feed(piece);
+        scanner.Finish();
+        in.Close();
+    }
+
+    // Where the reader of a sheet is: in a row, in a cell, in its value
+    // (<v>) or its inline text (<is>, its <t> outside phonetic runs).
+    class TSheetReader final : public wbook::TXmlHandler {
+    public:
+        TSheetReader(const TXlsxBook &book, TSheetData &data) : FBook(book), FData(data), FLimit(WorkBookPartLimit()) {}
+
+        void Start(std::string_view name, const std::vector<wbook::TXmlAttr> &attrs) override
+        {
+            if (name == "c") {
+                int cr = FRow, cc = FNextCol;
+                const std::string_view ref = wbook::XmlAttr(attrs, "r");
+                if (!ref.empty()) {
+                    if (!ParseCellRef(ref, cr, cc) || cr >= kMaxRows || cc >= kMaxCols)
+                        throw wbook::Damaged(QStringLiteral("cell reference %1").arg(Utf8(ref)));
+                } else if (cc >= kMaxCols) {
+                    throw wbook::Damaged(QStringLiteral("too many cells in row %1").arg(FRow + 1));
+                }
+                FNextCol = cc + 1;
+                FCellRow = cr;
+                FCellCol = cc;
+                FType = wbook::XmlAttr(attrs, "t");
+                const int64_t style = WholeNumber(wbook::XmlAttr(attrs, "s"));
+                FStyle = style < 0 || style > INT_MAX ? 0 : int(style);
+                FValue.clear();
+            } else if (name == "v") {
+                FInValue = FCellRow >= 0;
+            } else if (name == "t") {
+                FInText = FCellRow >= 0;
+            } else if (name == "rPh") {
+                ++FPhonetic;
+            } else if (name == "row") {
+                FRow = FNextRow;
+                const std::string_view r = wbook::XmlAttr(attrs, "r");
+                if (!r.empty()) {
+                    const int64_t n = WholeNumber(r);
+                    if (n < 1 || n > kMaxRows)
+                        throw wbook::Damaged(QStringLiteral("row number %1").arg(Utf8(r)));
+                    FRow = int(n - 1);
+                }
+                FNextRow = FRow + 1;
+                FNextCol = 0;
+            }
+        }
+
+        void End(std::string_view name) override
+        {
+            if (name == "v") {
+                FInValue = false;
+            } else if (name == "t") {
+                FInText = false;
+            } else if (name == "rPh") {
+                --FPhonetic;
+            } else if (name == "c" && FCellRow >= 0) {
+                FBook.StoreCell(FData, FCellRow, FCellCol, FType, FStyle, FValue);
+                FCellRow = -1;
+            }
+        }
+
+        void Text(std::string_view text) override
+        {
+            if (FInValue || (FInText && FPhonetic == 0)) {
+                FValue += text;
+                if (int64_t(FValue.size()) > FLimit) // one cell past the limit is refused as it grows
+                    throw wbook::ValuesPastLimit();
+            }
+        }
+
+    private:
+        const TXlsxBook &FBook;
+        TSheetData &FData;
+        const int64_t FLimit;
+        int FNextRow = 0, FRow = 0, FNextCol = 0;
+        int FCellRow = -1, FCellCol = 0, FStyle = 0;
+        std::string FType;
+        bool FInValue = false, FInText = false;
+        int FPhonetic = 0;
+        std::string FValue;
+    };
+
+    // The shared strings: each <si>'s texts outside phonetic runs.
+    class TSharedReader final : public wbook::TXmlHandler {
+    public:
+        explicit TSharedReader(TTextList &out) : FOut(out), FLimit(WorkBookPartLimit()) {}
+
+        void Start(std::string_view name, const std::vector<wbook::TXmlAttr> &) override
+        {
+            if (name == "si") {
+                FInItem = true;
+                FText.clear();
+            } else if (name == "t") {
+                FInText = FInItem;
+            } else if (name == "rPh") {
+                ++FPhonetic;
+            }
+        }
+
+        void End(std::string_view name) override
+        {
+            if (name == "t") {
+                FInText = false;
+            } else if (name == "rPh") {
+                --FPhonetic;
+            } else if (name == "si") {
+                FInItem = false;
+                FOut.Append(DecodeEscapes(Utf8(FText)));
+                if (FOut.Bytes() > FLimit)
+                    throw wbook::ValuesPastLimit();
+            }
+        }
+
+        void Text(std::string_view text) override
+        {
+            if (FInText && FPhonetic == 0) {
+                FText += text;
+                if (FOut.Bytes() + int64_t(FText.size()) > FLimit)
+                    throw wbook::ValuesPastLimit();
+            }
+        }
+
+    private:
+        TTextList &FOut;
+        const int64_t FLimit;
+        bool FInItem = false, FInText = false;
+        int FPhonetic = 0;
+        std::string FText;
+    };
 
     static void Parse(pugi::xml_document &doc, QByteArray &xml, const QString &part)
     {
@@ -306,16 +457,12 @@ private:
         if (FSharedLoaded)
             return;
         FSharedLoaded = true;
-        if (FSharedStringsPart.isEmpty())
+        auto shared = std::make_shared<TTextList>();
+        FShared = shared;
+        if (FSharedStringsPart.isEmpty() || !HasPart(FSharedStringsPart))
             return;
-        QByteArray xml = ReadPart(FSharedStringsPart, false);
-        if (xml.isEmpty())
-            return;
-        pugi::xml_document doc;
-        Parse(doc, xml, FSharedStringsPart);
-        for (pugi::xml_node si = doc.document_element().first_child(); si; si = si.next_sibling())
-            if (IsNamed(si, "si"))
-                FShared.push_back(RichText(si));
+        TSharedReader reader(*shared);
+        ReadXml(FSharedStringsPart, reader);
     }
 
     void LoadStyles()
@@ -344,45 +491,51 @@ private:
         }
     }
 
-    QString CellText(const pugi::xml_node &c) const
+    // A cell's value as the text a user sees, by its type and style.
+    void StoreCell(TSheetData &data, int row, int col, std::string_view type, int style, std::string_view value) const
     {
-        const char *t = Attr(c, "t").value();
-        if (std::strcmp(t, "inlineStr") == 0)
-            return RichText(Child(c, "is"));
-        const pugi::xml_node v = Child(c, "v");
-        const char *value = v.child_value();
-        if (std::strcmp(t, "s") == 0) {
-            int index = -1;
-            const auto [end, ec] = std::from_chars(value, value + std::strlen(value), index);
-            if (ec != std::errc() || index < 0 || size_t(index) >= FShared.size())
-                throw wbook::Damaged(QStringLiteral("shared string %1").arg(QString::fromUtf8(value)));
-            return FShared[size_t(index)];
+        if (type == "s") {
+            const int64_t index = WholeNumber(value);
+            if (index < 0 || size_t(index) >= FShared->Size())
+                throw wbook::Damaged(QStringLiteral("shared string %1").arg(Utf8(value)));
+            data.AddShared(row, col, uint32_t(index));
+            return;
         }
-        if (std::strcmp(t, "str") == 0 || std::strcmp(t, "e") == 0)
-            return NodeText(v);
-        if (std::strcmp(t, "b") == 0)
-            return *value == 0 ? QString() : QLatin1String(std::strcmp(value, "1") == 0 ? "TRUE" : "FALSE");
-        if (std::strcmp(t, "d") == 0) {
-            const QString iso = QString::fromUtf8(value);
+        if (type == "inlineStr" || type == "str" || type == "e") {
+            data.Add(row, col, DecodeEscapes(Utf8(value)));
+            return;
+        }
+        if (type == "b") {
+            const std::string_view v = Trimmed(value);
+            if (!v.empty())
+                data.Add(row, col, v == "1" || v == "true" ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+            return;
+        }
+        if (type == "d") {
+            const QString iso = Utf8(value);
             const QDateTime dt = QDateTime::fromString(iso, Qt::ISODate);
             if (!dt.isValid())
-                return iso;
-            return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd"))
-                                            : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                data.Add(row, col, iso);
+            else
+                data.Add(row, col,
+                         dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("yyyy-MM-dd"))
+                                                  : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            return;
         }
-        if (*value == 0)
-            return QString();
+        const std::string_view v = Trimmed(value);
+        if (v.empty())
+            return;
         double number = 0;
-        const char *begin = value;
-        while (*begin == ' ')
-            ++begin;
-        const auto [end, ec] = std::from_chars(begin, begin + std::strlen(begin), number);
-        if (ec != std::errc())
-            return QString::fromUtf8(value);
-        const int style = Attr(c, "s").as_int(0);
+        const char *begin = v.data() + (v[0] == '+' ? 1 : 0);
+        const char *end = v.data() + v.size();
+        const auto res = std::from_chars(begin, end, number);
+        if (res.ec != std::errc() || res.ptr != end) {
+            data.Add(row, col, Utf8(value));
+            return;
+        }
         const TDateKind kind =
             style >= 0 && size_t(style) < FXfKinds.size() ? FXfKinds[size_t(style)] : TDateKind::None;
-        return kind == TDateKind::None ? FloatToStr(number) : WorkBookDateText(number, kind, FDate1904);
+        data.Add(row, col, kind == TDateKind::None ? WorkBookNumberText(number) : WorkBookDateText(number, kind, FDate1904));
     }
 
     // closes the package however the book ends, a failed constructor included
@@ -400,7 +553,7 @@ private:
     QString FSharedStringsPart, FStylesPart;
     bool FDate1904 = false;
     bool FSharedLoaded = false, FStylesLoaded = false;
-    std::vector<QString> FShared;
+    std::shared_ptr<const TTextList> FShared;
     std::vector<TDateKind> FXfKinds;
 };
 

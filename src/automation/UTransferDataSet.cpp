@@ -3,6 +3,7 @@
 #include "label/UDMAccess.h"
 #include "label/UDMBar.h"
 #include "label/UDataTable.h"
+#include "label/UHelperPub.h"
 #include "platform/PlatformErrors.h"
 
 #include <QSqlQuery>
@@ -65,8 +66,8 @@ TDataValue LabelFieldValue(const TDataFieldDef &f, const QVariant &v)
         return TDataValue();
     if (f.Type == TDataFieldType::Text && v.metaType().id() == QMetaType::QString) {
         QString text = v.toString();
-        if (text.size() > f.Size)
-            throw EDatabaseError(TooLong(f.Name, text.size(), f.Size));
+        if (text.size() > f.Size && CodePointCount(text) > f.Size)
+            throw EDatabaseError(TooLong(f.Name, CodePointCount(text), f.Size));
         return TDataValue(std::move(text));
     }
     if (f.Type == TDataFieldType::Integer) {
@@ -94,8 +95,8 @@ TDataValue LabelFieldValue(const TDataFieldDef &f, const QVariant &v)
         }
     }
     const QString text = SqlValueToText(v);
-    if (text.size() > f.Size)
-        throw EDatabaseError(TooLong(f.Name, text.size(), f.Size));
+    if (text.size() > f.Size && CodePointCount(text) > f.Size)
+        throw EDatabaseError(TooLong(f.Name, CodePointCount(text), f.Size));
     return TDataValue(text);
 }
 

@@ -1,5 +1,6 @@
 #include "label/UDataTable.h"
 
+#include "label/UHelperPub.h"
 #include "platform/PlatformErrors.h"
 
 #include <algorithm>
@@ -248,10 +249,11 @@ TDataValue TDataTable::Coerce(int field, const TDataValue &value) const
         return TDataValue(value.AsInteger());
     }
     const QString text = value.AsString();
-    if (text.size() > f.Size)
+    // the size counts characters: a surrogate pair is one
+    if (text.size() > f.Size && CodePointCount(text) > f.Size)
         throw EDatabaseError(QStringLiteral("Value of field '%1' too long: %2 characters, at most %3")
                                  .arg(f.Name)
-                                 .arg(text.size())
+                                 .arg(CodePointCount(text))
                                  .arg(f.Size));
     return TDataValue(text);
 }

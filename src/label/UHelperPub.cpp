@@ -313,6 +313,15 @@ QString FloatToStr(double v)
     return s;
 }
 
+qsizetype CodePointCount(QStringView s)
+{
+    qsizetype n = s.size();
+    for (qsizetype i = 1; i < s.size(); ++i)
+        if (s[i].isLowSurrogate() && s[i - 1].isHighSurrogate())
+            --n;
+    return n;
+}
+
 QString FloatToStrExact(double v)
 {
     const QString s = FloatToStr(v);

@@ -60,6 +60,8 @@ Length StrToLength(const QString &s, bool *ok = nullptr);
 // Decimal integer text; ok false for anything else (blanks included).
 int64_t StrToInt64(const QString &s, bool *ok = nullptr);
 int StrToIntDef(const QString &s, int def);
+// The characters (code points) of a text: a surrogate pair counts once.
+qsizetype CodePointCount(QStringView s);
 // Shortest general decimal text (15 significant digits) and back.
 QString FloatToStr(double v);
 // The same text when it reads back as v, else the 17 significant digits that do.

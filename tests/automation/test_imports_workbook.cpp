@@ -139,7 +139,7 @@ TEST(WorkBookCells, DatesAndFormatsAsAUserSeesThem)
         EXPECT_EQ(WorkBookDateText(c.serial, c.kind, c.date1904), QString::fromLatin1(c.text)) << c.serial;
     const QList<std::pair<const char *, TDateKind>> formats = {
         {"yyyy-mm-dd", TDateKind::Date},          {"m/d/yy h:mm", TDateKind::DateTime},
-        {"h:mm AM/PM", TDateKind::Time},          {"[h]:mm:ss", TDateKind::Time},
+        {"h:mm AM/PM", TDateKind::Time},          {"[h]:mm:ss", TDateKind::Elapsed},
         {"mm:ss", TDateKind::Time},               {"mmm yyyy", TDateKind::Date},
         {"0.00", TDateKind::None},                {"General", TDateKind::None},
         {"#,##0 \"day\"", TDateKind::None},       {"[Red]0.00;[Blue]-0.00", TDateKind::None},
@@ -422,7 +422,7 @@ TEST(ExportExcel, ASheetTooLongForXlsIsRefusedBeforeWriting)
         EXPECT_TRUE(e.Message().contains(QLatin1String("65536"))) << S(e.Message());
     }
     EXPECT_EQ(ReadAll(file), QByteArray("old"));
-    // one row fewer fits: the header and 65535 rows, read back by FreeXL
+    // one row fewer fits: the header and 65535 rows, read back by our reader
     ds.Rows.pop_back();
     ds.Rows.back()[0] = QStringLiteral("last");
     ExportExcelFile(file, QString(), ds, {QStringLiteral("a")});
@@ -450,10 +450,10 @@ TEST(ImportExcel, DamagedWorkBooksFailWithTheRowMessage)
     ExportExcelFile(goodXls, QString(), forXls, {QStringLiteral("field1")});
     const QByteArray xlsBytes = ReadAll(goodXls);
 
-    // a zip whose sheet part is a bomb: 8 MB of blanks under a 1 MB limit
+    // a zip whose sheet part is a bomb: 8 MB of values under a 1 MB limit
     const QString bomb = dir.filePath(QStringLiteral("bomb.xlsx"));
     TXlsxParts pb;
-    pb.Sheets.append({QStringLiteral("S"), Row(1, Str("A1", "a")) + QByteArray(8 << 20, ' ')});
+    pb.Sheets.append({QStringLiteral("S"), Row(1, Str("A1", QByteArray(8 << 20, 'x').constData()))});
     WriteXlsx(bomb, pb);
     // a sheet naming a shared string that is not there
     const QString badIndex = dir.filePath(QStringLiteral("index.xlsx"));
@@ -495,7 +495,7 @@ TEST(ImportExcel, DamagedWorkBooksFailWithTheRowMessage)
         {"a truncated xls", xlsBytes.left(700), "The workbook is damaged"},
         {"an xls with a broken sector table", xlsBytes.left(512) + QByteArray(xlsBytes.size() - 512, '\xEE'),
          "The workbook is damaged"},
-        {"a zip bomb", ReadAll(bomb), "unpacks to more than 1 MB", int64_t(1) << 20},
+        {"a zip bomb", ReadAll(bomb), "holds more than 1 MB of values", int64_t(1) << 20},
         {"a shared string that is not there", ReadAll(badIndex), "The workbook is damaged (shared string 5)"},
         {"an encrypted package", encrypted, "encrypted"},
         {"a flipped byte in a part", flipped, "The workbook is damaged"},
