@@ -757,6 +757,7 @@ private:
     int64_t FTotal = 0, FCopies = 0, FPlaced = 0;
     int FPage = 0, FRow = 0, FCol = 0;
     bool FIsEnd = false;
+    bool FNewPage = false; // the next label begins a page
     double FDx = 1, FDy = 1;
     bool FRaster = false;
     bool FOpen = false, FLocked = false;

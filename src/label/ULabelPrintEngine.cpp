@@ -509,6 +509,12 @@ bool TLabelPrint::TPrintRun::PrintLabel()
     if (FIsEnd || FPage >= D.gPageCnt)
         return false;
     TPrinter &printer = *FPrinter;
+    // a new page only for a label to come: a run cut short between pages
+    // leaves no blank page behind
+    if (FNewPage) {
+        FNewPage = false;
+        printer.NewPage();
+    }
     const Length x = D.LabelOriginX(FCol);
     const Length y = D.LabelOriginY(FRow);
     // a.-c. checks and the record, before anything is drawn
@@ -571,8 +577,7 @@ bool TLabelPrint::TPrintRun::PrintLabel()
         return true;
     FRow = 0;
     ++D.gPageIdx;
-    if (FPage < D.gPageCnt - 1)
-        printer.NewPage();
+    FNewPage = FPage < D.gPageCnt - 1;
     return ++FPage < D.gPageCnt;
 }
 

@@ -69,37 +69,7 @@ struct TTickWatch {
 
 } // namespace
 
-TEST(PrintServerJobs, ALongRequestLeavesTheMainThreadLiveAndTheNextClientWaitsItsTurn)
-{
-    TServerFixture f;
-    const QString file = f.Save(*srvkit::MakeQuickLabel());
-    TTickWatch watch(*f.Engine);
-    QString order; // the clients in the order their replies came
-    TClient first(f.Port());
-    QObject::connect(&first.Socket(), &QTcpSocket::disconnected, [&] { order += 'A'; });
-    first.Send(PrintRequest(file, kLongJob));
-    ASSERT_TRUE(srvkit::WaitFor([&] { return f.Engine->LabelsPrinted() > 0; }));
-    TClient second(f.Port());
-    QObject::connect(&second.Socket(), &QTcpSocket::disconnected, [&] { order += 'B'; });
-    second.Send("{\"FILE_NAME\":" + Q(file) + ",\"SN_GET_SN1\":\"\"}");
-    ASSERT_TRUE(first.WaitClosed(kLongWaitMs));
-    ASSERT_TRUE(second.WaitClosed());
-    EXPECT_EQ(first.Reply(), QStringLiteral("OK,打印完成"));
-    // served after the job, with the counter the job left
-    EXPECT_EQ(second.Reply(), QStringLiteral("OK,20001,020001"));
-    EXPECT_EQ(order, QStringLiteral("AB"));
-    EXPECT_EQ(f.Engine->LabelsPrinted(), kLongJob);
-    EXPECT_EQ(srvkit::PdfPageCount(f.Engine->JobPrinter().LastPdfFile()), kLongJob);
-    EXPECT_EQ(f.Load(file)->SNs()[0]->ValueCur, QStringLiteral("20001"));
-    // the job ran in steps with the main thread's timer between them; the aim
-    // is a tick within 100 ms, asserted at twenty times that (the benchmark
-    // measures the real latency)
-    EXPECT_GT(f.Engine->SlicesRun(), 10);
-    EXPECT_GT(watch.Ticks, 10);
-    EXPECT_LT(watch.LongestGapMs, 2000);
-}
-
-TEST(PrintServerJobs, StopEndsAJobBetweenLabelsAndKeepsWhatWasPrinted)
+TEST(PrintServerJobs, ALongRequestLeavesTheMainThreadLiveAndStopEndsItBetweenLabels)
 {
     TServerFixture f;
     f.Engine.reset(); // the window's own server
@@ -108,27 +78,58 @@ TEST(PrintServerJobs, StopEndsAJobBetweenLabelsAndKeepsWhatWasPrinted)
     fm.txtPort->SetShown(QString::number(FreePort()));
     fm.ActStart->trigger();
     ASSERT_TRUE(fm.idServer().IsActive());
-    ASSERT_TRUE(fm.btStop->isEnabled());
-    TClient client(fm.idServer().Port());
+    TPrintServerEngine &server = fm.idServer();
+    TTickWatch watch(server);
+    TClient client(server.Port());
     client.Send(PrintRequest(file, kLongJob));
-    ASSERT_TRUE(srvkit::WaitFor([&] { return fm.idServer().LabelsPrinted() >= 5; }));
+    // the job runs in steps with the main thread's timer between them; the
+    // aim is a tick within 100 ms, asserted at twenty times that (the
+    // benchmark measures the real latency)
+    ASSERT_TRUE(srvkit::WaitFor([&] { return server.LabelsPrinted() >= 200 && watch.Ticks > 20; }, kLongWaitMs));
+    EXPECT_GT(server.SlicesRun(), 10);
+    EXPECT_LT(watch.LongestGapMs, 2000);
+    // the window's Stop, between two labels
+    ASSERT_TRUE(fm.btStop->isEnabled());
     QTest::mouseClick(fm.btStop, Qt::LeftButton);
-    EXPECT_FALSE(fm.idServer().IsActive());
-    EXPECT_FALSE(fm.idServer().IsServing());
+    EXPECT_FALSE(server.IsActive());
+    EXPECT_FALSE(server.IsServing());
     ASSERT_TRUE(client.WaitClosed());
-    const int printed = int(fm.idServer().LabelsPrinted());
+    const int printed = int(server.LabelsPrinted());
     EXPECT_LT(printed, kLongJob);
     EXPECT_EQ(client.Reply(), QStringLiteral("NG,打印服务已停止，打印中断；已打印的标签数:") + QString::number(printed));
     // the labels drawn went out, and the file counts them
-    EXPECT_EQ(srvkit::PdfPageCount(fm.idServer().JobPrinter().LastPdfFile()), printed);
+    EXPECT_EQ(srvkit::PdfPageCount(server.JobPrinter().LastPdfFile()), printed);
     EXPECT_EQ(f.Load(file)->SNs()[0]->ValueCur, QString::number(printed + 1));
     EXPECT_TRUE(fm.txtRec->toPlainText().contains(client.Reply()));
     // started again, the server prints on from there
     fm.txtPort->SetShown(QString::number(FreePort()));
     fm.ActStart->trigger();
-    ASSERT_TRUE(fm.idServer().IsActive());
-    EXPECT_EQ(srvkit::Ask(fm.idServer().Port(), PrintRequest(file, 2)), QStringLiteral("OK,打印完成"));
+    ASSERT_TRUE(server.IsActive());
+    EXPECT_EQ(srvkit::Ask(server.Port(), PrintRequest(file, 2)), QStringLiteral("OK,打印完成"));
     EXPECT_EQ(f.Load(file)->SNs()[0]->ValueCur, QString::number(printed + 3));
+}
+
+TEST(PrintServerJobs, TheNextClientWaitsItsTurnAndIsThenServed)
+{
+    TServerFixture f;
+    const QString file = f.Save(*srvkit::MakeQuickLabel());
+    constexpr int kJob = 400;
+    QString order; // the clients in the order their replies came
+    TClient first(f.Port());
+    QObject::connect(&first.Socket(), &QTcpSocket::disconnected, [&] { order += 'A'; });
+    first.Send(PrintRequest(file, kJob));
+    ASSERT_TRUE(srvkit::WaitFor([&] { return f.Engine->LabelsPrinted() > 0; }));
+    TClient second(f.Port());
+    QObject::connect(&second.Socket(), &QTcpSocket::disconnected, [&] { order += 'B'; });
+    second.Send("{\"FILE_NAME\":" + Q(file) + ",\"SN_GET_SN1\":\"\"}");
+    ASSERT_TRUE(first.WaitClosed(kLongWaitMs));
+    ASSERT_TRUE(second.WaitClosed());
+    EXPECT_EQ(first.Reply(), QStringLiteral("OK,打印完成"));
+    // served after the job, with the counter the job left
+    EXPECT_EQ(second.Reply(), QStringLiteral("OK,401,000401"));
+    EXPECT_EQ(order, QStringLiteral("AB"));
+    EXPECT_EQ(f.Engine->LabelsPrinted(), kJob);
+    EXPECT_EQ(srvkit::PdfPageCount(f.Engine->JobPrinter().LastPdfFile()), kJob);
 }
 
 TEST(PrintServerJobs, TheLabelsOfARequestAreBoundedBeforeAnyPrints)

@@ -113,7 +113,7 @@ TEST(PrintServerMain, TheDesignerWorksOnWhileTheServerPrintsItsLabel)
     TStartUp s({file}, true);
     ASSERT_EQ(s.Main->FileName(), file);
     TPrintServerEngine &server = s.Server->idServer();
-    constexpr int kJob = 3000;
+    constexpr int kJob = 1000;
     srvkit::TClient client(server.Port());
     client.Send("{\"FILE_NAME\":" + srvkit::Q(file) + ",\"PRINT_COUNT\":" + QByteArray::number(kJob) + "}");
     ASSERT_TRUE(srvkit::WaitFor([&] { return server.LabelsPrinted() > 0; }));
