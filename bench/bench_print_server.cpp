@@ -4,7 +4,8 @@
 // dpi and saved back, with the settings re-read and the log written as in
 // production. Reported: requests per second and the time from connect to
 // reply (p50, p95, p99, max), for 1000 requests one after another and for
-// 1000 requests from 10 clients at once.
+// 1000 requests from 10 clients at once; and how late a timer of the main
+// thread comes while one request prints 20000 labels.
 //
 // Beside it, the peer: the same 1000 labels printed by the engine alone
 // (load, print, save in one process, no network), so the server's own cost
@@ -25,6 +26,7 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
@@ -80,7 +82,7 @@ std::unique_ptr<TLabelPrint> MakeLabel()
 
 // One request on a blocking socket; the milliseconds from connect to the
 // whole reply, or -1 when the reply is not "OK,".
-double Ask(quint16 port, const QByteArray &request)
+double Ask(quint16 port, const QByteArray &request, int limitMs = 60000)
 {
     QElapsedTimer t;
     t.start();
@@ -90,7 +92,7 @@ double Ask(quint16 port, const QByteArray &request)
         return -1;
     s.write(request);
     QByteArray reply;
-    while (s.state() == QAbstractSocket::ConnectedState && t.elapsed() < 60000) {
+    while (s.state() == QAbstractSocket::ConnectedState && t.elapsed() < limitMs) {
         s.waitForReadyRead(1000);
         reply += s.readAll();
     }
@@ -185,6 +187,57 @@ void BM_Server10Clients(benchmark::State &state)
     RunClients(state, 10);
 }
 BENCHMARK(BM_Server10Clients)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- the main thread during a long request ----------------------------------------
+
+// One request of 20000 labels from a client thread while a 10 ms timer of
+// the main thread (the designer's event loop) ticks: how late each tick came
+// while the labels printed (p50, p99, max), and the job's own time.
+void BM_EventLoopDuringLongJob(benchmark::State &state)
+{
+    constexpr int kLabels = 20000;
+    TBenchSetup setup;
+    TPrintServerEngine engine;
+    engine.Start(0, false);
+    const quint16 port = engine.Port();
+    std::vector<double> late;
+    double wall = 0;
+    bool ok = false;
+    for (auto _ : state) {
+        QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setInterval(10);
+        QElapsedTimer since;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            const double ms = double(since.nsecsElapsed()) / 1e6;
+            since.restart();
+            if (engine.IsServing())
+                late.push_back(std::max(0.0, ms - 10));
+        });
+        since.start();
+        timer.start();
+        std::atomic<bool> done{false};
+        QElapsedTimer t;
+        t.start();
+        std::thread client([&] {
+            ok = Ask(port, "{\"FILE_NAME\":\"" + setup.file.toUtf8() + "\",\"PRINT_COUNT\":" +
+                               QByteArray::number(kLabels) + "}",
+                     3600000) >= 0;
+            done = true;
+        });
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        client.join();
+        wall = double(t.nsecsElapsed()) / 1e9;
+    }
+    state.counters["job_s"] = wall;
+    state.counters["labels/s"] = double(kLabels) / wall;
+    state.counters["late_p50_ms"] = Percentile(late, 50);
+    state.counters["late_p99_ms"] = Percentile(late, 99);
+    state.counters["late_max_ms"] = Percentile(late, 100);
+    state.counters["failed"] = ok ? 0 : 1;
+}
+BENCHMARK(BM_EventLoopDuringLongJob)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- the peer: the engine alone -------------------------------------------------
 

@@ -111,7 +111,11 @@ TFmPrintServer::TFmPrintServer(bool HasFilePara, QWidget *parent)
     kit::TrackLanguage(this, [this] { UpdateMsg(); });
 }
 
-TFmPrintServer::~TFmPrintServer() = default;
+TFmPrintServer::~TFmPrintServer()
+{
+    // a request the server stops on its way out logs no more into this window
+    QObject::disconnect(FServer.get(), nullptr, this, nullptr);
+}
 
 void TFmPrintServer::FormCreate(bool HasFilePara)
 {

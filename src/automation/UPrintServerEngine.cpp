@@ -87,7 +87,7 @@ private:
 };
 
 TPrintServerEngine::TPrintServerEngine(QObject *parent)
-    : QObject(parent), FHandler(FTexts, [this](const QString &s) { Log(s); })
+    : QObject(parent), FHandler(FTexts, [this](const QStringList &lines) { LogLines(lines); })
 {
     FTexts.UpdateMsg();
 }
@@ -95,13 +95,28 @@ TPrintServerEngine::TPrintServerEngine(QObject *parent)
 TPrintServerEngine::~TPrintServerEngine()
 {
     Stop();
+    // a stopped request's reply that is still on its way goes with us
+    for (auto &[id, c] : FConnections) {
+        if (c->ReadNote)
+            c->ReadNote->setEnabled(false);
+        if (c->WriteNote)
+            c->WriteNote->setEnabled(false);
+        if (c->Fd >= 0)
+            ::close(c->Fd);
+    }
 }
 
 void TPrintServerEngine::Log(const QString &s)
 {
+    LogLines(QStringList{s});
+}
+
+void TPrintServerEngine::LogLines(const QStringList &lines)
+{
     if (TLog *log = GLog())
-        log->WriteString(s);
-    emit Logged(s);
+        log->WriteLines(lines);
+    for (const QString &s : lines)
+        emit Logged(s);
 }
 
 void TPrintServerEngine::Start(quint16 port, bool allInterfaces, const QString &allowedClients)
@@ -121,17 +136,29 @@ void TPrintServerEngine::Stop()
     if (FServer)
         FServer->close();
     FServer.reset();
-    // no disconnections are logged for connections the stop itself closes
-    for (auto &[id, c] : FConnections) {
-        if (c->ReadNote)
-            c->ReadNote->setEnabled(false);
-        if (c->WriteNote)
-            c->WriteNote->setEnabled(false);
-        if (c->Fd >= 0)
-            ::close(c->Fd);
-    }
-    FConnections.clear();
     FQueue.clear();
+    // a request being printed ends between two labels, and its client learns so
+    quint64 keep = 0;
+    if (FJob) {
+        keep = FJobId;
+        FJob->Stop();
+        EndJob();
+    }
+    // no disconnections are logged for connections the stop itself closes
+    for (auto it = FConnections.begin(); it != FConnections.end();) {
+        TConnection &c = *it->second;
+        if (c.Id == keep && !c.Finished) {
+            ++it;
+            continue;
+        }
+        if (c.ReadNote)
+            c.ReadNote->setEnabled(false);
+        if (c.WriteNote)
+            c.WriteNote->setEnabled(false);
+        if (c.Fd >= 0)
+            ::close(c.Fd);
+        it = FConnections.erase(it);
+    }
 }
 
 bool TPrintServerEngine::IsActive() const
@@ -363,15 +390,47 @@ void TPrintServerEngine::ScheduleServe()
 
 void TPrintServerEngine::ServeNext()
 {
-    if (FServing || FQueue.empty())
+    if (FJob || FQueue.empty())
         return;
-    FServing = true;
     TQueued q = std::move(FQueue.front());
     FQueue.pop_front();
-    const TServerReply reply = FHandler.Serve(q.Bytes, q.Ip);
-    FServing = false;
+    FJobId = q.Id;
+    FJob = std::make_unique<TPrintServerJob>(FHandler, q.Bytes, q.Ip);
+    RunSlice();
+}
+
+void TPrintServerEngine::ScheduleSlice()
+{
+    if (FSliceScheduled)
+        return;
+    FSliceScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        FSliceScheduled = false;
+        plat::Guard([this] { RunSlice(); });
+    });
+}
+
+void TPrintServerEngine::RunSlice()
+{
+    if (!FJob)
+        return;
+    ++FSlices;
+    if (!FJob->Run(kSvrSliceMs)) {
+        // the event loop has its turn before the next labels
+        ScheduleSlice();
+        return;
+    }
+    EndJob();
+    if (!FQueue.empty())
+        ScheduleServe();
+}
+
+void TPrintServerEngine::EndJob()
+{
+    const TServerReply reply = FJob->Reply();
+    FJob.reset();
     bool delivered = false;
-    if (TConnection *c = Find(q.Id))
+    if (TConnection *c = Find(FJobId))
         delivered = SendReply(*c, reply.Text);
     if (reply.Logged) {
         if (delivered)
@@ -379,6 +438,4 @@ void TPrintServerEngine::ServeNext()
         Log(QStringLiteral("idServerExecute end--------------------"));
     }
     emit RequestServed();
-    if (!FQueue.empty())
-        ScheduleServe();
 }

@@ -4,7 +4,10 @@
 // without any lock, until its JSON object is complete (or too large, or its
 // time is up); complete requests wait in a queue and are served on the main
 // thread one at a time, so documents, printers, settings and databases stay
-// single-threaded and a slow client delays nobody.
+// single-threaded and a slow client delays nobody. A request is served in
+// steps of about kSvrSliceMs (TPrintServerJob), each run by a zero timer, so
+// the designer, the server window and other clients' connections go on
+// between two labels of a long job, and Stop ends it there.
 //
 // Clients: the server listens on 127.0.0.1 unless told to listen on every
 // IPv4 interface; when a list of allowed clients is given, any other client
@@ -47,7 +50,8 @@ public:
     // opened, Exception for a bad list.
     void Start(quint16 port, bool allInterfaces, const QString &allowedClients = QString());
     // Stops listening and closes every connection; requests not served yet
-    // are dropped.
+    // are dropped. A request being printed ends between two labels: the
+    // labels printed are saved, and its client gets "NG," + sMsgStopped.
     void Stop();
     bool IsActive() const;
     // The address and port listened on (the port the system chose for 0).
@@ -59,6 +63,14 @@ public:
     void SetReadTimeout(int msecs) { FReadTimeoutMs = msecs; }
     // Connections whose request is not answered yet.
     int OpenCount() const;
+    // Whether a request is being served.
+    bool IsServing() const { return FJob != nullptr; }
+    // Work done so far, for bounds: steps run, labels drawn, members looked at.
+    int64_t SlicesRun() const { return FSlices; }
+    int64_t LabelsPrinted() const { return FHandler.LabelsPrinted(); }
+    int64_t MembersWalked() const { return FHandler.MembersWalked(); }
+    // The printer requests print with (the last PDF it wrote, say).
+    TPrinter &JobPrinter() { return FHandler.JobPrinter(); }
 
 signals:
     // Every log line, as the window's log view shows it (without the time).
@@ -95,6 +107,7 @@ private:
     class TListener;
 
     void Log(const QString &s);
+    void LogLines(const QStringList &lines);
     void OnIncoming(qintptr fd);
     void OnReadable(quint64 id);
     void OnWritable(quint64 id);
@@ -112,6 +125,11 @@ private:
     void Finish(TConnection &c);
     void ScheduleServe();
     void ServeNext();
+    void ScheduleSlice();
+    // One step of the request being served.
+    void RunSlice();
+    // Sends the finished request's reply and logs it.
+    void EndJob();
 
     std::unique_ptr<TListener> FServer;
     std::vector<TClientRule> FRules;
@@ -122,5 +140,9 @@ private:
     TPrintServerHandler FHandler;
     int FReadTimeoutMs = kSvrReadTimeoutMs;
     bool FServeScheduled = false;
-    bool FServing = false;
+    // The request being served and its connection.
+    std::unique_ptr<TPrintServerJob> FJob;
+    quint64 FJobId = 0;
+    bool FSliceScheduled = false;
+    int64_t FSlices = 0;
 };

@@ -10,10 +10,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <cstring>
+#include <optional>
 
 namespace
 {
@@ -84,6 +87,10 @@ void TPrintServerTexts::UpdateMsg()
         {"sMsgNotLabel", &TPrintServerTexts::sMsgNotLabel},
         {"sMsgBadClientAddress", &TPrintServerTexts::sMsgBadClientAddress},
         {"sMsgPort65535", &TPrintServerTexts::sMsgPort65535},
+        {"sMsgTooManyLabels", &TPrintServerTexts::sMsgTooManyLabels},
+        {"sMsgStopped", &TPrintServerTexts::sMsgStopped},
+        {"sMsgPrintedNotSaved", &TPrintServerTexts::sMsgPrintedNotSaved},
+        {"sMsgLabelFileBusy", &TPrintServerTexts::sMsgLabelFileBusy},
     };
     const TLangSection section("FmPrintServer");
     for (const auto &k : kKeys)
@@ -127,64 +134,34 @@ void CheckSNValue(const TLabelSN &aLabelSN, const QString &ValueCur, const TPrin
         throw Exception(texts.sMsgSNTooLong);
 }
 
-// ---- the request ---------------------------------------------------------------------
+// ---- the handler ---------------------------------------------------------------------
 
 TPrintServerHandler::TPrintServerHandler(const TPrintServerTexts &texts, TLogFn log)
     : FTexts(texts), FLog(std::move(log))
 {
 }
 
+TPrintServerHandler::~TPrintServerHandler() = default;
+
 void TPrintServerHandler::Log(const QString &s) const
 {
     if (FLog)
-        FLog(s);
+        FLog(QStringList{s});
+}
+
+TPrinter &TPrintServerHandler::JobPrinter()
+{
+    if (!FPrinter)
+        FPrinter = std::make_unique<TPrinter>();
+    return *FPrinter;
 }
 
 TServerReply TPrintServerHandler::Serve(const QByteArray &request, const QString &clientIp)
 {
-    Log(QStringLiteral("idServerExecute start--------------------"));
-    std::unique_lock<std::recursive_mutex> lock;
-    if (TGSET *set = GSet())
-        lock = std::unique_lock(set->PrintServerLock());
-    TServerReply reply;
-    try {
-        QString text;
-        const bool utf8 = DecodeUtf8(request, text);
-        text = TrimControl(text);
-        Log(FTexts.sMsgRecv + clientIp + ':' + text);
-        std::vector<TJsonMember> members;
-        if (!utf8 || !text.startsWith(u'{') || !text.endsWith(u'}') || !ParseJsonObject(text, members))
-            return {ReplyNG(FTexts.sMsgFormatError), false};
-        // a name given twice counts with its last value
-        const TJsonMember *file = nullptr;
-        for (const TJsonMember &m : members)
-            if (m.Name == kFileName)
-                file = &m;
-        if (!file)
-            return {ReplyNG(FTexts.sMsgFileNameEmpty), false};
-        // path items edited since the last request apply
-        if (TGSET *set = GSet())
-            set->ReadSetting();
-        QStringList names = file->Value.split(u';');
-        if (!names.isEmpty() && names.last().isEmpty())
-            names.removeLast(); // a ";" at the end adds no name; the empty text gives none
-        for (const QString &name : names) {
-            const QString early = ServeFile(name, file->Value, members);
-            if (!early.isEmpty())
-                return {early, false};
-        }
-        reply.Text = ReplyOK(FTexts.sMsgPrintCompleted);
-    } catch (const Exception &e) {
-        reply.Text = ReplyNG(e.Message());
-    } catch (const std::bad_alloc &) {
-        reply.Text = ReplyNG(QStringLiteral("Out of memory"));
-    } catch (const std::exception &e) {
-        reply.Text = ReplyNG(QString::fromUtf8(e.what()));
-    } catch (...) {
-        reply.Text = ReplyNG(QStringLiteral("Unknown error"));
+    TPrintServerJob job(*this, request, clientIp);
+    while (!job.Run(kSvrSliceMs)) {
     }
-    reply.Logged = true;
-    return reply;
+    return job.Reply();
 }
 
 QString TPrintServerHandler::ResolveFile(const QString &name, const QString &fileMember) const
@@ -286,54 +263,275 @@ void TPrintServerHandler::CheckPrinter(const TLabelPrint &doc) const
         throw Exception(kPrinterNotFound);
 }
 
-QString TPrintServerHandler::ServeFile(const QString &name, const QString &fileMember,
-                                       const std::vector<TJsonMember> &members)
+// ---- one request in steps -------------------------------------------------------------
+
+namespace
 {
-    const QString file = ResolveFile(name, fileMember);
-    TLabelPrint doc;
-    LoadLabel(doc, file);
+
+bool IsSizeMember(const QString &name)
+{
+    return name == QLatin1String("PAPER_WIDTH") || name == QLatin1String("PAPER_HEIGHT") ||
+           name == QLatin1String("LABEL_WIDTH") || name == QLatin1String("LABEL_HEIGHT");
+}
+
+// The members that answer the request before anything prints.
+bool IsAnswerMember(const QString &name)
+{
+    return name == kParaGet || name.startsWith(kSNGetPrefix) || name.startsWith(kSNSetPrefix);
+}
+
+// Whether a member does anything to a file.
+bool ActsOnFile(const QString &name)
+{
+    return name.startsWith(kParaPrefix) || IsAnswerMember(name) || name == kPrinterName || IsSizeMember(name) ||
+           name == kPrintRepeat || name == kPrintCount;
+}
+
+// The text of the failure of f as the reply gives it; none when f succeeds.
+template <class F> std::optional<QString> FailureText(F &&f)
+{
+    try {
+        f();
+    } catch (const Exception &e) {
+        return e.Message();
+    } catch (const std::bad_alloc &) {
+        return QStringLiteral("Out of memory");
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TPrintServerJob::TPrintServerJob(TPrintServerHandler &handler, const QByteArray &request, const QString &clientIp)
+    : H(handler), FTexts(handler.Texts()), FRequest(request), FIp(clientIp)
+{
+}
+
+TPrintServerJob::~TPrintServerJob()
+{
+    Stop();
+}
+
+bool TPrintServerJob::Run(int msecs)
+{
+    if (FDone)
+        return true;
+    // the request prints with the server's own printer
+    const TPrinterScope printer(H.JobPrinter());
+    QElapsedTimer t;
+    t.start();
+    do
+        Step();
+    while (!FDone && !t.hasExpired(msecs));
+    return FDone;
+}
+
+void TPrintServerJob::Step()
+{
+    bool printed = false;
+    const std::optional<QString> failure = FailureText([&] {
+        switch (FPhase) {
+        case phRead:
+            Begin();
+            break;
+        case phFile:
+            if (FIndex < FNames.size())
+                OpenFile();
+            else
+                End(ReplyOK(FTexts.sMsgPrintCompleted), true);
+            break;
+        case phLabels: {
+            const int64_t before = FRun->Placed();
+            const bool more = FRun->Next();
+            FPrinted += FRun->Placed() - before;
+            H.FLabels += FRun->Placed() - before;
+            if (!more) {
+                FRun.reset();
+                FPhase = phSave;
+            }
+            break;
+        }
+        case phSave:
+            printed = true;
+            SaveFile();
+            ++FIndex;
+            FPhase = phFile;
+            break;
+        }
+    });
+    if (!failure || FDone)
+        return;
+    // the labels went out but their counters stay where they were: a client
+    // must not print them again
+    End(ReplyNG(printed ? FTexts.sMsgPrintedNotSaved + *failure : *failure), true);
+}
+
+void TPrintServerJob::Begin()
+{
+    H.Log(QStringLiteral("idServerExecute start--------------------"));
+    if (TGSET *set = GSet())
+        FLock = std::unique_lock(set->PrintServerLock());
+    QString text;
+    const bool utf8 = DecodeUtf8(FRequest, text);
+    FRequest.clear();
+    text = TrimControl(text);
+    H.Log(FTexts.sMsgRecv + FIp + ':' + text);
+    if (!utf8 || !text.startsWith(u'{') || !text.endsWith(u'}') || !ParseJsonObject(text, FMembers))
+        return End(ReplyNG(FTexts.sMsgFormatError), false);
+    text.clear();
+    // a name given twice counts with its last value
+    const TJsonMember *file = nullptr;
+    QHash<QString, qsizetype> last;
+    for (qsizetype i = 0; i < qsizetype(FMembers.size()); ++i) {
+        const TJsonMember &m = FMembers[size_t(i)];
+        if (m.Name == kFileName)
+            file = &m;
+        if (ActsOnFile(m.Name))
+            last.insert(m.Name, i);
+    }
+    if (!file)
+        return End(ReplyNG(FTexts.sMsgFileNameEmpty), false);
+    FFileMember = file->Value;
+    // the members once for the whole request, whatever the number of files
+    QStringList lines;
+    lines.reserve(qsizetype(FMembers.size()));
+    bool answers = false;
+    for (qsizetype i = 0; i < qsizetype(FMembers.size()); ++i) {
+        const TJsonMember &m = FMembers[size_t(i)];
+        lines << m.Name + ':' + m.Value;
+        ++H.FMembersWalked;
+        if (ActsOnFile(m.Name) && last.value(m.Name) == i) {
+            FActions.push_back(&m);
+            answers = answers || IsAnswerMember(m.Name);
+        }
+    }
+    if (H.FLog)
+        H.FLog(lines);
+    // path items edited since the last request apply
+    if (TGSET *set = GSet())
+        set->ReadSetting();
+    FNames = FFileMember.split(u';');
+    if (!FNames.isEmpty() && FNames.last().isEmpty())
+        FNames.removeLast(); // a ";" at the end adds no name; the empty text gives none
+    // the labels of the whole request are bounded before any prints (a count
+    // out of its range fails the first file with its own message, where the
+    // member is applied, before anything prints as well)
+    bool inRange = true;
+    int64_t count = 1, copies = 1;
+    for (const TJsonMember *m : FActions) {
+        if (m->Name == kPrintCount)
+            inRange = !FailureText([&] { count = H.ReadCount(*m, kSvrMaxPrintCount, FTexts.sMsgPrintCountRange); });
+        else if (m->Name == kPrintRepeat)
+            inRange = !FailureText([&] { copies = H.ReadCount(*m, kSvrMaxPrintRepeat, FTexts.sMsgPrintRepeatRange); });
+        if (!inRange)
+            break;
+    }
+    if (!answers && inRange) {
+        const TGSET *set = GSet();
+        const int64_t bound = set ? set->SvrMaxLabels : kSvrMaxLabels;
+        // at most 2^20 names times 10^5 times 10^4: no overflow
+        if (int64_t(FNames.size()) * count * copies > bound)
+            return End(ReplyNG(FTexts.sMsgTooManyLabels + QString::number(bound)), true);
+    }
+    FPhase = phFile;
+}
+
+void TPrintServerJob::OpenFile()
+{
+    FFile = H.ResolveFile(FNames[FIndex], FFileMember);
+    FDoc = std::make_unique<TLabelPrint>();
+    H.LoadLabel(*FDoc, FFile);
+    FHold = std::make_unique<TLabelFileHold>(*FDoc, FFile, FTexts.sMsgLabelFileBusy);
+    TLabelPrint &doc = *FDoc;
     int copies = 1, count = 1;
-    for (const TJsonMember &m : members) {
-        Log(m.Name + ':' + m.Value);
+    for (const TJsonMember *p : FActions) {
+        const TJsonMember &m = *p;
+        ++H.FMembersWalked;
         if (m.Name.startsWith(kParaPrefix)) {
             doc.SetParaValue(m.Name.mid(kParaPrefix.size()), m.Value);
         } else if (m.Name == kParaGet) {
             QString paras;
-            for (const auto &p : doc.Paras()) {
+            for (const auto &para : doc.Paras()) {
                 if (!paras.isEmpty())
                     paras += u',';
-                paras += QStringLiteral("{\"name\":") + JsonQuote(p->Name) + QStringLiteral(",\"value\":") +
-                         JsonQuote(p->Value) + u'}';
+                paras += QStringLiteral("{\"name\":") + JsonQuote(para->Name) + QStringLiteral(",\"value\":") +
+                         JsonQuote(para->Value) + u'}';
             }
-            return ReplyOK(QStringLiteral("{\"paras\":[") + paras + QStringLiteral("]}"));
+            return End(ReplyOK(QStringLiteral("{\"paras\":[") + paras + QStringLiteral("]}")), false);
         } else if (m.Name.startsWith(kSNGetPrefix)) {
             const QString snName = m.Name.mid(kSNGetPrefix.size());
-            const TLabelSN *sn = FindSN(doc, snName);
-            return ReplyOK(sn->ValueCur + u',' + doc.GetSNValue(snName));
+            const TLabelSN *sn = H.FindSN(doc, snName);
+            return End(ReplyOK(sn->ValueCur + u',' + doc.GetSNValue(snName)), false);
         } else if (m.Name.startsWith(kSNSetPrefix)) {
             const QString snName = m.Name.mid(kSNSetPrefix.size());
-            TLabelSN *sn = FindSN(doc, snName);
+            TLabelSN *sn = H.FindSN(doc, snName);
             CheckSNValue(*sn, m.Value, FTexts);
             sn->ValueCur = m.Value;
             // saved before the one reply, so a failing save is the reply
             if (doc.IsUseSNAny())
-                SaveLabel(doc, file);
-            return ReplyOK(sn->ValueCur + u',' + doc.GetSNValue(snName));
+                H.SaveLabel(doc, FFile);
+            return End(ReplyOK(sn->ValueCur + u',' + doc.GetSNValue(snName)), false);
         } else if (m.Name == kPrinterName) {
             doc.SetIsDefPrinter(false);
             doc.SetPrinterName(m.Value);
-        } else if (m.Name == QLatin1String("PAPER_WIDTH") || m.Name == QLatin1String("PAPER_HEIGHT") ||
-                   m.Name == QLatin1String("LABEL_WIDTH") || m.Name == QLatin1String("LABEL_HEIGHT")) {
-            ApplySize(doc, m);
+        } else if (IsSizeMember(m.Name)) {
+            H.ApplySize(doc, m);
         } else if (m.Name == kPrintRepeat) {
-            copies = ReadCount(m, kSvrMaxPrintRepeat, FTexts.sMsgPrintRepeatRange);
+            copies = H.ReadCount(m, kSvrMaxPrintRepeat, FTexts.sMsgPrintRepeatRange);
         } else if (m.Name == kPrintCount) {
-            count = ReadCount(m, kSvrMaxPrintCount, FTexts.sMsgPrintCountRange);
+            count = H.ReadCount(m, kSvrMaxPrintCount, FTexts.sMsgPrintCountRange);
         }
     }
-    CheckPrinter(doc);
-    Log(FTexts.sMsgStartPrint);
-    doc.Print(copies, count, int64_t(doc.ColumnCount()) * doc.RowCount() == 1, 0, plat::Now(), false);
-    SaveLabel(doc, file);
-    return QString();
+    H.CheckPrinter(doc);
+    H.Log(FTexts.sMsgStartPrint);
+    FRun = std::make_unique<TLabelPrint::TPrintRun>(
+        doc, copies, count, int64_t(doc.ColumnCount()) * doc.RowCount() == 1, 0, plat::Now(), false);
+    FRun->Start();
+    FPhase = phLabels;
+}
+
+void TPrintServerJob::SaveFile()
+{
+    H.SaveLabel(*FDoc, FFile);
+    FHold.reset();
+    FDoc.reset();
+}
+
+void TPrintServerJob::End(const QString &reply, bool logged)
+{
+    FDone = true;
+    FReply = {reply, logged};
+    FRun.reset();
+    FHold.reset();
+    FDoc.reset();
+    FActions.clear();
+    FMembers.clear();
+    if (FLock.owns_lock())
+        FLock.unlock();
+}
+
+void TPrintServerJob::Stop()
+{
+    if (FDone)
+        return;
+    // the labels drawn go out, and the file keeps the counters they advanced
+    bool toSave = FPhase == phSave;
+    std::optional<QString> failure;
+    if (FRun || toSave) {
+        const TPrinterScope printer(H.JobPrinter());
+        if (FRun) {
+            toSave = FRun->Placed() > 0;
+            FailureText([&] { FRun->Fail(); });
+        }
+        if (toSave && FDoc)
+            failure = FailureText([&] { H.SaveLabel(*FDoc, FFile); });
+    }
+    if (failure)
+        End(ReplyNG(FTexts.sMsgPrintedNotSaved + *failure), true);
+    else
+        End(ReplyNG(FTexts.sMsgStopped + QString::number(FPrinted)), true);
 }

@@ -3,18 +3,22 @@
 // name label files, parameter and serial values, a printer, sizes and counts;
 // each file is loaded into a document of its own (with its own data table),
 // printed and saved back, and one reply text beginning "OK," or "NG," goes
-// back to the client. Runs on the main thread, one request at a time.
+// back to the client. Requests are served one at a time on the main thread,
+// in steps (TPrintServerJob), so the program's other work goes on between
+// two labels.
 
 #include "automation/UPrintServerJson.h"
+#include "label/ULabelPrint.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <vector>
 
-class TLabelPrint;
-class TLabelSN;
+class TPrinter;
 
 // Bounds of what a request may ask.
 inline constexpr qsizetype kSvrMaxRequestBytes = 1 << 20; // 1 MiB
@@ -22,6 +26,12 @@ inline constexpr int kSvrMaxConnections = 64;
 inline constexpr int kSvrMaxPrintCount = 100000;
 inline constexpr int kSvrMaxPrintRepeat = 9999;
 inline constexpr int kSvrMaxSizeMm = 5000;
+// Labels one request may print (files x PRINT_COUNT x PRINT_REPEAT) unless
+// the settings say otherwise (SvrMaxLabels).
+inline constexpr int64_t kSvrMaxLabels = 100000;
+// How long one step of a request may run before the main thread's other
+// work has its turn (a step prints at least one label).
+inline constexpr int kSvrSliceMs = 20;
 // How long a client may take to send its whole request.
 inline constexpr int kSvrReadTimeoutMs = 15000;
 // Ports below this are refused by the window's Start.
@@ -57,6 +67,11 @@ struct TPrintServerTexts {
     QString sMsgNotLabel = QStringLiteral("不是标签文件");
     QString sMsgBadClientAddress = QStringLiteral("允许的客户端地址不正确:");
     QString sMsgPort65535 = QStringLiteral("端口号不能大于65535");
+    // Requests cut short, labels too many, a label file the server holds.
+    QString sMsgTooManyLabels = QStringLiteral("一次请求的标签数(文件数×PRINT_COUNT×PRINT_REPEAT)不能超过");
+    QString sMsgStopped = QStringLiteral("打印服务已停止，打印中断；已打印的标签数:");
+    QString sMsgPrintedNotSaved = QStringLiteral("标签已打印，但标签文件无法保存(序列号未更新)，请勿重复打印:");
+    QString sMsgLabelFileBusy = QStringLiteral("打印服务正在用这个标签文件打印，打印完成后才能保存");
 
     void UpdateMsg();
 };
@@ -79,23 +94,34 @@ struct TServerReply {
     bool Logged = false;
 };
 
+class TPrintServerJob;
+
 class TPrintServerHandler
 {
 public:
-    using TLogFn = std::function<void(const QString &)>;
+    // Receives log lines, several at once where a request logs many.
+    using TLogFn = std::function<void(const QStringList &)>;
     // texts must outlive the handler; log receives every log line.
     TPrintServerHandler(const TPrintServerTexts &texts, TLogFn log);
+    ~TPrintServerHandler();
 
-    // Serves the bytes received from the client at clientIp and returns the
-    // reply. Never raises.
+    // Serves the bytes received from the client at clientIp to the end and
+    // returns the reply. Never raises.
     TServerReply Serve(const QByteArray &request, const QString &clientIp);
 
+    const TPrintServerTexts &Texts() const { return FTexts; }
+    // The printer the requests print with: the server's own, so the
+    // designer's printer and job are never those of a request.
+    TPrinter &JobPrinter();
+
+    // Work done so far, for bounds: labels drawn, members looked at
+    // (logged or applied to a file).
+    int64_t LabelsPrinted() const { return FLabels; }
+    int64_t MembersWalked() const { return FMembersWalked; }
+
 private:
+    friend class TPrintServerJob;
     void Log(const QString &s) const;
-    // Prints one label file of the list; a non-empty result is an early
-    // reply that ends the request.
-    QString ServeFile(const QString &name, const QString &fileMember,
-                      const std::vector<TJsonMember> &members);
     // The file a name of "FILE_NAME" stands for; raises when it is no short
     // name and no ".mpt" file, or when the file is missing.
     QString ResolveFile(const QString &name, const QString &fileMember) const;
@@ -110,4 +136,63 @@ private:
 
     const TPrintServerTexts &FTexts;
     TLogFn FLog;
+    std::unique_ptr<TPrinter> FPrinter;
+    int64_t FLabels = 0;
+    int64_t FMembersWalked = 0;
+};
+
+// One request served in steps on the caller's thread: the request is read
+// and its members logged once; then each file is loaded, its members applied
+// (each name once, with its last value), printed label by label and saved.
+// Between two calls of Run nothing of the request runs, and the label file
+// being printed is held (TLabelFileHold): no other document saves over it.
+class TPrintServerJob
+{
+public:
+    TPrintServerJob(TPrintServerHandler &handler, const QByteArray &request, const QString &clientIp);
+    // A job dropped before its end stops as Stop does.
+    ~TPrintServerJob();
+    TPrintServerJob(const TPrintServerJob &) = delete;
+    TPrintServerJob &operator=(const TPrintServerJob &) = delete;
+
+    // Runs steps for about msecs (one step at least); true once the request
+    // is answered.
+    bool Run(int msecs);
+    // Ends the request between two labels: the labels drawn go out and the
+    // label file is saved (its counters advanced by them); the reply is
+    // "NG," + sMsgStopped and the number of labels printed.
+    void Stop();
+    bool Done() const { return FDone; }
+    const TServerReply &Reply() const { return FReply; }
+
+private:
+    enum TPhase { phRead, phFile, phLabels, phSave };
+    void Step();
+    // Reads, parses and logs the request, and checks its number of labels.
+    void Begin();
+    // Loads the next file and applies the members; starts its print unless
+    // a member answers the request first.
+    void OpenFile();
+    void SaveFile();
+    void End(const QString &reply, bool logged);
+
+    TPrintServerHandler &H;
+    const TPrintServerTexts &FTexts;
+    QByteArray FRequest;
+    QString FIp;
+    std::unique_lock<std::recursive_mutex> FLock;
+    std::vector<TJsonMember> FMembers;
+    // The members that act on a file, each name once, in text order.
+    std::vector<const TJsonMember *> FActions;
+    QString FFileMember;
+    QStringList FNames;
+    qsizetype FIndex = 0;
+    QString FFile;
+    std::unique_ptr<TLabelPrint> FDoc;
+    std::unique_ptr<TLabelFileHold> FHold;
+    std::unique_ptr<TLabelPrint::TPrintRun> FRun;
+    int64_t FPrinted = 0;
+    TPhase FPhase = phRead;
+    bool FDone = false;
+    TServerReply FReply;
 };

@@ -173,6 +173,9 @@ void TGSET::ReadSetting()
     SvrPort = vecGetSonInt(root, "SvrPort", 10086, 10086);
     SvrAllInterfaces = vecGetSonBool(root, "SvrAllInterfaces", "0");
     SvrAllowedClients = vecGetSonValue(root, "SvrAllowedClients", QString());
+    SvrMaxLabels = vecGetSonInt(root, "SvrMaxLabels", 100000, 100000);
+    if (SvrMaxLabels < 1)
+        SvrMaxLabels = 100000;
     Language = vecGetSonValue(root, "Language", QStringLiteral("CHINESE"));
     FirstRun = vecGetSonInt(root, "FirstRun", 1, 1);
     HideRepeatCnt = ReadHideRepeatCnt(vecGetSonValue(root, "HideRepeatCnt", QStringLiteral("0")));
@@ -213,6 +216,7 @@ void TGSET::WriteSetting()
     vecSetSonInt(root, "SvrPort", SvrPort);
     vecSetSonBool(root, "SvrAllInterfaces", SvrAllInterfaces);
     vecSetSonValue(root, "SvrAllowedClients", SvrAllowedClients);
+    vecSetSonInt(root, "SvrMaxLabels", SvrMaxLabels);
     vecSetSonValue(root, "Language", Language);
     vecSetSonInt(root, "FirstRun", FirstRun);
     vecSetSonValue(root, "HideRepeatCnt", HideRepeatCnt ? QStringLiteral("-1") : QStringLiteral("0"));

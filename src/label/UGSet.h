@@ -124,6 +124,9 @@ public:
     // subnets ("192.168.1.0/24") it serves, separated by ";".
     bool SvrAllInterfaces = false;
     QString SvrAllowedClients;
+    // The labels one print-server request may print (files x PRINT_COUNT x
+    // PRINT_REPEAT); a value below 1 reads as the default.
+    int SvrMaxLabels = 100000;
     // "CHINESE", "ENGLISH", "PORTUGAL", "KOREAN", "TRADITIONAL" or "GERMAN".
     QString Language = QStringLiteral("CHINESE");
     int FirstRun = 1;

@@ -403,10 +403,26 @@ int TPrinter::UnlockCanvas()
     return n;
 }
 
+namespace {
+TPrinter *gScopedPrinter = nullptr;
+} // namespace
+
 TPrinter &Printer()
 {
+    if (gScopedPrinter)
+        return *gScopedPrinter;
     static TPrinter printer;
     return printer;
+}
+
+TPrinterScope::TPrinterScope(TPrinter &printer) : FPrevious(gScopedPrinter)
+{
+    gScopedPrinter = &printer;
+}
+
+TPrinterScope::~TPrinterScope()
+{
+    gScopedPrinter = FPrevious;
 }
 
 int PrinterDpiX() { return Printer().DpiX(); }

@@ -119,6 +119,20 @@ private:
 // The process-wide current printer.
 TPrinter &Printer();
 
+// While it lives, Printer() is the given printer: a print job run label by
+// label between other work keeps a printer of its own, so that work (the
+// designer printing, say) neither changes nor sees the job's.
+class TPrinterScope {
+public:
+    explicit TPrinterScope(TPrinter &printer);
+    ~TPrinterScope();
+    TPrinterScope(const TPrinterScope &) = delete;
+    TPrinterScope &operator=(const TPrinterScope &) = delete;
+
+private:
+    TPrinter *FPrevious;
+};
+
 int PrinterDpiX();
 int PrinterDpiY();
 double MmToPrinterX(double mm);

@@ -8,6 +8,7 @@
 
 class QImage;
 class QPainter;
+class TPrinter;
 #include <QDateTime>
 #include <QHash>
 #include <QVariant>
@@ -253,6 +254,8 @@ public:
     // printer; raises with the text shown to the user.
     void Print(int CntRepeat, int CntRecord, bool IsUseSystemCopy, int nTriggerCnt, const QDateTime &label_date,
                bool IsPrintAll);
+    // The same print run label by label (below).
+    class TPrintRun;
     // Renders page idxPage of the same run into bit, leaving every position
     // and counter as it was.
     void Preview(int CntRepeat, int CntRecord, QImage &bit, int idxPage);
@@ -739,6 +742,79 @@ private:
     };
     std::vector<TPageStep> listPage;
     quint64 FSnapshotCount = 0;
+};
+
+// A print run label by label, so that its caller may keep its event loop
+// running between labels (Print runs one to its end at once). Start makes
+// every check and opens the job (nothing is printed when it raises); Next
+// prints one label and sends the job after the last one; Fail ends a run cut
+// short between labels: the labels placed go out, a job with none is
+// dropped. A failing label or job fails the run (the labels before it go out)
+// and raises. A run dropped while open ends as Fail does. The document and
+// the current printer (Printer()) must be the same for every call.
+class TLabelPrint::TPrintRun {
+public:
+    TPrintRun(TLabelPrint &doc, int CntRepeat, int CntRecord, bool IsUseSystemCopy, int nTriggerCnt,
+              const QDateTime &label_date, bool IsPrintAll);
+    ~TPrintRun();
+    TPrintRun(const TPrintRun &) = delete;
+    TPrintRun &operator=(const TPrintRun &) = delete;
+
+    void Start();
+    // False once the job is sent (or when it holds no label).
+    bool Next();
+    void Fail();
+    // Between Start and the end of the job.
+    bool IsOpen() const { return FOpen; }
+    // Labels drawn so far (copies the driver makes not counted).
+    int64_t Placed() const { return FPlaced; }
+
+private:
+    // One label at the current place, then the step to the next place;
+    // whether there is one.
+    bool PrintLabel();
+    void Finish();
+    void RefreshSql();
+    void CheckPrintOnce();
+    void CheckBarcodes();
+
+    TLabelPrint &D;
+    int FCntRepeat, FCntRecord;
+    bool FIsUseSystemCopy;
+    int FTriggerCnt;
+    QDateTime FLabelDate;
+    bool FIsPrintAll;
+    bool FStoreRecords = false;
+    bool FIsData = false, FIsSqlData = false, FIsTxtData = false;
+    QStringList FWriteParas;
+    TPrinter *FPrinter = nullptr;
+    bool FNoSystemCopies = true;
+    int FRows = 1, FCols = 1;
+    int64_t FTotal = 0, FCopies = 0, FPlaced = 0;
+    int FPage = 0, FRow = 0, FCol = 0;
+    bool FIsEnd = false;
+    bool FNewPage = false; // the next label begins a page
+    double FDx = 1, FDy = 1;
+    bool FRaster = false;
+    bool FOpen = false, FLocked = false;
+};
+
+// While it lives, a print job holds its label file: any other document saving
+// to that file is refused with the message (the job saves the file when it
+// ends, and would put back what was saved meanwhile).
+class TLabelFileHold {
+public:
+    TLabelFileHold(const TLabelPrint &owner, const QString &fileName, const QString &message);
+    ~TLabelFileHold();
+    TLabelFileHold(const TLabelFileHold &) = delete;
+    TLabelFileHold &operator=(const TLabelFileHold &) = delete;
+    // Raises the holder's message when another document than doc may not
+    // save to fileName now.
+    static void Check(const TLabelPrint &doc, const QString &fileName);
+
+private:
+    const TLabelPrint *FOwner;
+    QString FFile, FMessage;
 };
 
 // The positions document of a list of items.

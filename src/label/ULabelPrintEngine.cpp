@@ -361,196 +361,268 @@ void TLabelPrint::NextRecord(TDataCursor &rows, bool IsData, bool IsSqlData, boo
 void TLabelPrint::Print(int CntRepeat, int CntRecord, bool IsUseSystemCopy, int nTriggerCnt,
                         const QDateTime &label_date, bool IsPrintAll)
 {
-    CheckPrintableSize();
+    TPrintRun run(*this, CntRepeat, CntRecord, IsUseSystemCopy, nTriggerCnt, label_date, IsPrintAll);
+    run.Start();
+    while (run.Next()) {
+    }
+}
+
+TLabelPrint::TPrintRun::TPrintRun(TLabelPrint &doc, int CntRepeat, int CntRecord, bool IsUseSystemCopy,
+                                  int nTriggerCnt, const QDateTime &label_date, bool IsPrintAll)
+    : D(doc), FCntRepeat(CntRepeat), FCntRecord(CntRecord), FIsUseSystemCopy(IsUseSystemCopy),
+      FTriggerCnt(nTriggerCnt), FLabelDate(label_date), FIsPrintAll(IsPrintAll)
+{
+}
+
+TLabelPrint::TPrintRun::~TPrintRun()
+{
+    try {
+        Fail();
+    } catch (...) {
+        LogLine(QStringLiteral("print run: ending failed"));
+    }
+}
+
+void TLabelPrint::TPrintRun::CheckPrintOnce()
+{
+    if (FIsData && D.FDataPrintOnce1 == 1) {
+        const TDataValue cnt = D.PrintRows().FieldByName(QStringLiteral("print_cnt"));
+        if (!cnt.IsNull() && cnt.AsInteger() > 0)
+            throw Exception(Msg(&TGLang::sMsgRecPrinted, "该笔记录已打印"));
+    }
+}
+
+void TLabelPrint::TPrintRun::CheckBarcodes()
+{
+    if (!D.CheckBarcodeErr())
+        throw Exception(Msg(&TGLang::sMsgBarcodeContentError, "条码内容错误"));
+}
+
+void TLabelPrint::TPrintRun::Start()
+{
+    D.CheckPrintableSize();
     // 1. the record table
-    const bool storeRecords = !FSaveTableName.isEmpty() && !FSaveItems.empty();
-    if (storeRecords) {
+    FStoreRecords = !D.FSaveTableName.isEmpty() && !D.FSaveItems.empty();
+    if (FStoreRecords) {
         if (!dmMaster)
             throw Exception(QStringLiteral("data.db3"));
-        if (!dmMaster->IsTableExist(FSaveTableName))
-            dmMaster->CreateTable(FSaveTableName);
+        if (!dmMaster->IsTableExist(D.FSaveTableName))
+            dmMaster->CreateTable(D.FSaveTableName);
     }
     // 2.-4. sources, counts and their limit
-    bool IsData = false, IsSqlData = false, IsTxtData = false;
-    LoadAllData(IsData, IsSqlData, IsTxtData);
-    if (CntRecord < 0 || CntRepeat < 0)
+    D.LoadAllData(FIsData, FIsSqlData, FIsTxtData);
+    if (FCntRecord < 0 || FCntRepeat < 0)
         throw Exception(Msg(&TGLang::sMsgNoData, "数据为空"));
-    if (CntRecord == 0)
-        CntRecord = 1;
-    if (CntRepeat == 0)
-        CntRepeat = 1;
+    if (FCntRecord == 0)
+        FCntRecord = 1;
+    if (FCntRepeat == 0)
+        FCntRepeat = 1;
     bool bHasActiveData = false;
-    const int64_t max = GetMaxRecordCnt(IsData, IsSqlData, IsTxtData, bHasActiveData);
+    const int64_t max = D.GetMaxRecordCnt(FIsData, FIsSqlData, FIsTxtData, bHasActiveData);
     if (bHasActiveData) {
         // a source read past its end leaves nothing to print: that is an error, not an empty success
         if (max <= 0)
-            throw Exception(IsTxtData ? Msg(&TGLang::sMsgTextFilePrintComplete, "记事本已打印完成")
-                                      : Msg(&TGLang::sMsgNoData, "数据为空"));
-        if (CntRecord > max)
-            CntRecord = int(max);
-        if (IsPrintAll)
-            CntRecord = int(max);
+            throw Exception(FIsTxtData ? Msg(&TGLang::sMsgTextFilePrintComplete, "记事本已打印完成")
+                                       : Msg(&TGLang::sMsgNoData, "数据为空"));
+        if (FCntRecord > max)
+            FCntRecord = int(max);
+        if (FIsPrintAll)
+            FCntRecord = int(max);
     }
     // 5. start positions
-    if (IsData && FDataPrintPos1 == 0)
-        PrintRows().First();
-    if (IsSqlData && FLabelSql->BeginPos == 0 && FSqlSource)
-        FSqlSource->First();
-    if (IsTxtData && FLabelTxtData->BeginPos == 0)
-        FLabelTxtData->CurPos = 0;
+    if (FIsData && D.FDataPrintPos1 == 0)
+        D.PrintRows().First();
+    if (FIsSqlData && D.FLabelSql->BeginPos == 0 && D.FSqlSource)
+        D.FSqlSource->First();
+    if (FIsTxtData && D.FLabelTxtData->BeginPos == 0)
+        D.FLabelTxtData->CurPos = 0;
     // 6.-8. values and their checks
-    NextGUID();
-    UpdateTextValue();
+    D.NextGUID();
+    D.UpdateTextValue();
     QString sErr;
-    if (!CheckValues(sErr))
+    if (!D.CheckValues(sErr))
         throw Exception(sErr);
-    auto checkPrintOnce = [&] {
-        if (IsData && FDataPrintOnce1 == 1) {
-            const TDataValue cnt = PrintRows().FieldByName(QStringLiteral("print_cnt"));
-            if (!cnt.IsNull() && cnt.AsInteger() > 0)
-                throw Exception(Msg(&TGLang::sMsgRecPrinted, "该笔记录已打印"));
-        }
-    };
-    auto checkBarcodes = [&] {
-        if (!CheckBarcodeErr())
-            throw Exception(Msg(&TGLang::sMsgBarcodeContentError, "条码内容错误"));
-    };
-    checkPrintOnce();
-    checkBarcodes();
+    CheckPrintOnce();
+    CheckBarcodes();
     // 9. write-back parameters
-    QStringList WriteParas;
-    if (IsSqlData && FLabelSql->EnableWrite == 1)
-        SetSqlWritePara(WriteParas);
+    if (FIsSqlData && D.FLabelSql->EnableWrite == 1)
+        D.SetSqlWritePara(FWriteParas);
     // 10. printer
     TPrinter &printer = Printer();
     printer.Refresh();
     printer.SelectDefault();
-    if (!FIsDefPrinter && !FPrinterName.isEmpty() && !printer.SelectPrinter(FPrinterName))
+    if (!D.FIsDefPrinter && !D.FPrinterName.isEmpty() && !printer.SelectPrinter(D.FPrinterName))
         throw Exception(Msg(&TGLang::sMsgPrinterNotExist, "指定的打印机不存在"));
     // 11.-12. counters and copies
-    gDataCnt = CntRecord;
-    gDataIdx = 1;
-    gRepeatCnt = CntRepeat;
-    gRepeatIdx = 1;
+    D.gDataCnt = FCntRecord;
+    D.gDataIdx = 1;
+    D.gRepeatCnt = FCntRepeat;
+    D.gRepeatIdx = 1;
     // the driver makes the copies only when the queue can make that many
     const int maxCopies = GetPrinterMaxCopies(printer.PrinterName());
-    const bool noSystemCopies = maxCopies < 2 || !IsUseSystemCopy || CntRepeat > maxCopies;
-    const int rows = std::max(1, FRowCount), cols = std::max(1, FColumnCount);
-    const int64_t perPage = int64_t(rows) * cols;
-    const int64_t total = int64_t(CntRecord) * CntRepeat;
-    gPageCnt = ClampInt(noSystemCopies ? CeilDiv(total, perPage) : CeilDiv(CntRecord, perPage));
-    gPageIdx = 1;
-    int64_t s = 0;
-    bool IsEnd = false;
+    FNoSystemCopies = maxCopies < 2 || !FIsUseSystemCopy || FCntRepeat > maxCopies;
+    FRows = std::max(1, D.FRowCount);
+    FCols = std::max(1, D.FColumnCount);
+    const int64_t perPage = int64_t(FRows) * FCols;
+    FTotal = int64_t(FCntRecord) * FCntRepeat;
+    D.gPageCnt = ClampInt(FNoSystemCopies ? CeilDiv(FTotal, perPage) : CeilDiv(FCntRecord, perPage));
+    D.gPageIdx = 1;
     // 13. paper
-    if (FRotateAngle == 1 || FRotateAngle == 3)
-        SetPrinterUserPaper(TenthsOfMm(FPaperHeight), TenthsOfMm(FPaperWidth), TDevMode::DMORIENT_PORTRAIT);
+    if (D.FRotateAngle == 1 || D.FRotateAngle == 3)
+        SetPrinterUserPaper(TenthsOfMm(D.FPaperHeight), TenthsOfMm(D.FPaperWidth), TDevMode::DMORIENT_PORTRAIT);
     else if (IsAcrossPrinter(GetCurPrinterName()) || IsAcrossPrinter(printer.Description()))
-        SetPrinterUserPaper(TenthsOfMm(FPaperHeight), TenthsOfMm(FPaperWidth), TDevMode::DMORIENT_LANDSCAPE);
+        SetPrinterUserPaper(TenthsOfMm(D.FPaperHeight), TenthsOfMm(D.FPaperWidth), TDevMode::DMORIENT_LANDSCAPE);
     else
-        SetPrinterUserPaper(TenthsOfMm(FPaperWidth), TenthsOfMm(FPaperHeight), TDevMode::DMORIENT_PORTRAIT);
+        SetPrinterUserPaper(TenthsOfMm(D.FPaperWidth), TenthsOfMm(D.FPaperHeight), TDevMode::DMORIENT_PORTRAIT);
     // 14. job
     printer.SetTitle(QStringLiteral("Task_") + plat::Now().toString(QStringLiteral("yyMMddhhmmsszzz")));
-    printer.SetCopies(noSystemCopies ? 1 : CntRepeat);
+    printer.SetCopies(FNoSystemCopies ? 1 : FCntRepeat);
     // 15. begin
-    UpdateTextValue();
-    UpdatePicBitsP();
+    D.UpdateTextValue();
+    D.UpdatePicBitsP();
     printer.BeginDoc();
-    const double dx = MmToPrinterX(1), dy = MmToPrinterY(1);
-    const bool raster = LabelNeedsRaster(*this);
-    bool locked = false, placed = false;
+    FPrinter = &printer;
+    FOpen = true;
+    FDx = MmToPrinterX(1);
+    FDy = MmToPrinterY(1);
+    FRaster = LabelNeedsRaster(D);
+}
+
+bool TLabelPrint::TPrintRun::Next()
+{
+    if (!FOpen)
+        return false;
+    bool more = false;
     try {
-        for (int i = 0; i < gPageCnt && !IsEnd; ++i) {
-            for (int r = 0; r < rows && !IsEnd; ++r) {
-                for (int c = 0; c < cols && !IsEnd; ++c) {
-                    const Length x = LabelOriginX(c);
-                    const Length y = LabelOriginY(r);
-                    // a.-c. checks and the record, before anything is drawn
-                    try {
-                        if (!CheckValues(sErr))
-                            throw Exception(sErr);
-                        if (storeRecords) {
-                            // the first counter's value in its own alphabet (its
-                            // CharsUsed is empty until it has counted once)
-                            const int64_t label_sn = FSNs.empty() ? 0
-                                                     : int64_t(std::min<uint64_t>(
-                                                           ::GetSNValue(FSNs.front()->ValueCur, FSNs.front()->Alphabet()),
-                                                           INT64_MAX));
-                            dmMaster->SaveData(FSaveTableName, FSaveItems, label_date, nTriggerCnt, label_sn);
-                        }
-                    } catch (const Exception &e) {
-                        if (i == 0 && r == 0 && c == 0)
-                            printer.Abort();
-                        const bool unique = dynamic_cast<const EDatabaseUniqueError *>(&e) ||
-                                            e.Message().contains(QLatin1String("UNIQUE"));
-                        if (unique) {
-                            const TLabelSaveItem *sn = GetSN200LabelSaveItem();
-                            throw Exception(QStringLiteral("不能重复打印,(") + (sn ? sn->Caption : QString()) + ':' +
-                                            (sn ? sn->Value : QString()) + ')');
-                        }
-                        throw;
-                    }
-                    // d.-g. the label, under the canvas lock
-                    LogLine(QStringLiteral("Lock LockCnt:%1").arg(printer.LockCanvas()));
-                    locked = true;
-                    PrintOneLabel(*this, printer.Canvas(), x, y, dx, dy, raster);
-                    placed = true;
-                    locked = false;
-                    LogLine(QStringLiteral("UnLock LockCnt:%1").arg(printer.UnlockCanvas()));
-                    // h. copies
-                    s += noSystemCopies ? 1 : printer.Copies();
-                    ++gRepeatIdx;
-                    // i. the next record
-                    if (s % CntRepeat == 0) {
-                        ++gDataIdx;
-                        gRepeatIdx = 1;
-                        WriteDataToDB(IsData, IsSqlData, WriteParas);
-                        NextRecord(PrintRows(), IsData, IsSqlData, IsTxtData, IsEnd);
-                        if (s < total && !IsEnd) {
-                            checkPrintOnce();
-                            checkBarcodes();
-                        }
-                    }
-                    // j. the end
-                    if (s >= total)
-                        IsEnd = true;
-                }
-            }
-            if (!IsEnd) {
-                ++gPageIdx;
-                if (i < gPageCnt - 1)
-                    printer.NewPage();
-            }
-        }
+        more = PrintLabel();
     } catch (...) {
-        if (locked)
-            LogLine(QStringLiteral("UnLock LockCnt:%1").arg(printer.UnlockCanvas()));
-        // an error on the first label (its drawing included) leaves no job
-        if (!placed && !printer.Aborted())
-            printer.Abort();
-        // the labels placed before the error go out; the error is the one
-        // reported even when the queue then refuses them as well
-        if (!printer.Aborted()) {
-            try {
-                printer.EndDoc();
-            } catch (const Exception &e) {
-                LogLine(e.Message());
-            }
-        }
-        if (IsSqlData && FSqlSource)
-            FSqlSource->Refresh();
+        Fail();
         throw;
     }
+    if (!more)
+        Finish();
+    return more;
+}
+
+bool TLabelPrint::TPrintRun::PrintLabel()
+{
+    if (FIsEnd || FPage >= D.gPageCnt)
+        return false;
+    TPrinter &printer = *FPrinter;
+    // a new page only for a label to come: a run cut short between pages
+    // leaves no blank page behind
+    if (FNewPage) {
+        FNewPage = false;
+        printer.NewPage();
+    }
+    const Length x = D.LabelOriginX(FCol);
+    const Length y = D.LabelOriginY(FRow);
+    // a.-c. checks and the record, before anything is drawn
+    try {
+        QString sErr;
+        if (!D.CheckValues(sErr))
+            throw Exception(sErr);
+        if (FStoreRecords) {
+            // the first counter's value in its own alphabet (its
+            // CharsUsed is empty until it has counted once)
+            const int64_t label_sn =
+                D.FSNs.empty() ? 0
+                               : int64_t(std::min<uint64_t>(
+                                     ::GetSNValue(D.FSNs.front()->ValueCur, D.FSNs.front()->Alphabet()), INT64_MAX));
+            dmMaster->SaveData(D.FSaveTableName, D.FSaveItems, FLabelDate, FTriggerCnt, label_sn);
+        }
+    } catch (const Exception &e) {
+        if (FPage == 0 && FRow == 0 && FCol == 0)
+            printer.Abort();
+        const bool unique =
+            dynamic_cast<const EDatabaseUniqueError *>(&e) || e.Message().contains(QLatin1String("UNIQUE"));
+        if (unique) {
+            const TLabelSaveItem *sn = D.GetSN200LabelSaveItem();
+            throw Exception(QStringLiteral("不能重复打印,(") + (sn ? sn->Caption : QString()) + ':' +
+                            (sn ? sn->Value : QString()) + ')');
+        }
+        throw;
+    }
+    // d.-g. the label, under the canvas lock
+    LogLine(QStringLiteral("Lock LockCnt:%1").arg(printer.LockCanvas()));
+    FLocked = true;
+    PrintOneLabel(D, printer.Canvas(), x, y, FDx, FDy, FRaster);
+    ++FPlaced;
+    FLocked = false;
+    LogLine(QStringLiteral("UnLock LockCnt:%1").arg(printer.UnlockCanvas()));
+    // h. copies
+    FCopies += FNoSystemCopies ? 1 : printer.Copies();
+    ++D.gRepeatIdx;
+    // i. the next record
+    if (FCopies % FCntRepeat == 0) {
+        ++D.gDataIdx;
+        D.gRepeatIdx = 1;
+        D.WriteDataToDB(FIsData, FIsSqlData, FWriteParas);
+        D.NextRecord(D.PrintRows(), FIsData, FIsSqlData, FIsTxtData, FIsEnd);
+        if (FCopies < FTotal && !FIsEnd) {
+            CheckPrintOnce();
+            CheckBarcodes();
+        }
+    }
+    // j. the end
+    if (FCopies >= FTotal)
+        FIsEnd = true;
+    if (FIsEnd)
+        return false;
+    // the next place: across the row, down the page, then a new page
+    if (++FCol < FCols)
+        return true;
+    FCol = 0;
+    if (++FRow < FRows)
+        return true;
+    FRow = 0;
+    ++D.gPageIdx;
+    FNewPage = FPage < D.gPageCnt - 1;
+    return ++FPage < D.gPageCnt;
+}
+
+void TLabelPrint::TPrintRun::RefreshSql()
+{
+    if (FIsSqlData && D.FSqlSource)
+        D.FSqlSource->Refresh();
+}
+
+void TLabelPrint::TPrintRun::Finish()
+{
+    FOpen = false;
     // 17. end (a queue that refuses the job fails the print)
     try {
-        printer.EndDoc();
+        FPrinter->EndDoc();
     } catch (...) {
-        if (IsSqlData && FSqlSource)
-            FSqlSource->Refresh();
+        RefreshSql();
         throw;
     }
-    if (IsSqlData && FSqlSource)
-        FSqlSource->Refresh();
+    RefreshSql();
+}
+
+void TLabelPrint::TPrintRun::Fail()
+{
+    if (!FOpen)
+        return;
+    FOpen = false;
+    TPrinter &printer = *FPrinter;
+    if (FLocked) {
+        FLocked = false;
+        LogLine(QStringLiteral("UnLock LockCnt:%1").arg(printer.UnlockCanvas()));
+    }
+    // an error on the first label (its drawing included) leaves no job
+    if (FPlaced == 0 && !printer.Aborted())
+        printer.Abort();
+    // the labels placed before the error go out; the error is the one
+    // reported even when the queue then refuses them as well
+    if (!printer.Aborted()) {
+        try {
+            printer.EndDoc();
+        } catch (const Exception &e) {
+            LogLine(e.Message());
+        }
+    }
+    RefreshSql();
 }
 
 // ---- Preview -----------------------------------------------------------------------

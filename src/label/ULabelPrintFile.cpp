@@ -7,6 +7,7 @@
 #include "label/ULabelPrint.h"
 #include "platform/Platform.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cstring>
@@ -131,8 +132,50 @@ QByteArray TLabelPrint::SaveToBytes()
 
 QString TLabelPrint::SaveToString() { return QString::fromUtf8(SaveToBytes()); }
 
+// ---- a label file held by a print job ----------------------------------------
+
+namespace {
+
+// The one file held (print jobs run one at a time): its holder and message.
+struct THeldFile {
+    const TLabelPrint *Owner = nullptr;
+    QString File;
+    QString Message;
+};
+THeldFile gHeld;
+
+// A file's path as two names of it compare: absolute, cleaned, links resolved
+// where the file exists.
+QString ComparablePath(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+} // namespace
+
+TLabelFileHold::TLabelFileHold(const TLabelPrint &owner, const QString &fileName, const QString &message)
+    : FOwner(&owner), FFile(ComparablePath(fileName)), FMessage(message)
+{
+    gHeld = {FOwner, FFile, FMessage};
+}
+
+TLabelFileHold::~TLabelFileHold()
+{
+    if (gHeld.Owner == FOwner && gHeld.File == FFile)
+        gHeld = {};
+}
+
+void TLabelFileHold::Check(const TLabelPrint &doc, const QString &fileName)
+{
+    if (gHeld.Owner && gHeld.Owner != &doc && ComparablePath(fileName) == gHeld.File)
+        throw Exception(gHeld.Message);
+}
+
 void TLabelPrint::SaveToFile(const QString &_sFIleName)
 {
+    TLabelFileHold::Check(*this, _sFIleName);
     plat::WriteFileAtomic(_sFIleName, SaveToBytes());
     IsModified = false;
 }

@@ -43,7 +43,7 @@ QString TLog::TimeText(const QDateTime &t) const
 
 QString TLog::GetFileName() const { return FileNameAt(plat::Now()); }
 
-void TLog::Append(const QDateTime &t, const QString &line, const QString &memoText)
+bool TLog::AppendBytes(const QDateTime &t, const QByteArray &lines)
 {
     // The file is chosen here, under the lock, from the same instant as the
     // line's time, so a line never lands in the hour before or after it.
@@ -53,21 +53,45 @@ void TLog::Append(const QDateTime &t, const QString &line, const QString &memoTe
         QDir().mkpath(_logPath); // the folder may have been removed meanwhile
         if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
             qWarning().noquote() << "log: cannot open" << _sFileName << f.errorString();
-            return;
+            return false;
         }
     }
     QByteArray bytes;
     if (f.size() == 0)
         bytes = kUtf8Bom;
-    bytes += line.toUtf8();
-    bytes += "\r\n";
-    // One write of the whole line: with the file opened for appending no other
+    bytes += lines;
+    // One write of the whole text: with the file opened for appending no other
     // writer, in this process or another, can cut into it.
     if (f.write(bytes) != bytes.size())
         qWarning().noquote() << "log: cannot write" << _sFileName << f.errorString();
     f.close();
-    if (_memo)
+    return true;
+}
+
+void TLog::Append(const QDateTime &t, const QString &line, const QString &memoText)
+{
+    if (AppendBytes(t, line.toUtf8() + "\r\n") && _memo)
         _memo(memoText);
+}
+
+void TLog::WriteLines(const QStringList &lines)
+{
+    try {
+        std::lock_guard lock(FLock);
+        const QDateTime t = plat::Now();
+        const QString time = TimeText(t) + '\t';
+        QByteArray bytes;
+        for (const QString &s : lines)
+            if (!s.isEmpty())
+                bytes += (time + s).toUtf8() + "\r\n";
+        if (bytes.isEmpty() || !AppendBytes(t, bytes) || !_memo)
+            return;
+        for (const QString &s : lines)
+            if (!s.isEmpty())
+                _memo(s);
+    } catch (...) {
+        qWarning("log: write failed");
+    }
 }
 
 void TLog::WriteString(const QString &sTxt)

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <mutex>
 
@@ -25,6 +26,9 @@ public:
     void WriteString(const QString &sTxt1, const QString &sTxt2);
     // "text CR LF".
     void WriteStringNoTime(const QString &sTxt);
+    // Each text as WriteString writes it, all in one write (a request's many
+    // members, say); empty texts write nothing.
+    void WriteLines(const QStringList &lines);
 
     // The current hour's file.
     QString GetFileName() const;
@@ -48,6 +52,9 @@ private:
     QString TimeText(const QDateTime &t) const;
     // Appends one line to the hour's file; the caller holds the lock.
     void Append(const QDateTime &t, const QString &line, const QString &memoText);
+    // Appends lines (each with its line end) to the hour's file; false when
+    // the file cannot be opened. The caller holds the lock.
+    bool AppendBytes(const QDateTime &t, const QByteArray &lines);
 
     QString _logPath;
     QString _sFileName;

@@ -3,6 +3,7 @@
 #include "automation/UPrintServerJson.h"
 #include "label/UHelperPrint.h"
 #include "label/ULabelBar2D.h"
+#include "label/ULabelText.h"
 #include "support/BarcodeKit.h"
 #include "support/LabelKit.h"
 
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
+#include <QPdfDocument>
 #include <QThread>
 #include <QTimer>
 #include <arpa/inet.h>
@@ -151,6 +153,30 @@ std::unique_ptr<TLabelPrint> MakeLabel()
     return doc;
 }
 
+std::unique_ptr<TLabelPrint> MakeQuickLabel()
+{
+    auto doc = std::make_unique<TLabelPrint>();
+    testkit::SetSheet(*doc, 30, 20, 1, 1);
+    doc->SetDPI(kDpi);
+    auto sn = std::make_unique<TLabelSN>(QStringLiteral("SN1"));
+    sn->SNLen = 6;
+    sn->ValueLast = QStringLiteral("999999");
+    doc->AddSN(std::move(sn));
+    auto *text = static_cast<TLabelText *>(doc->AddItem(std::make_unique<TLabelText>(doc.get())));
+    text->SetFontName(QStringLiteral("Arial"));
+    text->SetFontHeight(3 * mm);
+    text->SetText(QStringLiteral("[#&SN1&#]"));
+    text->OffsetTo(2 * mm, 2 * mm);
+    text->ChangeSizeByFontSize();
+    return doc;
+}
+
+int PdfPageCount(const QString &file)
+{
+    QPdfDocument pdf;
+    return pdf.load(file) == QPdfDocument::Error::None ? pdf.pageCount() : 0;
+}
+
 TServerFixture::TServerFixture()
 {
     TPrinter::SetPdfOptions(Pdf.path(), kDpi);
@@ -211,7 +237,7 @@ std::vector<QImage> TServerFixture::Pages(const QString &pdfFile)
 QStringList TServerFixture::LastJobCodes() const
 {
     QStringList out;
-    for (const QImage &page : Pages(Printer().LastPdfFile()))
+    for (const QImage &page : Pages(Engine->JobPrinter().LastPdfFile()))
         out << testkit::DecodeOne(testkit::WithQuietZone(page, 20)).Text;
     return out;
 }

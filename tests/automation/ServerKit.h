@@ -68,6 +68,12 @@ QByteArray Q(const QString &s);
 // of "[#%P1%#]-[#&SN1&#]", the parameters P1 = "x" and 名 = "值", the
 // counter SN1 (4 digits, prefix "A", suffix "Z", 1 .. 9999).
 std::unique_ptr<TLabelPrint> MakeLabel();
+// A label quick to print, for long runs: one 30 x 20 mm label per page on the
+// "PDF" printer with the text "[#&SN1&#]", the counter SN1 of 6 digits
+// (1 .. 999999).
+std::unique_ptr<TLabelPrint> MakeQuickLabel();
+// The number of pages of a PDF file (0 when it cannot be read).
+int PdfPageCount(const QString &file);
 
 // The main window as the print server sees it: records what it is told.
 class TFakeMainLink : public TMainLink

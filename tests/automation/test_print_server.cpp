@@ -189,7 +189,7 @@ TEST(PrintServer, SizesCountsAndCopies)
         const QString file = f.SaveDefault();
         ASSERT_EQ(f.AskFile(file, c.members), QStringLiteral("OK,打印完成"));
         EXPECT_EQ(f.Load(file)->PaperWidth(), c.paperWidth);
-        EXPECT_EQ(TServerFixture::Pages(Printer().LastPdfFile()).size(), size_t(c.pages));
+        EXPECT_EQ(TServerFixture::Pages(f.Engine->JobPrinter().LastPdfFile()).size(), size_t(c.pages));
     }
     // label and paper sizes all reach the saved label
     const QString file = f.SaveDefault();

@@ -104,3 +104,45 @@ TEST(PrintServerMain, TheDesignerAsksBeforeSavingOverWhatTheServerChanged)
     saved.LoadFromFile(file);
     EXPECT_EQ(saved.SNs()[0]->ValueCur, "4"); // the server's counter stays
 }
+
+TEST(PrintServerMain, TheDesignerWorksOnWhileTheServerPrintsItsLabel)
+{
+    testkit::ScopedDataFolder folder;
+    const QString file = folder.Path() + QStringLiteral("long.mpt");
+    srvkit::MakeQuickLabel()->SaveToFile(file);
+    TStartUp s({file}, true);
+    ASSERT_EQ(s.Main->FileName(), file);
+    TPrintServerEngine &server = s.Server->idServer();
+    constexpr int kJob = 1000;
+    srvkit::TClient client(server.Port());
+    client.Send("{\"FILE_NAME\":" + srvkit::Q(file) + ",\"PRINT_COUNT\":" + QByteArray::number(kJob) + "}");
+    ASSERT_TRUE(srvkit::WaitFor([&] { return server.LabelsPrinted() > 0; }));
+    // between two labels of the job: the designer's commands work
+    const double zoom = s.Main->Zoom();
+    s.Main->Action(QStringLiteral("ActionLarger"))->trigger();
+    EXPECT_GT(s.Main->Zoom(), zoom);
+    // it prints its own document on its own printer, beside the job
+    const QString before = Printer().LastPdfFile();
+    s.Main->Document()->Print(1, 1, true, 0, QDateTime::currentDateTime(), false);
+    EXPECT_NE(Printer().LastPdfFile(), before);
+    EXPECT_EQ(srvkit::PdfPageCount(Printer().LastPdfFile()), 1);
+    // but it cannot save over the label file the job holds
+    QString refused;
+    try {
+        s.Main->Document()->SaveToFile(file);
+    } catch (const Exception &e) {
+        refused = e.Message();
+    }
+    EXPECT_EQ(refused, QStringLiteral("打印服务正在用这个标签文件打印，打印完成后才能保存"));
+    EXPECT_TRUE(server.IsServing());
+    EXPECT_LT(server.LabelsPrinted(), kJob);
+    ASSERT_TRUE(client.WaitClosed(600000));
+    EXPECT_EQ(client.Reply(), QStringLiteral("OK,打印完成"));
+    EXPECT_EQ(srvkit::PdfPageCount(server.JobPrinter().LastPdfFile()), kJob);
+    TLabelPrint saved;
+    saved.LoadFromFile(file);
+    EXPECT_EQ(saved.SNs()[0]->ValueCur, QString::number(kJob + 1));
+    // once the job is done the designer may save again (after its question)
+    testkit::ScopedMessageBoxes boxes(plat::idYes);
+    EXPECT_TRUE(s.Main->SaveMute());
+}

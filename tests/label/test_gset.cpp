@@ -65,7 +65,7 @@ TEST(GSet, FreshDataFolderWritesEveryElementInOrderWithTheLocaleLanguage)
         ParsedFile file(SettingsFile());
         EXPECT_STREQ(file.root.name(), "Talvane");
         EXPECT_EQ(ChildNames(file.root),
-                  QStringList({"AutoRun", "SvrPort", "SvrAllInterfaces", "SvrAllowedClients", "Language",
+                  QStringList({"AutoRun", "SvrPort", "SvrAllInterfaces", "SvrAllowedClients", "SvrMaxLabels", "Language",
                                "FirstRun", "HideRepeatCnt", "IsDefPrinter", "IsPrintAll", "PrinterName",
                                "ShareData", "DataFormLeft", "DataFormTop", "DataFormWidth", "DataFormHeight",
                                "PathItems", "LastFiles", "ComPorts", "SqlPassword"}));
