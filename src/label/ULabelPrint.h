@@ -307,6 +307,10 @@ public:
     // `before` to the present one: undoing the step gives that layout back
     // with the positions, redoing it sets the new layout again.
     void SaveCurState(const TPageSize &before);
+    // The newest undo point takes the present items, for what finishes the
+    // step that took it (a new text fitted to its font); nothing when there
+    // is a redo tail.
+    void AmendCurState();
     // One item as the label file writes it: its class and each element its
     // Save2Node writes, apart, so that an undo point shares the elements that
     // did not change (a picture's data) with the point before.
@@ -684,6 +688,9 @@ private:
     void ApplyPositions(const QByteArray &aStream);
     // Gives the items back the state of an undo point.
     void ApplyUndoState(const TUndoState &state);
+    // The present items as an undo point, sharing what is unchanged with
+    // `previous`.
+    TUndoState TakeUndoState(const TUndoState *previous) const;
 
     int FPaperIndex = 0;
     Length FPaperWidth = 50 * kLengthPerMm;

@@ -190,11 +190,19 @@ void TLabelPrint::SaveCurState()
         while (listContent.size() > listPos + 1)
             listContent.removeLast();
     }
-    const TUndoState *previous = listContent.isEmpty() ? nullptr : &listContent.last();
+    const TUndoState state = TakeUndoState(listContent.isEmpty() ? nullptr : &listContent.last());
+    listContent.append(state);
+    while (listContent.size() > kUndoDepth)
+        listContent.removeFirst();
+    listPos = int(listContent.size()) - 1;
+}
+
+TLabelPrint::TUndoState TLabelPrint::TakeUndoState(const TUndoState *previous) const
+{
     TUndoState state;
     state.Identity.reserve(FItems.size());
     state.Items.reserve(qsizetype(FItems.size()));
-    for (auto &p : FItems) {
+    for (const auto &p : FItems) {
         TItemState item = ItemState(*p);
         if (previous) {
             const auto at = std::find(previous->Identity.begin(), previous->Identity.end(), p.get());
@@ -204,10 +212,16 @@ void TLabelPrint::SaveCurState()
         state.Identity.push_back(p.get());
         state.Items.append(std::move(item));
     }
-    listContent.append(std::move(state));
-    while (listContent.size() > kUndoDepth)
-        listContent.removeFirst();
-    listPos = int(listContent.size()) - 1;
+    return state;
+}
+
+void TLabelPrint::AmendCurState()
+{
+    if (listPos < 0 || listPos != int(listContent.size()) - 1)
+        return;
+    TUndoState state = TakeUndoState(&listContent.last());
+    state.Page = listContent.last().Page;
+    listContent.last() = std::move(state);
 }
 
 void TLabelPrint::ApplyUndoState(const TUndoState &state)

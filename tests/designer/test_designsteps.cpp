@@ -342,7 +342,7 @@ TEST_F(DesignSteps, UndoGivesBackEveryPropertyAPanelCommits)
          [&] { return QString::number(dynamic_cast<TLabelText &>(current()).FontHeight()); },
          [&] { return field("txtFontHeight"); }},
         {"barcode symbology", "ActionAddBar",
-         [&] { Choose(PanelControl<kit::TCloseUpComboBox>("cb1"), int(TbcBarcodeType::bcCode39)); },
+         [&] { testkit::Choose(PanelControl<kit::TCloseUpComboBox>("cb1"), int(TbcBarcodeType::bcCode39)); },
          [&] { return QString::number(dynamic_cast<TLabelBar1D &>(current()).BarcodeType()); },
          [&] { return list("cb1"); }},
         {"barcode content", "ActionAddBar", [&] { EditContent(current(), QStringLiteral("12345678901234567890")); },
@@ -351,7 +351,7 @@ TEST_F(DesignSteps, UndoGivesBackEveryPropertyAPanelCommits)
          [&] { testkit::TypeInto(PanelControl<QLineEdit>("txtLineWidth"), "1.5", Qt::Key_Return); },
          [&] { return QString::number(dynamic_cast<TLabelLine &>(current()).LineWidth()); },
          [&] { return field("txtLineWidth"); }},
-        {"line style", "ActionAddLine", [&] { Choose(PanelControl<kit::TCloseUpComboBox>("cmbPenStyle"), 2); },
+        {"line style", "ActionAddLine", [&] { testkit::Choose(PanelControl<kit::TCloseUpComboBox>("cmbPenStyle"), 2); },
          [&] { return QString::number(dynamic_cast<TLabelLine &>(current()).PenStyle()); },
          [&] { return list("cmbPenStyle"); }},
     };
@@ -359,14 +359,15 @@ TEST_F(DesignSteps, UndoGivesBackEveryPropertyAPanelCommits)
         SCOPED_TRACE(r.what);
         boxes.Answer = plat::idNo; // the label before goes unsaved
         Trigger("ActionNew");
+        Settle();
         Trigger(r.add);
         ASSERT_NE(Doc().CurPrintItem, nullptr);
         const QString oldItem = r.item(), oldPanel = r.panel();
-        const QString oldLabel = Doc().SaveToString();
+        const std::string oldLabel = Doc().SaveToString().toStdString();
         const int step = Doc().listPos;
         r.change();
         const QString newItem = r.item(), newPanel = r.panel();
-        const QString newLabel = Doc().SaveToString();
+        const std::string newLabel = Doc().SaveToString().toStdString();
         EXPECT_NE(newItem, oldItem);
         EXPECT_NE(newPanel, oldPanel);
         EXPECT_EQ(Doc().listPos, step + 1);
@@ -374,11 +375,11 @@ TEST_F(DesignSteps, UndoGivesBackEveryPropertyAPanelCommits)
             Key(Qt::Key_Z, Qt::ControlModifier);
             EXPECT_EQ(r.item(), oldItem);
             EXPECT_EQ(r.panel(), oldPanel);
-            EXPECT_EQ(Doc().SaveToString(), oldLabel);
+            EXPECT_EQ(Doc().SaveToString().toStdString(), oldLabel);
             Key(Qt::Key_R, Qt::ControlModifier);
             EXPECT_EQ(r.item(), newItem);
             EXPECT_EQ(r.panel(), newPanel);
-            EXPECT_EQ(Doc().SaveToString(), newLabel);
+            EXPECT_EQ(Doc().SaveToString().toStdString(), newLabel);
         }
     }
 }
