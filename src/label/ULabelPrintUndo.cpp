@@ -190,8 +190,8 @@ void TLabelPrint::SaveCurState()
         while (listContent.size() > listPos + 1)
             listContent.removeLast();
     }
-    const TUndoState state = TakeUndoState(listContent.isEmpty() ? nullptr : &listContent.last());
-    listContent.append(state);
+    TUndoState state = TakeUndoState(listContent.isEmpty() ? nullptr : &listContent.last());
+    listContent.append(std::move(state));
     while (listContent.size() > kUndoDepth)
         listContent.removeFirst();
     listPos = int(listContent.size()) - 1;
