@@ -275,6 +275,7 @@ void TLabelDesign::PasteText(const QString &text)
     item->SetText(text);
     auto *t = static_cast<TLabelText *>(FLabelPrint->AddItem(std::move(item)));
     t->ChangeSizeByFontSize();
+    FLabelPrint->AmendCurState();
     Invalidate();
     UpdateEditor();
 }

@@ -443,8 +443,10 @@ void TFmMainDesign::AddItem(std::unique_ptr<TLabelItem> item)
 {
     aDesigner->setFocus();
     TLabelItem *added = aLabelPrint->AddItem(std::move(item));
-    if (auto *text = dynamic_cast<TLabelText *>(added))
+    if (auto *text = dynamic_cast<TLabelText *>(added)) {
         text->ChangeSizeByFontSize();
+        aLabelPrint->AmendCurState();
+    }
     Redraw();
     aDesigner->UpdateEditor();
 }

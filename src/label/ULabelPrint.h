@@ -310,6 +310,30 @@ public:
     // `before` to the present one: undoing the step gives that layout back
     // with the positions, redoing it sets the new layout again.
     void SaveCurState(const TPageSize &before);
+    // The newest undo point takes the present items, for what finishes the
+    // step that took it (a new text fitted to its font); nothing when there
+    // is a redo tail.
+    void AmendCurState();
+    // One item as the label file writes it: its class and each element its
+    // Save2Node writes, apart, so that an undo point shares the elements that
+    // did not change (a picture's data) with the point before.
+    struct TItemState {
+        QByteArray Class;
+        QList<QByteArray> Parts;
+        bool operator==(const TItemState &) const = default;
+    };
+    // The page layout change of the step that led to an undo point.
+    struct TPageStep {
+        bool Changed = false;
+        TPageSize Before, After;
+    };
+    // One undo point: every item's whole state, the items it was taken of
+    // (in the same order), and the page layout change of its step.
+    struct TUndoState {
+        std::vector<TLabelItem *> Identity;
+        QList<TItemState> Items;
+        TPageStep Page;
+    };
     // What an editing step of the designer may change, taken before it: every
     // item with all its properties (or, for steps that only move and size
     // items, its position elements), and the page layout.
@@ -441,7 +465,7 @@ public:
     bool IsMoving = false;
     TLabelItem *CurPrintItem = nullptr;
     int listPos = -1;
-    QStringList listContent;
+    QList<TUndoState> listContent;
     TOwnList<TLabelItem> ItemsRemoved;
     bool IsModified = false;
     QStringList listTxtData;
@@ -663,9 +687,13 @@ private:
     template <class F> void ForSelectedUnlocked(F op);
     // Moves an item between the item list and the removed items.
     std::unique_ptr<TLabelItem> TakeItem(TOwnList<TLabelItem> &list, const TLabelItem *item);
-    // The positions document, applied by name (from outside) or, for undo
-    // snapshots, by the identity of the items the snapshot was taken of.
-    void ApplyPositions(const QByteArray &aStream, const std::vector<TLabelItem *> *identities);
+    // The positions document, applied by item name.
+    void ApplyPositions(const QByteArray &aStream);
+    // Gives the items back the state of an undo point.
+    void ApplyUndoState(const TUndoState &state);
+    // The present items as an undo point, sharing what is unchanged with
+    // `previous`.
+    TUndoState TakeUndoState(const TUndoState *previous) const;
 
     int FPaperIndex = 0;
     Length FPaperWidth = 50 * kLengthPerMm;
@@ -731,16 +759,6 @@ private:
     TDataTable *FMemTable = nullptr;
     TDataCursor *FDataCursor = nullptr;
 
-    // The items each undo snapshot in listContent was taken of, in the order
-    // of its "Items" children.
-    std::vector<std::vector<TLabelItem *>> listIdentity;
-    // The size change of the step that led to each snapshot (before, after),
-    // for the few steps that change it.
-    struct TPageStep {
-        bool Changed = false;
-        TPageSize Before, After;
-    };
-    std::vector<TPageStep> listPage;
     quint64 FSnapshotCount = 0;
 };
 

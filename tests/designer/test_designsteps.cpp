@@ -4,6 +4,8 @@
 // New, Open and Reopen, and a file that is no label is never opened (nor
 // written).
 #include "automation/UContent.h"
+#include "barcode/UbcBarcode.h"
+#include "designer/ListKit.h"
 #include "designer/PanelKit.h"
 #include "designer/ULabelDesign.h"
 #include "designer/UMainDesign.h"
@@ -15,8 +17,10 @@
 #include "label/UGLang.h"
 #include "label/UHelperPrint.h"
 #include "label/ULabelBar1D.h"
+#include "label/ULabelLine.h"
 #include "label/ULabelPrint.h"
 #include "label/ULabelRect.h"
+#include "label/ULabelText.h"
 #include "support/AppKit.h"
 #include "support/BarcodeKit.h"
 #include "support/TestKit.h"
@@ -118,6 +122,23 @@ protected:
         QTest::mouseRelease(Surface(), Qt::LeftButton, {}, Px(x1, y1));
     }
     void Key(int key, Qt::KeyboardModifiers mods = {}) { QTest::keyClick(Surface(), Qt::Key(key), mods); }
+    // A double click on the item opens the content editor: content is put
+    // in and OK clicked.
+    void EditContent(const TLabelItem &item, const QString &content)
+    {
+        testkit::ScopedDialogs answer([&](QDialog &d) {
+            auto *c = qobject_cast<TFmContent *>(&d);
+            if (!c)
+                return int(QDialog::Rejected);
+            c->txtText->setPlainText(content);
+            c->btOK->click();
+            return d.result();
+        });
+        const QRect r(Px(LengthToMm(item.Left()), LengthToMm(item.Top())),
+                      Px(LengthToMm(item.Right()), LengthToMm(item.Bottom())));
+        QTest::mouseDClick(Surface(), Qt::LeftButton, {}, r.center());
+        EXPECT_EQ(answer.Shown, QStringList{QStringLiteral("TFmContent")});
+    }
     TFmPropBase *Front() { return w->findChild<TPropHolder *>()->CurrentPanel(); }
     template <class T> T *PanelControl(const char *name)
     {
@@ -291,6 +312,78 @@ TEST_F(DesignSteps, APanelCommitIsOneUndoStep)
     }
 }
 
+// A property other than place and size, committed in a panel or the
+// content editor, is one undo step too: Ctrl+Z gives back exactly the old
+// value, to the item and to the panel, Ctrl+R the new one.
+TEST_F(DesignSteps, UndoGivesBackEveryPropertyAPanelCommits)
+{
+    StartUp({});
+    const auto field = [&](const char *name) {
+        auto *f = PanelControl<QLineEdit>(name);
+        return f ? f->text() : QStringLiteral("<none>");
+    };
+    const auto list = [&](const char *name) {
+        auto *l = PanelControl<kit::TCloseUpComboBox>(name);
+        return l ? QString::number(l->currentIndex()) : QStringLiteral("<none>");
+    };
+    const auto label = [&](const char *name) {
+        auto *l = PanelControl<QLabel>(name);
+        return l ? l->text() : QStringLiteral("<none>");
+    };
+    const auto current = [&]() -> TLabelItem & { return *Doc().CurPrintItem; };
+    struct Row {
+        const char *what, *add;
+        std::function<void()> change;
+        std::function<QString()> item, panel;
+    };
+    const Row rows[] = {
+        {"text font height", "ActionAddText",
+         [&] { testkit::TypeInto(PanelControl<QLineEdit>("txtFontHeight"), "9", Qt::Key_Return); },
+         [&] { return QString::number(dynamic_cast<TLabelText &>(current()).FontHeight()); },
+         [&] { return field("txtFontHeight"); }},
+        {"barcode symbology", "ActionAddBar",
+         [&] { testkit::Choose(PanelControl<kit::TCloseUpComboBox>("cb1"), int(TbcBarcodeType::bcCode39)); },
+         [&] { return QString::number(dynamic_cast<TLabelBar1D &>(current()).BarcodeType()); },
+         [&] { return list("cb1"); }},
+        {"barcode content", "ActionAddBar", [&] { EditContent(current(), QStringLiteral("12345678901234567890")); },
+         [&] { return dynamic_cast<TLabelBar1D &>(current()).Text(); }, [&] { return label("Label_mil"); }},
+        {"line width", "ActionAddLine",
+         [&] { testkit::TypeInto(PanelControl<QLineEdit>("txtLineWidth"), "1.5", Qt::Key_Return); },
+         [&] { return QString::number(dynamic_cast<TLabelLine &>(current()).LineWidth()); },
+         [&] { return field("txtLineWidth"); }},
+        {"line style", "ActionAddLine", [&] { testkit::Choose(PanelControl<kit::TCloseUpComboBox>("cmbPenStyle"), 2); },
+         [&] { return QString::number(dynamic_cast<TLabelLine &>(current()).PenStyle()); },
+         [&] { return list("cmbPenStyle"); }},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.what);
+        boxes.Answer = plat::idNo; // the label before goes unsaved
+        Trigger("ActionNew");
+        Settle();
+        Trigger(r.add);
+        ASSERT_NE(Doc().CurPrintItem, nullptr);
+        const QString oldItem = r.item(), oldPanel = r.panel();
+        const std::string oldLabel = Doc().SaveToString().toStdString();
+        const int step = Doc().listPos;
+        r.change();
+        const QString newItem = r.item(), newPanel = r.panel();
+        const std::string newLabel = Doc().SaveToString().toStdString();
+        EXPECT_NE(newItem, oldItem);
+        EXPECT_NE(newPanel, oldPanel);
+        EXPECT_EQ(Doc().listPos, step + 1);
+        for (int round = 0; round < 2; ++round) {
+            Key(Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(r.item(), oldItem);
+            EXPECT_EQ(r.panel(), oldPanel);
+            EXPECT_EQ(Doc().SaveToString().toStdString(), oldLabel);
+            Key(Qt::Key_R, Qt::ControlModifier);
+            EXPECT_EQ(r.item(), newItem);
+            EXPECT_EQ(r.panel(), newPanel);
+            EXPECT_EQ(Doc().SaveToString().toStdString(), newLabel);
+        }
+    }
+}
+
 // Open a label of six items, Ctrl+Z with nothing to undo, select all,
 // Delete, then Ctrl+Z ten times: all six come back.
 TEST_F(DesignSteps, OneDeleteIsOneStepAndUndoAtTheStartChangesNothing)
@@ -451,20 +544,7 @@ TEST_F(DesignSteps, TheContentEditorNeverLeavesTheOldValueDrawn)
     const QString shortLine = line->text();
     EXPECT_FALSE(shortLine.isEmpty());
 
-    const auto edit = [&](const QString &content) {
-        testkit::ScopedDialogs answer([&](QDialog &d) {
-            auto *c = qobject_cast<TFmContent *>(&d);
-            if (!c)
-                return int(QDialog::Rejected);
-            c->txtText->setPlainText(content);
-            c->btOK->click();
-            return d.result();
-        });
-        const QRect r(Px(LengthToMm(bar->Left()), LengthToMm(bar->Top())),
-                      Px(LengthToMm(bar->Right()), LengthToMm(bar->Bottom())));
-        QTest::mouseDClick(Surface(), Qt::LeftButton, {}, r.center());
-        EXPECT_EQ(answer.Shown, QStringList{QStringLiteral("TFmContent")});
-    };
+    const auto edit = [&](const QString &content) { EditContent(*bar, content); };
     edit(QStringLiteral("12345678901234567890"));
     EXPECT_NE(line->text(), shortLine);
     EXPECT_FALSE(line->text().isEmpty());

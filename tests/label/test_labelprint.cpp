@@ -1,5 +1,10 @@
 #include "label/UHelperPub.h"
+#include "label/ULabelGrid.h"
+#include "label/ULabelPic.h"
 #include "label/ULabelPrint.h"
+
+#include <QImage>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -207,6 +212,80 @@ TEST(LabelPrintUndo, FiftySnapshotsAreKept)
     doc.UnDo();
     EXPECT_EQ(t->Left(), 11 * mm);
     EXPECT_FALSE(doc.CanUnDo());
+}
+
+// Undo and redo give a picture and a table back whole, every step. An undo
+// point holds the picture's data of the point before while it is unchanged
+// (one copy, not one a step).
+TEST(LabelPrintUndo, APictureAndATableComeBackWhole)
+{
+    TLabelPrint doc;
+    auto *pic = static_cast<TLabelPic *>(doc.AddItem(std::make_unique<TLabelPic>(&doc)));
+    QImage image(240, 160, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x, y, (x * y) & 0xff));
+    pic->SetPicture(image);
+    auto *grid = static_cast<TLabelGrid *>(doc.AddItem(std::make_unique<TLabelGrid>(&doc)));
+    doc.SaveCurState();
+    // the stored picture data of an undo point
+    const auto pictureData = [&](qsizetype point) -> const char * {
+        const TLabelPrint::TUndoState &state = doc.listContent.at(point);
+        const auto at = std::find(state.Identity.begin(), state.Identity.end(), pic);
+        if (at == state.Identity.end())
+            return nullptr;
+        for (const QByteArray &part : state.Items.at(at - state.Identity.begin()).Parts)
+            if (part.startsWith("<Image>"))
+                return part.constData();
+        return nullptr;
+    };
+    struct Row {
+        const char *change;
+        std::function<void()> op;
+        bool sameData;
+    };
+    const Row rows[] = {
+        {"the table's rows, widths and lines",
+         [&] {
+             grid->SetRowCnt(5);
+             grid->SetRowHeights(QStringLiteral("4,4,3,3,2"));
+             grid->SetLineWidthInner(2 * mm);
+             grid->SetHasTopLine(true);
+         },
+         true},
+        {"the picture's turn and colours", [&] { pic->Rotate(); pic->SetIsBlack(true); }, true},
+        {"the picture moved", [&] { pic->Offset(3 * mm, 2 * mm); }, true},
+        {"another picture",
+         [&] {
+             QImage other(64, 64, QImage::Format_RGB32);
+             other.fill(Qt::red);
+             pic->SetPicture(other);
+         },
+         false},
+        {"the table's columns", [&] { grid->SetColumnCnt(2); }, true},
+    };
+    QList<QByteArray> states{doc.SaveToBytes()};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.change);
+        r.op();
+        doc.SaveCurState();
+        states << doc.SaveToBytes();
+        EXPECT_NE(states.last(), states.at(states.size() - 2));
+        const qsizetype last = doc.listContent.size() - 1;
+        ASSERT_NE(pictureData(last), nullptr);
+        EXPECT_EQ(pictureData(last) == pictureData(last - 1), r.sameData);
+    }
+    for (qsizetype i = states.size() - 1; i-- > 0;) {
+        doc.UnDo();
+        EXPECT_EQ(doc.SaveToBytes(), states.at(i)) << i;
+    }
+    EXPECT_EQ(pic->img().Image.width(), image.width());
+    for (qsizetype i = 1; i < states.size(); ++i) {
+        doc.ReDo();
+        EXPECT_EQ(doc.SaveToBytes(), states.at(i)) << i;
+    }
+    EXPECT_EQ(grid->ColumnCnt(), 2);
+    EXPECT_EQ(pic->img().Image.width(), 64);
 }
 
 TEST(LabelPrintUndo, AStepThatChangedThePageSizeGivesItBack)
