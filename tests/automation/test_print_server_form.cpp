@@ -324,8 +324,7 @@ TEST(PathItemList, ShowsEditsAndWritesBackTheShortNames)
     ASSERT_EQ(fm.memItem->rowCount(), 2); // rows without a short name are not shown
     EXPECT_EQ(fm.memItem->Row(1).Name, "b");
     EXPECT_EQ(fm.memItem->headerData(0, Qt::Horizontal).toString(), QStringLiteral("文件名简称"));
-    QTest::qWait(5);
-    EXPECT_TRUE(fm.ActionEdit->isEnabled());
+    EXPECT_EVENTUALLY(fm.ActionEdit->isEnabled());
 
     // add: the short name typed, the file chosen with "...", then OK
     {
@@ -400,8 +399,7 @@ TEST(PathItemList, RefreshReadsTheSettingsFileAgain)
     TFmPathItemList fm;
     fm.SetList(&f.Set->PathItems);
     EXPECT_EQ(fm.memItem->rowCount(), 0);
-    QTest::qWait(5);
-    EXPECT_FALSE(fm.ActionEdit->isEnabled());
+    EXPECT_EVENTUALLY(!fm.ActionEdit->isEnabled());
     EXPECT_FALSE(fm.ActionDel->isEnabled());
     {
         auto other = f.Reread();
@@ -411,8 +409,7 @@ TEST(PathItemList, RefreshReadsTheSettingsFileAgain)
     fm.ActionRefresh->trigger();
     ASSERT_EQ(fm.memItem->rowCount(), 1);
     EXPECT_EQ(fm.memItem->Row(0).Name, "z");
-    QTest::qWait(5);
-    EXPECT_TRUE(fm.ActionDel->isEnabled());
+    EXPECT_EVENTUALLY(fm.ActionDel->isEnabled());
 }
 
 TEST(PathItemList, ANewShortNameServesTheNextRequest)

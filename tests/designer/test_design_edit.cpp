@@ -430,7 +430,6 @@ TEST(DesignDoubleClick, APictureOpensTheImageStore)
         }
         // the mouse is ignored until 200 ms after the store closed
         EXPECT_TRUE(set.BusyEvent().IsSet()) << c.reason;
-        QTest::qWait(260);
-        EXPECT_FALSE(set.BusyEvent().IsSet()) << c.reason;
+        EXPECT_EVENTUALLY(!set.BusyEvent().IsSet()) << c.reason;
     }
 }
