@@ -506,7 +506,9 @@ TbcBarcodePDF417::TbcBarcodePDF417()
 
 void TbcBarcodePDF417::SetText(const QString &Value)
 {
-    if (Value == FText)
+    // the same text again is encoded again while it has no symbol, so that
+    // its failure is reported to every caller, not only the first
+    if (Value == FText && lenCodewords > 0)
         return;
     FText = Value;
     Encode();

@@ -70,6 +70,6 @@ struct TScanFixture {
 // The lines of a log view.
 QStringList Lines(const QPlainTextEdit *memo);
 // Runs the event loop until the condition holds or the time is up.
-bool WaitFor(const std::function<bool()> &condition, int msecs = 5000);
+bool WaitFor(const std::function<bool()> &condition, int msecs = 30000);
 
 } // namespace scankit

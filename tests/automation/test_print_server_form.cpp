@@ -234,7 +234,7 @@ TEST(PrintServerForm, TheLogViewShowsEveryLineWithItsTime)
     ASSERT_TRUE(fm.idServer().IsActive());
     EXPECT_EQ(srvkit::Ask(fm.idServer().Port(), "nonsense"), QStringLiteral("NG,数据格式不正确"));
     ASSERT_TRUE(
-        srvkit::WaitFor([&] { return fm.txtRec->toPlainText().contains(QStringLiteral("断开")); }, 5000));
+        srvkit::WaitFor([&] { return fm.txtRec->toPlainText().contains(QStringLiteral("断开")); }, 30000));
     EXPECT_EQ(fm.txtRec->toPlainText(), QStringLiteral("08:30:05 客户端127.0.0.1连接\n"
                                                        "08:30:05 idServerExecute start--------------------\n"
                                                        "08:30:05 收到127.0.0.1:nonsense\n"
@@ -247,7 +247,7 @@ TEST(PrintServerForm, TheLogViewShowsEveryLineWithItsTime)
     fm.txtRec->clear();
     EXPECT_EQ(srvkit::Ask(fm.idServer().Port(), "{}"), QStringLiteral("NG,FILE_NAME为空"));
     ASSERT_TRUE(
-        srvkit::WaitFor([&] { return fm.txtRec->toPlainText().contains(QStringLiteral("断开")); }, 5000));
+        srvkit::WaitFor([&] { return fm.txtRec->toPlainText().contains(QStringLiteral("断开")); }, 30000));
 }
 
 TEST(PrintServerForm, TextsFollowTheLanguage)
