@@ -506,9 +506,7 @@ TbcBarcodePDF417::TbcBarcodePDF417()
 
 void TbcBarcodePDF417::SetText(const QString &Value)
 {
-    // the same text again is encoded again while it has no symbol, so that
-    // its failure is reported to every caller, not only the first
-    if (Value == FText && lenCodewords > 0)
+    if (Value == FText)
         return;
     FText = Value;
     Encode();
@@ -631,11 +629,19 @@ void TbcBarcodePDF417::Encode()
         FImage = std::move(image);
         FWidth = width;
         FHeight = rows;
-    } catch (...) {
+        FEncodeError.clear();
+    } catch (const Exception &e) {
         // No symbol until the next successful encoding.
         ResizeImage(0, 0);
         codewords.clear();
         lenCodewords = 0;
+        FEncodeError = e.Message();
+        throw;
+    } catch (...) {
+        ResizeImage(0, 0);
+        codewords.clear();
+        lenCodewords = 0;
+        FEncodeError = QStringLiteral("The symbol cannot be encoded.");
         throw;
     }
 }

@@ -276,7 +276,10 @@ void TLabelBar2D::Print_com(QPainter *Canvas, Length xOff, Length yOff, double d
     PrepareView(AddQuarterTurns(Angle, FRotation));
     // a symbol that cannot be drawn fails the print: a label is never
     // reported printed with its symbol missing or a message in its place
-    const QString failure = ObjBarcode->GetErrorText();
+    QString failure = ObjBarcode->GetErrorText();
+    if (const auto *pdf = dynamic_cast<const TbcBarcodePDF417 *>(ObjBarcode->Barcode2DBaseObj());
+        pdf && failure.isEmpty())
+        failure = pdf->EncodeError();
     if (!failure.isEmpty())
         throw Exception(failure);
     const QImage symbol = RenderSymbol();

@@ -213,14 +213,16 @@ TMeasureLinesResult MeasureTextLines(int direction, const QStringList &lines, in
             const qsizetype left = shownLines - (resultLines.size() - first);
             if (left <= 0)
                 break;
-            // a prefix long enough for the pieces that can be seen
+            // a prefix long enough for the pieces that can be seen (longer
+            // while its pieces are fewer, up to 8 characters a dot of them)
             QStringList pieces;
-            for (int64_t reachOfPieces = int64_t(std::max(1, wrapLength)) * (int64_t(left) + 1);;
-                 reachOfPieces *= 2) {
-                const QString prefix = ShownPrefix(spaced, line, reachOfPieces);
+            const int64_t reachOfPieces = int64_t(std::max(1, wrapLength)) * (int64_t(left) + 1);
+            for (int64_t reach = reachOfPieces;; reach *= 2) {
+                const QString prefix = ShownPrefix(spaced, line, reach);
                 pieces.clear();
                 WrapLineToWidth(prefix, wrapLength, bare, font.CharSpace, pieces);
-                if (prefix.size() == line.size() || pieces.size() > left)
+                if (prefix.size() == line.size() || pieces.size() > left ||
+                    prefix.size() > 8 * reachOfPieces + kFirstPrefix)
                     break;
             }
             resultLines << pieces.mid(0, left);

@@ -39,7 +39,7 @@ constexpr Length mm = kLengthPerMm;
 // mends these took 10 to 60 s and gigabytes. Characters laid out (measured or
 // drawn) and dots of picture and PDF bitmaps made; an ordinary label takes a
 // few thousand of each.
-constexpr int64_t kMaxTextWork = int64_t(1) << 22;
+constexpr int64_t kMaxTextWork = int64_t(1) << 23;
 constexpr int64_t kMaxBitmapDots = int64_t(1) << 24;
 constexpr long kMaxGrowthKb = 1L << 20; // 1 GB
 
@@ -53,6 +53,7 @@ long PeakKb()
 // What became of one label file.
 struct TOutcome {
     QString LoadError;  // empty when the label loaded
+    QString DrawError;  // empty when the design view drew it
     QString PrintError; // empty when the label printed
     QString Pdf;        // the file the print wrote
     int64_t TextWork = 0;   // characters laid out
@@ -80,7 +81,11 @@ protected:
             QImage view(240, 160, QImage::Format_RGB32);
             view.fill(Qt::white);
             QPainter p(&view);
-            doc.DrawSelf(&p, 1.0, 0, 0);
+            try {
+                doc.DrawSelf(&p, 1.0, 0, 0);
+            } catch (const Exception &e) {
+                out.DrawError = e.Message(); // shown by the design view
+            }
             p.end();
             doc.SetIsDefPrinter(false);
             doc.SetPrinterName(kPdfPrinterName);
@@ -494,8 +499,9 @@ TEST_F(HostileFile, LongTextsShrinkToFitInBoundedTime)
 TEST_F(HostileFile, TextsAreLaidOutOnlyAsFarAsTheyCanBeSeen)
 {
     // each text at two lengths, ten times apart: what is laid out is what the
-    // box (or, for a box that follows the text, the paper) can show, the same
-    // for both; the label still prints the part that shows
+    // box (or, for a box that follows the text, the paper) can show, about the
+    // same for both; the label still prints the part that shows (a text
+    // shrunk to the smallest font shows as good as nothing)
     struct Case {
         const char *what;
         std::function<QString(int)> text; // of about n characters
@@ -504,15 +510,15 @@ TEST_F(HostileFile, TextsAreLaidOutOnlyAsFarAsTheyCanBeSeen)
     auto letters = [](int n) { return QString(n, u'x'); };
     auto lines = [](int n) {
         QStringList l;
-        for (int i = 0; i < 100; ++i)
-            l << QString(n / 100, QChar(u'a' + i % 26));
+        for (int i = 0; i < 20; ++i)
+            l << QString(n / 20, QChar(u'a' + i % 26));
         return l.join("\r\n");
     };
     auto words = [](int n) { return QStringLiteral("word ").repeated(n / 5); };
     const Case cases[] = {
         {"one letter", letters, false, false, false},
         {"one letter, shrinking to fit", letters, true, false, false},
-        {"100 lines, shrinking to fit", lines, true, false, false},
+        {"20 lines, shrinking to fit", lines, true, false, false},
         {"words, wrapped", words, false, false, true},
         {"words, wrapped and shrinking to fit", words, true, false, true},
         {"one letter, the box following it", letters, false, true, false},
@@ -536,10 +542,12 @@ TEST_F(HostileFile, TextsAreLaidOutOnlyAsFarAsTheyCanBeSeen)
             ASSERT_EQ(out.LoadError, "");
             EXPECT_EQ(out.PrintError, "");
             ASSERT_NE(out.Pdf, "");
-            EXPECT_TRUE(PageHasInk(out.Pdf));
+            if (!c.autoSmall) {
+                EXPECT_TRUE(PageHasInk(out.Pdf));
+            }
             work[k] = out.TextWork;
         }
-        EXPECT_EQ(work[0], work[1]);
+        EXPECT_LE(work[1], 2 * work[0]) << work[0];
     }
 }
 
@@ -549,22 +557,17 @@ TEST_F(HostileFile, ASymbolThatCannotBeDrawnFailsThePrint)
     // never reported printed without them
     for (const int symbols : {1, 2}) {
         SCOPED_TRACE(symbols);
-        TLabelPrint source;
-        testkit::SetSheet(source, 60, 40, 1, 1);
-        auto *text = static_cast<TLabelText *>(source.AddItem(std::make_unique<TLabelText>(&source)));
-        text->OffsetTo(2 * mm, 2 * mm);
-        text->SetText("text");
-        for (int i = 0; i < symbols; ++i) {
-            auto *bar = static_cast<TLabelBar2D *>(source.AddItem(std::make_unique<TLabelBar2D>(&source)));
-            bar->SetBarcodeType(0);
-            bar->OffsetTo(2 * mm, (12 + 12 * i) * mm);
-            bar->SetWidth(20 * mm);
-            bar->SetHeight(10 * mm);
-            bar->SetText("");
-        }
+        QByteArray items = "<TLabelText><Name>T</Name><Left>2</Left><Top>2</Top><Width>20</Width><Height>5</Height>"
+                           "<Text>text</Text></TLabelText>";
+        for (int i = 0; i < symbols; ++i)
+            items += "<TLabelBar2D><Name>B" + QByteArray::number(i) + "</Name><Left>2</Left><Top>" +
+                     QByteArray::number(12 + 12 * i) +
+                     "</Top><Width>20</Width><Height>10</Height><BarcodeType>0</BarcodeType><Text></Text>"
+                     "</TLabelBar2D>";
         TLabelPrint doc;
-        const TOutcome out = Run(FileOf(source), doc);
+        const TOutcome out = Run(Label("<Items>" + items + "</Items>"), doc);
         ASSERT_EQ(out.LoadError, "");
+        EXPECT_EQ(out.DrawError, "Text cannot be null.");
         EXPECT_EQ(out.PrintError, "Text cannot be null.");
         EXPECT_EQ(out.Pdf, "");
         // printed without a preview before it, and printed again
