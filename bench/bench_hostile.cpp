@@ -23,6 +23,7 @@
 #include "label/ULabelPicItem.h"
 #include "label/ULabelPrint.h"
 #include "label/ULabelText.h"
+#include "platform/PlatformErrors.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -133,36 +134,46 @@ QString Scripts(int count)
 }
 
 // Loads, draws, previews and prints one label of the file.
+void RunOne(TLabelPrint &doc, const QByteArray &file)
+{
+    doc.LoadFromStream(file);
+    {
+        // the design view's image of the label, at the resolution it draws
+        const double dpm = doc.DPI() / 25.4;
+        const double w = LengthToMm(doc.Width()) * dpm, h = LengthToMm(doc.Height()) * dpm;
+        const double scale = TLabelPrint::DesignScale(w * h);
+        QImage view(qRound(w * scale), qRound(h * scale), QImage::Format_RGB32);
+        view.fill(Qt::white);
+        QPainter p(&view);
+        doc.DrawSelf(&p, scale, 0, 0);
+    }
+    doc.SetIsDefPrinter(false);
+    doc.SetPrinterName(kPdfPrinterName);
+    QImage page;
+    doc.Preview(1, 1, page, 0);
+    doc.Print(1, 1, false, 0, QDateTime(QDate(2026, 6, 1), QTime(9, 0)), false);
+    QFile::remove(Printer().LastPdfFile());
+}
+
 void RunLabel(benchmark::State &state, const QByteArray &file)
 {
     TPrinter::SetPdfOptions(Dir().path(), 300);
-    int64_t text = 0, dots = 0;
+    int64_t text = 0, dots = 0, failures = 0;
     for (auto _ : state) {
         const int64_t text0 = TextWork(), dots0 = TLabelPicItem::BitmapDotsMade();
         TLabelPrint doc;
-        doc.LoadFromStream(file);
-        {
-            // the design view's image of the label, at the resolution it draws
-            const double dpm = doc.DPI() / 25.4;
-            const double w = LengthToMm(doc.Width()) * dpm, h = LengthToMm(doc.Height()) * dpm;
-            const double scale = TLabelPrint::DesignScale(w * h);
-            QImage view(qRound(w * scale), qRound(h * scale), QImage::Format_RGB32);
-            view.fill(Qt::white);
-            QPainter p(&view);
-            doc.DrawSelf(&p, scale, 0, 0);
+        try {
+            RunOne(doc, file);
+        } catch (const Exception &) {
+            ++failures; // refused with a message, as a print of it is
         }
-        doc.SetIsDefPrinter(false);
-        doc.SetPrinterName(kPdfPrinterName);
-        QImage page;
-        doc.Preview(1, 1, page, 0);
-        doc.Print(1, 1, false, 0, QDateTime(QDate(2026, 6, 1), QTime(9, 0)), false);
-        QFile::remove(Printer().LastPdfFile());
         text = TextWork() - text0;
         dots = TLabelPicItem::BitmapDotsMade() - dots0;
     }
     state.counters["chars_laid_out"] = double(text);
     state.counters["bitmap_dots"] = double(dots);
     state.counters["file_MB"] = double(file.size()) / 1e6;
+    state.counters["refused"] = double(failures);
     TPrinter::SetPdfOptions(QString(), 300);
 }
 
@@ -225,13 +236,15 @@ const std::vector<TFixture> &Fixtures()
          }},
         {"hostile/nested_expressions_200",
          [] {
-             return LabelFile(300, [](TLabelPrint &d) {
+             // written as text: setting it on an item would resolve it
+             QByteArray file = LabelFile(300, [](TLabelPrint &d) {
                  AddExpression(d);
-                 QStringList lines;
-                 for (int i = 0; i < 200; ++i)
-                     lines << Nested(30000);
-                 AddText(d, 40 * mm, 10 * mm, lines.join("\r\n"));
+                 AddText(d, 40 * mm, 10 * mm, "NESTED");
              });
+             QStringList lines;
+             for (int i = 0; i < 200; ++i)
+                 lines << Nested(30000);
+             return file.replace("NESTED", lines.join("&#13;&#10;").toUtf8());
          }},
         {"ordinary/nested_expressions_200",
          [] {
