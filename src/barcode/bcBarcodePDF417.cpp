@@ -629,11 +629,19 @@ void TbcBarcodePDF417::Encode()
         FImage = std::move(image);
         FWidth = width;
         FHeight = rows;
-    } catch (...) {
+        FEncodeError.clear();
+    } catch (const Exception &e) {
         // No symbol until the next successful encoding.
         ResizeImage(0, 0);
         codewords.clear();
         lenCodewords = 0;
+        FEncodeError = e.Message();
+        throw;
+    } catch (...) {
+        ResizeImage(0, 0);
+        codewords.clear();
+        lenCodewords = 0;
+        FEncodeError = QStringLiteral("The symbol cannot be encoded.");
         throw;
     }
 }

@@ -98,6 +98,9 @@ public:
     // Codewords of the last encoding: length descriptor, data, padding and
     // error correction.
     const std::vector<int> &Codewords() const { return codewords; }
+    // Why the last encoding failed (the symbol is then empty); empty after
+    // one that succeeded. Setting the same text again does not encode again.
+    const QString &EncodeError() const { return FEncodeError; }
 
     // Paints chosen codewords (length descriptor first, without error
     // correction) into a symbol of the given size and level: for tests that
@@ -112,6 +115,7 @@ private:
     int FColumns = 0;
     std::vector<int> codewords;
     int lenCodewords = 0;
+    QString FEncodeError;
     int errorLevel = 0;
     PDF417ErrorCorrection FErrorCorrection = PDF417ErrorCorrection::AutoCorr;
     PDF417CompactionMode FCompactionMode = PDF417CompactionMode::AutoCompaction;

@@ -195,7 +195,7 @@ void TLabelDesign::RenderLabel()
         // A label too large for its resolution (a wall poster at 2400 dpi) is
         // drawn at a lower one, in hundredths as the document scales.
         const double area = full.width() * full.height();
-        FRenderScale = area <= kMaxImagePixels ? 1.0 : std::floor(std::sqrt(kMaxImagePixels / area) * 100) / 100;
+        FRenderScale = TLabelPrint::DesignScale(area);
         if (FRenderScale < 0.01)
             return;
         const QSize size(RoundHalfEvenInt(full.width() * FRenderScale), RoundHalfEvenInt(full.height() * FRenderScale));

@@ -200,8 +200,6 @@ public:
 
     // Attempts to draw a label whose automatic size keeps changing.
     static constexpr int kMaxRedrawRounds = 4;
-    // The most pixels the label's image may take; a larger label is drawn at a lower resolution.
-    static constexpr double kMaxImagePixels = 48e6;
     // The colour around the label.
     static constexpr QRgb kBackColour = 0xFFBCD0DB; // RGB 188, 208, 219
 

@@ -5,6 +5,7 @@
 #include "barcode/bcBarcodePDF417.h"
 #include "barcode/bcBarcodeProperties.h"
 #include "barcode/bcBarcodeQR.h"
+#include "label/UGLang.h"
 #include "label/UHelperPub.h"
 #include "label/ULabelPrint.h"
 #include "label/ULog.h"
@@ -273,9 +274,17 @@ void TLabelBar2D::Print_com(QPainter *Canvas, Length xOff, Length yOff, double d
     const Length paperH = FOwner ? FOwner->PaperHeight() : 0;
     RotateRectInLabel(rect, LengthToDots(paperW, dx), LengthToDots(paperH, dy), Angle);
     PrepareView(AddQuarterTurns(Angle, FRotation));
+    // a symbol that cannot be drawn fails the print: a label is never
+    // reported printed with its symbol missing or a message in its place
+    QString failure = ObjBarcode->GetErrorText();
+    if (const auto *pdf = dynamic_cast<const TbcBarcodePDF417 *>(ObjBarcode->Barcode2DBaseObj());
+        pdf && failure.isEmpty())
+        failure = pdf->EncodeError();
+    if (!failure.isEmpty())
+        throw Exception(failure);
     const QImage symbol = RenderSymbol();
     if (symbol.isNull())
-        return;
+        throw Exception(CommonMsg(&TGLang::sMsgBarcodeContentError));
     WritePictureLog(symbol);
     StretchSymbol(Canvas, symbol, rect);
 }

@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
+#include <atomic>
 
 static constexpr Length kOneMm = kLengthPerMm;
 static constexpr Length kCopyShift = 5 * kLengthPerMm;
@@ -325,12 +326,37 @@ int WrapLineToWidth(const QString &line, int maxWidth, const QFont &font, int ch
     }
     const QFontMetricsF fm(font);
     auto measure = [&](qsizetype from, qsizetype to) {
+        AddTextWork(to - from);
         return fm.horizontalAdvance(line.mid(from, to - from)) + double(charExtra) * double(to - from);
     };
+    // Character by character for the first pieces of a piece; a piece
+    // longer than that is found by doubling and halving its length, so a
+    // long line wraps in n log n measures, not n squared.
+    constexpr qsizetype kStepped = 64;
     int count = 0;
     qsizetype b = 0;
     qsizetype i = b + 1;
     while (i <= line.size()) {
+        if (i - b == kStepped) {
+            qsizetype ok = i - 1, step = kStepped;
+            while (!(measure(b, i) > maxWidth)) {
+                ok = i;
+                if (i == line.size())
+                    break;
+                step *= 2;
+                i = std::min(line.size(), b + step);
+            }
+            if (ok == line.size())
+                break; // the rest fits
+            // the first length past the width lies in (ok, i]
+            while (i - ok > 1) {
+                const qsizetype mid = ok + (i - ok) / 2;
+                if (measure(b, mid) > maxWidth)
+                    i = mid;
+                else
+                    ok = mid;
+            }
+        }
         if (measure(b, i) > maxWidth) {
             if (i - b == 1) {
                 out << line.mid(b, 1);
@@ -352,13 +378,25 @@ int WrapLineToWidth(const QString &line, int maxWidth, const QFont &font, int ch
     return count;
 }
 
-int WrapLinesToWidth(const QStringList &lines, int maxWidth, const QFont &font, int charExtra, QStringList &out)
+int WrapLinesToWidth(const QStringList &lines, int maxWidth, const QFont &font, int charExtra, QStringList &out,
+                     qsizetype maxLines)
 {
     int total = 0;
-    for (const QString &l : lines)
+    for (const QString &l : lines) {
+        if (maxLines >= 0 && total >= maxLines)
+            break;
         total += WrapLineToWidth(l, maxWidth, font, charExtra, out);
+    }
     return total;
 }
+
+namespace {
+std::atomic<int64_t> gTextWork{0};
+} // namespace
+
+int64_t TextWork() { return gTextWork.load(std::memory_order_relaxed); }
+
+void AddTextWork(qsizetype characters) { gTextWork.fetch_add(characters, std::memory_order_relaxed); }
 
 TCornerMarks CornerMarkRects(const TIntRect &r, int s, int o)
 {

@@ -178,8 +178,15 @@ void MakeRotatedLogFont(TLogFont &lf, const QString &faceName, int width, int he
 
 // Splits a line into pieces no wider than maxWidth pixels, measured with the
 // font and charExtra pixels after every character; appends them to out.
+// WrapLinesToWidth stops once it has appended maxLines pieces (when given).
 int WrapLineToWidth(const QString &line, int maxWidth, const QFont &font, int charExtra, QStringList &out);
-int WrapLinesToWidth(const QStringList &lines, int maxWidth, const QFont &font, int charExtra, QStringList &out);
+int WrapLinesToWidth(const QStringList &lines, int maxWidth, const QFont &font, int charExtra, QStringList &out,
+                     qsizetype maxLines = -1);
+
+// Characters the text routines have measured or drawn since the program
+// started: what laying texts out has cost, for bounds on that work.
+int64_t TextWork();
+void AddTextWork(qsizetype characters);
 
 struct TCornerMarks {
     TIntRect LeftTop, RightBottom, LeftBottom, RightTop;

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QPdfDocument>
+#include <QPdfDocumentRenderOptions>
 
 namespace
 {
@@ -66,9 +67,29 @@ void TLabelPdf::PaintContent(QPainter &painter, const QRect &area)
 {
     if (!HasPage())
         return;
-    const QImage page = FPdf->render(0, area.size());
-    if (!page.isNull())
-        painter.drawImage(area.topLeft(), page);
+    // only the part of the page that lands on the painter's surface is rendered
+    QRect shown = area;
+    if (const QPaintDevice *device = painter.device())
+        shown &= painter.worldTransform()
+                     .inverted()
+                     .mapRect(QRectF(0, 0, device->width(), device->height()))
+                     .toAlignedRect();
+    if (shown.isEmpty())
+        return;
+    if (shown == area) {
+        const QImage page = FPdf->render(0, area.size());
+        if (!page.isNull())
+            painter.drawImage(area.topLeft(), page);
+        return;
+    }
+    QPdfDocumentRenderOptions options;
+    options.setScaledSize(area.size());
+    // the renderer scales the clip by its inclusive right and bottom edges:
+    // one dot more each way renders the part at the page's own scale
+    options.setScaledClipRect(shown.translated(-area.topLeft()).adjusted(0, 0, 1, 1));
+    const QImage part = FPdf->render(0, shown.size(), options);
+    if (!part.isNull())
+        painter.drawImage(shown.topLeft(), part);
 }
 
 bool TLabelPdf::OpenPdf(const QByteArray &bytes, QString &why)

@@ -13,13 +13,17 @@
 #include "label/ULabelItem.h"
 
 #include <QImage>
+#include <QRectF>
 #include <QSizeF>
 
 class QPainter;
 
-// A bitmap of the item with what it was made from.
+// A bitmap of the item with what it was made from. Only the part of the item
+// the label shows is made: Part is the share of the item's box (turned as the
+// bitmap is, left to right and top to bottom from 0 to 1) the image covers.
 struct TPicBits {
     QImage Image;
+    QRectF Part{0, 0, 1, 1};
     bool Cleared = false; // cleared for a path without a readable file
     quint64 Content = 0;  // the content serial it shows, 0 for none
     int Turn = 0;
@@ -43,8 +47,14 @@ public:
     void StopSizing() override;
 
     // Makes theBits from the content at dx dots per millimetre, turned by
-    // theAngle quarter turns.
-    void GenBits(double dx, int theAngle, TPicBits &theBits);
+    // theAngle quarter turns, for the part of the item's box given (shares of
+    // the turned box); no image when the part is empty.
+    void GenBits(double dx, int theAngle, TPicBits &theBits, const QRectF &part = QRectF(0, 0, 1, 1));
+    // The share of a box of dots that lies on a rectangle of dots shown
+    // (both taken with their corners in order); empty when none does.
+    static QRectF ShownPart(const TIntRect &box, const TIntRect &shown);
+    // The dots of all bitmaps GenBits has made since the program started.
+    static int64_t BitmapDotsMade();
     // theBits shows nothing (white, transparent), its size unchanged.
     static void ClearBits(TPicBits &theBits);
     // The most dots one bitmap of this item may have: its share of what the
@@ -115,6 +125,9 @@ protected:
     void LoadFields(const pugi::xml_node &node);
 
     double LabelDotsPerMm() const;
+    // The resolution of the design bitmap: the label's, lowered as the design
+    // view lowers it for a label too large for its resolution.
+    double DesignDotsPerMm() const;
 
     bool FIsJustShow = false;
     QString FPathPara;
@@ -127,10 +140,16 @@ protected:
 private:
     // Adds quarters to the angle and exchanges width and height.
     void Turn(int quarters);
-    bool BitsMatch(const TPicBits &b, double dx, int turn, bool sizeToo) const;
+    bool BitsMatch(const TPicBits &b, double dx, int turn, bool sizeToo, const QRectF &part) const;
     // Brings theBits to the template's file (or the embedded content) for the
-    // turn and resolution; logs a missing file when logMissing is set.
-    void FollowPath(TPicBits &theBits, double dx, int turn, bool sizeToo, bool logMissing);
+    // turn, resolution and part shown; logs a missing file when logMissing is set.
+    void FollowPath(TPicBits &theBits, double dx, int turn, bool sizeToo, bool logMissing, const QRectF &part);
+    // The part of the design bitmap the label shows, and of the print bitmap
+    // the paper shows for the label placed at xOff, yOff turned by Angle.
+    QRectF DesignPart() const;
+    // The part of a box of dots that lands on the painter's surface.
+    static QRectF CanvasPart(const QPainter *Canvas, const TIntRect &box);
+    QRectF PrintPart(Length xOff, Length yOff, double dx, int Angle) const;
 
     quint64 FContentSerial = 1;
     quint64 FPathSerial = 0; // the content serial at which the content was FPathParaValue's file

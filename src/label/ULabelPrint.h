@@ -14,6 +14,7 @@ class TPrinter;
 #include <QVariant>
 #include <QStringList>
 #include <functional>
+#include <cmath>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -233,6 +234,9 @@ public:
 
     // ---- placeholders ----
     QString GetTextValue(const QString &text, bool isGS1);
+    // The work all resolutions of this document have done, counted as their
+    // bound counts it.
+    int64_t ResolveWorkDone() const { return FResolveWorkDone; }
 
     // ---- label file ----
     void SaveToXml(pugi::xml_document &doc);
@@ -277,6 +281,14 @@ public:
     // Pictures made to invert what is drawn on a surface that cannot invert
     // (PDF, printers) are made in bands of at most this many dots (64 MB).
     static constexpr int64_t kRasterBandPixels = int64_t(1) << 24;
+    // The design view draws a label in at most this many dots; a surface of
+    // more dots at the label's resolution is drawn at the share of it this
+    // gives (in hundredths, as the document scales), 1 for one that fits.
+    static constexpr double kMaxDesignPixels = 48e6;
+    static double DesignScale(double surfaceDots)
+    {
+        return surfaceDots <= kMaxDesignPixels ? 1.0 : std::floor(std::sqrt(kMaxDesignPixels / surfaceDots) * 100) / 100;
+    }
     void PrintLabelRectangle(QPainter *Canvas, Length xOff, Length yOff, int Angle, double dx, double dy);
     // The rows printing walks: the data window's grid (its filter and order);
     // the data table itself until the data window sets it.
@@ -636,6 +648,7 @@ private:
     TCharge Charger() { return {this}; }
     int FResolveDepth = 0;
     int64_t FResolveWork = 0;
+    int64_t FResolveWorkDone = 0;
 
     // While a resolution runs nothing renames a parameter, counter or
     // expression, so lookups by name go through indexes made on first use

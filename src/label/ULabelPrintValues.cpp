@@ -510,6 +510,7 @@ TLabelPrint::TResolveScope::~TResolveScope() { --Doc.FResolveDepth; }
 void TLabelPrint::ChargeResolveWork(int64_t units)
 {
     FResolveWork += units;
+    FResolveWorkDone += units;
     if (FResolveWork > kMaxResolveWork)
         throw Exception(CommonMsg(&TGLang::sMsgContentTooComplex));
 }

@@ -75,6 +75,19 @@ bool PolygonRegionContains(const double (&px)[4], const double (&py)[4], int64_t
     return inside;
 }
 
+// How far from its box a text that sizes its box can be seen, in dots: no
+// further than the paper reaches beyond the box's corners.
+int64_t TextReach(const TLabelPrint *owner, const TIntRect &rect, double dotsPerMm)
+{
+    if (!owner)
+        return kDefaultTextReach;
+    const int64_t paper = std::max(std::llabs(LengthToDots(owner->PaperWidth(), dotsPerMm)),
+                                   std::llabs(LengthToDots(owner->PaperHeight(), dotsPerMm)));
+    const int64_t corner = std::max({std::llabs(rect.Left), std::llabs(rect.Top), std::llabs(rect.Right),
+                                     std::llabs(rect.Bottom)});
+    return std::min(kDefaultTextReach, paper + std::min(corner, kDefaultTextReach));
+}
+
 } // namespace
 
 TLabelText::TLabelText(TLabelPrint *_Owner)
@@ -112,9 +125,10 @@ TLabelText::TLayout TLabelText::LayoutInRect(const TIntRect &rect, double dotsPe
     l.Direction = direction;
     l.Font = FontInDots(dotsPerMm, false);
     const QStringList lines = SplitTextLines(FTextValue);
+    const int64_t reach = TextReach(FOwner, rect, dotsPerMm);
     auto measure = [&](const TShowTextFont &font) {
         TShowTextMeasure m;
-        ShowTextMeasure(lines, rect, font, direction, FAutoWidth, FAutoHeight, FWordWrap, m);
+        ShowTextMeasure(lines, rect, font, direction, FAutoWidth, FAutoHeight, FWordWrap, m, reach);
         return m;
     };
     if (!FAutoSmall || FAutoWidth || FAutoHeight) {
@@ -242,7 +256,8 @@ void TLabelText::ChangeSizeByFontSize()
     const TIntRect rect{LengthToDots(FLeft, k), LengthToDots(FTop, k), LengthToDots(FRight, k),
                         LengthToDots(FBottom, k)};
     TShowTextMeasure m;
-    ShowTextMeasure(lines, rect, FontInDots(k, true), FCharFace, FAutoWidth, FAutoHeight, FWordWrap, m);
+    ShowTextMeasure(lines, rect, FontInDots(k, true), FCharFace, FAutoWidth, FAutoHeight, FWordWrap, m,
+                    TextReach(FOwner, rect, k));
     // A size that measures nothing (no text, spacing eating the lines) keeps
     // the minimum size of the item's box.
     auto toLength = [k](int64_t dots) {

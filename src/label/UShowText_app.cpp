@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -217,13 +218,43 @@ QFont ShowTextQFont(const TShowTextFont &font, int direction, bool withCharExtra
 
 TTextExtent TextExtent(const QFont &font, const QString &line)
 {
+    AddTextWork(line.size());
     const QFontMetricsF fm(font);
     return {RoundHalfEvenInt(fm.horizontalAdvance(line)), RoundHalfEvenInt(fm.ascent() + fm.descent())};
 }
 
+namespace {
+
+constexpr qsizetype kFirstPrefix = 256;
+
+// The line as far as it can be seen `along` dots from its start: cut after
+// the first of its prefixes of 256, 512, ... characters that reaches past
+// them. However the characters are spaced, no more than 8 a dot (and 256)
+// are kept.
+QString ShownPrefix(const QFont &spaced, const QString &line, int64_t along)
+{
+    const int64_t most = 8 * std::max<int64_t>(0, along) + kFirstPrefix;
+    for (qsizetype n = kFirstPrefix; n < line.size(); n *= 2) {
+        if (n >= most || TextExtent(spaced, line.left(n)).cx > along)
+            return line.left(n);
+    }
+    return line;
+}
+
+// The lines of a block that can be seen across `across` dots, lines of
+// `step` dots apart, and one more; with a step below a dot, 8 a dot.
+qsizetype ShownLineCount(int64_t across, int64_t step)
+{
+    across = std::max<int64_t>(0, across);
+    const int64_t n = step >= 1 ? across / step + 2 : 8 * across + kFirstPrefix;
+    return qsizetype(std::min<int64_t>(n, std::numeric_limits<qsizetype>::max() / 2));
+}
+
+} // namespace
+
 TMeasureLinesResult MeasureTextLines(int direction, const QStringList &lines, int width, int height,
                                      const TShowTextFont &font, bool AutoWidth, bool AutoHeight, bool WordWrap,
-                                     QStringList &resultLines)
+                                     QStringList &resultLines, int64_t reach)
 {
     TMeasureLinesResult r;
     if (!ValidDirection(direction))
@@ -235,19 +266,47 @@ TMeasureLinesResult MeasureTextLines(int direction, const QStringList &lines, in
     const int acrossAvailable = d.alongVertical ? width : height;
     const qsizetype first = resultLines.size();
     int sizeAlong = wrapLength;
+    // what can be seen: the box, or `reach` where the box follows the text
+    const int lineHeight = TextExtent(spaced, QStringLiteral("A")).cy;
+    const int64_t alongShown = AutoWidth ? reach : wrapLength;
+    const qsizetype shownLines = ShownLineCount(AutoHeight ? reach : acrossAvailable,
+                                                int64_t(lineHeight) + font.LineSpace);
+    QStringList shown;
+    for (qsizetype i = 0; i < lines.size() && i < shownLines; ++i)
+        shown << lines.at(i);
     // WordWrap has no effect while the box follows the longest line. The wrap
-    // measures the bare font and adds the character extra itself.
-    if (!AutoWidth && WordWrap)
-        WrapLinesToWidth(lines, wrapLength, ShowTextQFont(font, direction, false), font.CharSpace, resultLines);
-    else
-        resultLines << lines;
+    // measures the bare font and adds the character extra itself; a line is
+    // wrapped as far as the lines it makes can be seen.
+    if (!AutoWidth && WordWrap) {
+        const QFont bare = ShowTextQFont(font, direction, false);
+        for (const QString &line : shown) {
+            const qsizetype left = shownLines - (resultLines.size() - first);
+            if (left <= 0)
+                break;
+            // a prefix long enough for the pieces that can be seen (longer
+            // while its pieces are fewer, up to 8 characters a dot of them)
+            QStringList pieces;
+            const int64_t reachOfPieces = int64_t(std::max(1, wrapLength)) * (int64_t(left) + 1);
+            for (int64_t reach = reachOfPieces;; reach *= 2) {
+                const QString prefix = ShownPrefix(spaced, line, reach);
+                pieces.clear();
+                WrapLineToWidth(prefix, wrapLength, bare, font.CharSpace, pieces);
+                if (prefix.size() == line.size() || pieces.size() > left ||
+                    prefix.size() > 8 * reachOfPieces + kFirstPrefix)
+                    break;
+            }
+            resultLines << pieces.mid(0, left);
+        }
+    } else {
+        for (const QString &line : shown)
+            resultLines << ShownPrefix(spaced, line, alongShown);
+    }
 
     int longest = 0;
     for (qsizetype i = first; i < resultLines.size(); ++i)
         longest = std::max(longest, TextExtent(spaced, resultLines.at(i)).cx);
     if (AutoWidth)
         sizeAlong = longest;
-    const int lineHeight = TextExtent(spaced, QStringLiteral("A")).cy;
     const int stack = StackExtent(resultLines.size() - first, lineHeight, font.LineSpace);
     const int sizeAcross = AutoHeight ? stack : acrossAvailable;
 
@@ -266,13 +325,13 @@ TMeasureLinesResult MeasureTextLines(int direction, const QStringList &lines, in
 }
 
 void MeasureTextInRect(int direction, const QStringList &lines, const TIntRect &rect, const TShowTextFont &font,
-                       bool AutoWidth, bool AutoHeight, bool WordWrap, TShowTextMeasure &result)
+                       bool AutoWidth, bool AutoHeight, bool WordWrap, TShowTextMeasure &result, int64_t reach)
 {
     if (!ValidDirection(direction))
         return;
     const TDirLayout &d = kLayouts[direction];
     const TMeasureLinesResult m = MeasureTextLines(direction, lines, ClampInt(rect.Width()), ClampInt(rect.Height()),
-                                                   font, AutoWidth, AutoHeight, WordWrap, result.Lines);
+                                                   font, AutoWidth, AutoHeight, WordWrap, result.Lines, reach);
     TIntRect box;
     box.Left = d.anchorRight ? rect.Right - m.BoxWidth : rect.Left;
     box.Right = box.Left + m.BoxWidth;
@@ -360,6 +419,7 @@ void DrawTextLines(int direction, QPainter *Canvas, const QStringList &lines, co
         t.translate(double(origins.at(i).X), double(origins.at(i).Y));
         t.rotate(rotation);
         Canvas->setWorldTransform(t * base);
+        AddTextWork(line.size());
         Canvas->fillRect(QRectF(0, 0, e.cx, e.cy), band);
         if (outlines)
             DrawLineOutlines(Canvas, line, Canvas->font(), ascent, layer);
@@ -375,11 +435,11 @@ void DrawTextInRect(int direction, QPainter *Canvas, const QStringList &lines, c
 }
 
 void ShowTextMeasure(const QStringList &lines, const TIntRect &rect, const TShowTextFont &font, int direction,
-                     bool AutoWidth, bool AutoHeight, bool WordWrap, TShowTextMeasure &result)
+                     bool AutoWidth, bool AutoHeight, bool WordWrap, TShowTextMeasure &result, int64_t reach)
 {
     if (!ValidDirection(direction))
         return;
-    MeasureTextInRect(direction, lines, rect, font, AutoWidth, AutoHeight, WordWrap, result);
+    MeasureTextInRect(direction, lines, rect, font, AutoWidth, AutoHeight, WordWrap, result, reach);
 }
 
 void ShowTextDraw(QPainter *Canvas, const QStringList &lines, const TIntRect &box, int VAlign, int HAlign,

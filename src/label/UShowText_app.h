@@ -72,15 +72,24 @@ struct TMeasureLinesResult {
     int VertExtent = 0, HorzExtent = 0;
     int BoxWidth = 0, BoxHeight = 0;
 };
+// How far a text whose box follows its size can be seen from the box's
+// start, in dots, when the caller does not say (about 85 m at 300 dpi).
+inline constexpr int64_t kDefaultTextReach = int64_t(1) << 20;
 // Measures lines against an available width and height; appends the lines to
-// draw to resultLines.
+// draw to resultLines. Only what can be seen is laid out: a line is cut after
+// the first of its prefixes (256, 512, ... characters) that reaches past the
+// box (past `reach` dots when the box follows the text), and the lines past
+// those that fit across the box (or `reach`) are left out; a text that fits
+// is never cut. The fit and the box of a text that cannot fit come out the
+// same as without the cut: it still does not fit, the box still overflows.
 TMeasureLinesResult MeasureTextLines(int direction, const QStringList &lines, int width, int height,
                                      const TShowTextFont &font, bool AutoWidth, bool AutoHeight, bool WordWrap,
-                                     QStringList &resultLines);
+                                     QStringList &resultLines, int64_t reach = kDefaultTextReach);
 // Measures in a rectangle and anchors the box at the corner where reading of
 // the first line starts.
 void MeasureTextInRect(int direction, const QStringList &lines, const TIntRect &rect, const TShowTextFont &font,
-                       bool AutoWidth, bool AutoHeight, bool WordWrap, TShowTextMeasure &result);
+                       bool AutoWidth, bool AutoHeight, bool WordWrap, TShowTextMeasure &result,
+                       int64_t reach = kDefaultTextReach);
 // The reference point of each line (the top-left corner of its character
 // cell in the text's own frame), in dots.
 QList<TIntPoint> TextLineOrigins(int direction, const QStringList &lines, const TIntRect &box, int VAlign,
@@ -96,7 +105,8 @@ void DrawTextInRect(int direction, QPainter *Canvas, const QStringList &lines, c
 // result.Lines (empty it before a repeated call). A direction other than 0 to
 // 3 leaves the result as it was.
 void ShowTextMeasure(const QStringList &lines, const TIntRect &rect, const TShowTextFont &font, int direction,
-                     bool AutoWidth, bool AutoHeight, bool WordWrap, TShowTextMeasure &result);
+                     bool AutoWidth, bool AutoHeight, bool WordWrap, TShowTextMeasure &result,
+                     int64_t reach = kDefaultTextReach);
 
 // Draws the lines in the box, each line's character cells filled white behind
 // glyphs of the painter's pen colour. HAlign places each line along its

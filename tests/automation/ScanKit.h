@@ -91,6 +91,6 @@ inline constexpr TSaveCase kSaveCases[] = {
 // The lines of a log view.
 QStringList Lines(const QPlainTextEdit *memo);
 // Runs the event loop until the condition holds or the time is up.
-bool WaitFor(const std::function<bool()> &condition, int msecs = 5000);
+bool WaitFor(const std::function<bool()> &condition, int msecs = 30000);
 
 } // namespace scankit

@@ -17,12 +17,13 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
-#include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 using namespace importkit;
@@ -79,6 +80,16 @@ public:
         SetDmBarSettingsProvider(nullptr);
     }
     QString File() const { return FDir.filePath(QStringLiteral("vosk.db3")); }
+    // SQLite's file change counter (bytes 24 to 27 of the file's header, big
+    // endian): one more for every transaction that wrote to the file.
+    quint32 FileChangeCounter() const
+    {
+        QFile f(File());
+        if (!f.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray head = f.read(28);
+        return head.size() < 28 ? 0 : qFromBigEndian<quint32>(head.constData() + 24);
+    }
     QStringList Stored() const
     {
         RawSqlite raw(File());
@@ -237,16 +248,16 @@ TEST(BatchGen, TenThousandRowsIntoVoskDb3InOneTransaction)
     BatchGenCheck(set);
     int scrolls = 0;
     vosk.Dm->qrS()->SetAfterScroll([&] { ++scrolls; });
-    QElapsedTimer timer;
-    timer.start();
+    const quint32 changes = vosk.FileChangeCounter();
     const TBatchGenResult r = BatchGenerate(set, *vosk.Dm->qrS());
     EXPECT_TRUE(r.Message.isEmpty()) << S(r.Message);
     EXPECT_EQ(vosk.Stored().size(), 10001);
     EXPECT_EQ(vosk.Dm->qrS()->Count(), 10001);
     // one notice for the run, not one per row
     EXPECT_EQ(scrolls, 1);
-    // row-by-row commits take minutes at this size; one transaction a moment
-    EXPECT_LT(timer.elapsed(), 20000);
+    // row-by-row commits take minutes at this size: the rows went in as one
+    // transaction that wrote
+    EXPECT_EQ(vosk.FileChangeCounter(), changes + 1);
 }
 
 TEST(ImportShared, ADuplicateRowGivesTheDuplicateMessageAndTheRowsBeforeItStay)

@@ -181,7 +181,7 @@ TEST(Content, PreviewShowsTheValueAndWhyItCannotBeResolvedWithoutMessages)
     e.Type(QStringLiteral("[#(nofield)#]"));
     EXPECT_TRUE(e.form.PreviewPending());
     EXPECT_EQ(e.form.panelValue->toPlainText(), QStringLiteral("值1")); // not yet
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !e.form.PreviewPending(); }, 2000));
+    EXPECT_EVENTUALLY(!e.form.PreviewPending());
     EXPECT_TRUE(e.form.PreviewFailed());
     EXPECT_TRUE(e.form.panelValue->toPlainText().contains(QStringLiteral("nofield")));
     EXPECT_TRUE(handler.Seen.isEmpty());

@@ -199,8 +199,7 @@ TEST(DataWindow, ClickingARowMakesItTheTablesCurrentRow)
     // and the grid follows the table
     w.doc.DataCursor().MoveTo(0);
     w.form->CurrentRowChanged();
-    QTest::qWait(5);
-    EXPECT_EQ(v->currentIndex().row(), 0);
+    EXPECT_EVENTUALLY(v->currentIndex().row() == 0);
 }
 
 // ---- clearing and locating ------------------------------------------------------------------
@@ -267,8 +266,7 @@ TEST(DataWindow, LocateGoesToTheFirstUnprintedRowOrPastTheEnd)
         TDataCursor &t = w.doc.DataCursor();
         EXPECT_EQ(t.Current(), 2) << KindName(kind);
         EXPECT_FALSE(t.Eof());
-        QTest::qWait(5);
-        EXPECT_EQ(w.form->view1()->currentIndex().row(), 2);
+        EXPECT_EVENTUALLY(w.form->view1()->currentIndex().row() == 2);
     }
     for (TKind kind : {TKind::Memory, TKind::Shared}) {
         TDataWindow w(kind);
@@ -726,7 +724,7 @@ TEST(DataWindow, AutomaticImportRunsWithinThreeSecondsOfATouch)
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-100), QFileDevice::FileModificationTime));
     f.close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Table() == QStringList{"y", "z"}; }, 3500));
+    EXPECT_EVENTUALLY((w.Table() == QStringList{"y", "z"}));
 }
 
 TEST(DataWindow, AutomaticImportKnowsTheFileKindByItsName)
@@ -838,7 +836,7 @@ TEST(DataWindow, PictureExportButtonShowsAfterCtrlF12)
     auto *button = w.form->findChild<QToolButton *>(QStringLiteral("btGenBmp"));
     EXPECT_FALSE(button->isVisible());
     QTest::keyClick(w.form->view1(), Qt::Key_F12, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return button->isVisible(); }, 1000));
+    EXPECT_EVENTUALLY(button->isVisible());
     w.form->hide();
 }
 

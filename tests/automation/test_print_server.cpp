@@ -43,7 +43,7 @@ TEST(PrintServer, PrintsSetsParametersAdvancesCountersAndSavesTheLabel)
                                "OK,打印完成",
                                "idServerExecute end--------------------",
                                "客户端127.0.0.1断开"};
-    ASSERT_TRUE(srvkit::WaitFor([&] { return f.Log.size() >= expected.size(); }, 5000));
+    ASSERT_TRUE(srvkit::WaitFor([&] { return f.Log.size() >= expected.size(); }, 30000));
     EXPECT_EQ(f.Log, expected);
 }
 

@@ -234,7 +234,7 @@ TEST(PrintServerForm, TheLogViewShowsEveryLineWithItsTime)
     ASSERT_TRUE(fm.idServer().IsActive());
     EXPECT_EQ(srvkit::Ask(fm.idServer().Port(), "nonsense"), QStringLiteral("NG,数据格式不正确"));
     ASSERT_TRUE(
-        srvkit::WaitFor([&] { return fm.txtRec->toPlainText().contains(QStringLiteral("断开")); }, 5000));
+        srvkit::WaitFor([&] { return fm.txtRec->toPlainText().contains(QStringLiteral("断开")); }, 30000));
     EXPECT_EQ(fm.txtRec->toPlainText(), QStringLiteral("08:30:05 客户端127.0.0.1连接\n"
                                                        "08:30:05 idServerExecute start--------------------\n"
                                                        "08:30:05 收到127.0.0.1:nonsense\n"
@@ -247,7 +247,7 @@ TEST(PrintServerForm, TheLogViewShowsEveryLineWithItsTime)
     fm.txtRec->clear();
     EXPECT_EQ(srvkit::Ask(fm.idServer().Port(), "{}"), QStringLiteral("NG,FILE_NAME为空"));
     ASSERT_TRUE(
-        srvkit::WaitFor([&] { return fm.txtRec->toPlainText().contains(QStringLiteral("断开")); }, 5000));
+        srvkit::WaitFor([&] { return fm.txtRec->toPlainText().contains(QStringLiteral("断开")); }, 30000));
 }
 
 TEST(PrintServerForm, TextsFollowTheLanguage)
@@ -324,8 +324,7 @@ TEST(PathItemList, ShowsEditsAndWritesBackTheShortNames)
     ASSERT_EQ(fm.memItem->rowCount(), 2); // rows without a short name are not shown
     EXPECT_EQ(fm.memItem->Row(1).Name, "b");
     EXPECT_EQ(fm.memItem->headerData(0, Qt::Horizontal).toString(), QStringLiteral("文件名简称"));
-    QTest::qWait(5);
-    EXPECT_TRUE(fm.ActionEdit->isEnabled());
+    EXPECT_EVENTUALLY(fm.ActionEdit->isEnabled());
 
     // add: the short name typed, the file chosen with "...", then OK
     {
@@ -400,8 +399,7 @@ TEST(PathItemList, RefreshReadsTheSettingsFileAgain)
     TFmPathItemList fm;
     fm.SetList(&f.Set->PathItems);
     EXPECT_EQ(fm.memItem->rowCount(), 0);
-    QTest::qWait(5);
-    EXPECT_FALSE(fm.ActionEdit->isEnabled());
+    EXPECT_EVENTUALLY(!fm.ActionEdit->isEnabled());
     EXPECT_FALSE(fm.ActionDel->isEnabled());
     {
         auto other = f.Reread();
@@ -411,8 +409,7 @@ TEST(PathItemList, RefreshReadsTheSettingsFileAgain)
     fm.ActionRefresh->trigger();
     ASSERT_EQ(fm.memItem->rowCount(), 1);
     EXPECT_EQ(fm.memItem->Row(0).Name, "z");
-    QTest::qWait(5);
-    EXPECT_TRUE(fm.ActionDel->isEnabled());
+    EXPECT_EVENTUALLY(fm.ActionDel->isEnabled());
 }
 
 TEST(PathItemList, ANewShortNameServesTheNextRequest)

@@ -132,7 +132,7 @@ TEST(WinKit, UpdateTimerCoalescesRequests)
     timer.Request();
     timer.Request();
     EXPECT_EQ(runs, 0);
-    QTest::qWait(5);
+    EXPECT_EVENTUALLY(runs > 0);
     EXPECT_EQ(runs, 1);
     timer.Request();
     timer.Flush();

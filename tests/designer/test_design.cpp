@@ -690,13 +690,16 @@ TEST(Design, BusyEventIgnoresTheMouseUntilTheLastRoadEnds)
     EXPECT_EQ(a->Left(), 10 * mm);
 
     // A second road begun before the first one's clearing keeps the event set.
+    // Timers fire in the order they fall due: once a later one has fired, the
+    // first road's clearing has run.
     TThreadBusy::Start(20);
     TThreadBusy::Begin();
-    QTest::qWait(60);
+    bool later = false;
+    QTimer::singleShot(40, [&] { later = true; });
+    ASSERT_EVENTUALLY(later);
     EXPECT_TRUE(set.BusyEvent().IsSet());
     TThreadBusy::Start(20);
-    QTest::qWait(60);
-    EXPECT_FALSE(set.BusyEvent().IsSet());
+    EXPECT_EVENTUALLY(!set.BusyEvent().IsSet());
     stage.Press(stage.PxMm(15, 15));
     stage.Release(stage.PxMm(15, 15));
     EXPECT_TRUE(a->Selected());

@@ -430,6 +430,6 @@ TEST(DesignDoubleClick, APictureOpensTheImageStore)
         }
         // the mouse is ignored until 200 ms after the store closed
         EXPECT_TRUE(set.BusyEvent().IsSet()) << c.reason;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !set.BusyEvent().IsSet(); }, 5000)) << c.reason;
+        EXPECT_EVENTUALLY(!set.BusyEvent().IsSet()) << c.reason;
     }
 }

@@ -386,7 +386,7 @@ TEST_F(MainDesign, PictureRoadsThroughTheImageStore)
     EXPECT_EQ(dynamic_cast<TLabelPic *>(w->LabelPrint()->Items()[1].get())->FileType(), QStringLiteral("png"));
     // The surface ignores the mouse until 200 ms after the dialog closed.
     EXPECT_TRUE(GSet()->BusyEvent().IsSet());
-    EXPECT_TRUE(QTest::qWaitFor([] { return !GSet()->BusyEvent().IsSet(); }, 5000));
+    EXPECT_EVENTUALLY(!GSet()->BusyEvent().IsSet());
 }
 
 TEST_F(MainDesign, ScanAndSearchWindowsOpenOnTheDocument)

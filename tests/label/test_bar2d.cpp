@@ -3,6 +3,7 @@
 // the label file and the document's operations.
 #include "barcode/bcBarcodeDataMatrix.h"
 #include "barcode/bcBarcodeQR.h"
+#include "label/UGLang.h"
 #include "label/UHelperPub.h"
 #include "label/ULabelBar2D.h"
 #include "label/ULabelPrint.h"
@@ -133,7 +134,13 @@ TEST(Bar2DItem, CharactersTheSymbolCannotCarryAreRefused)
     Doc2D dm(bcCodeDataMatrix, "AB中");
     dm.bar->PrepareView(0);
     EXPECT_FALSE(dm.bar->View().GetErrorText().isEmpty());
-    EXPECT_TRUE(ReadPrinted(dm.doc, *dm.bar, BarcodeFormat::DataMatrix).Format.isEmpty());
+    // and the print fails with it: no label goes out without its symbol
+    try {
+        ReadPrinted(dm.doc, *dm.bar, BarcodeFormat::DataMatrix);
+        ADD_FAILURE() << "printed";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), dm.bar->View().GetErrorText());
+    }
     // A code page that has it encodes it.
     dm.bar->SetDMCodePage(936);
     dm.bar->PrepareView(0);
@@ -233,7 +240,13 @@ TEST(Bar2DItem, SizeAdjustment)
     EXPECT_EQ(item->Height(), 20 * mm);
     QImage img = PaperImage(doc, 10, 0);
     QPainter p(&img);
-    EXPECT_NO_THROW(item->PrintSelf(&p, 0, 0, 10, 10));
+    // such a symbol cannot be printed: the print fails, saying so
+    try {
+        item->PrintSelf(&p, 0, 0, 10, 10);
+        ADD_FAILURE() << "printed";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), CommonMsg(&TGLang::sMsgBarcodeContentError));
+    }
     EXPECT_NO_THROW(item->DrawSelf(&p, 0, 0, 1, false));
 }
 
@@ -523,8 +536,15 @@ TEST(Bar2DItem, DamagedValuesDoNotBreakDrawing)
                 .toUtf8()));
         QImage img = PaperImage(d.doc, 10, 0);
         QPainter p(&img);
-        for (int angle = 0; angle < 4; ++angle)
-            EXPECT_NO_THROW(d.bar->Print_com(&p, 0, 0, 10, 10, angle)) << type;
+        // a symbol the values still make is printed; one they cannot make
+        // fails the print with a message, never anything worse
+        for (int angle = 0; angle < 4; ++angle) {
+            try {
+                d.bar->Print_com(&p, 0, 0, 10, 10, angle);
+            } catch (const Exception &e) {
+                EXPECT_FALSE(e.Message().isEmpty()) << type;
+            }
+        }
         EXPECT_NO_THROW(d.bar->DrawSelf(&p, 0, 0, 1, false));
         d.bar->StopSizing();
         d.bar->SizingRight_d(1 * mm, 0);

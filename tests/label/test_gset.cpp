@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
 #include <csignal>
@@ -385,11 +384,7 @@ TEST(GSet, AnExceptionThrownInASlotReachesTheHandlerAndIsLogged)
         ++fired;
         plat::Guard([] { throw std::runtime_error("out of range"); });
     });
-    QElapsedTimer wait;
-    wait.start();
-    while (fired < 2 && wait.elapsed() < 5000)
-        QCoreApplication::processEvents();
-    ASSERT_EQ(fired, 2);
+    ASSERT_EVENTUALLY(fired == 2);
 
     EXPECT_EQ(boxes.Texts, QStringList({"'abc' is not a valid date", "out of range"}));
     EXPECT_EQ(ReadAll(log.GetFileName()), "\xEF\xBB\xBF"
@@ -407,10 +402,7 @@ TEST(GSet, AFailureOnAnotherThreadIsShownByTheMainThread)
     std::thread worker([] { plat::Guard([] { throw ESocketError(QStringLiteral("Connection reset")); }); });
     worker.join();
     EXPECT_TRUE(boxes.Texts.isEmpty()); // not from the worker
-    QElapsedTimer wait;
-    wait.start();
-    while (boxes.Texts.isEmpty() && wait.elapsed() < 5000)
-        QCoreApplication::processEvents();
+    EXPECT_EVENTUALLY(!boxes.Texts.isEmpty());
     EXPECT_EQ(boxes.Texts, QStringList({"Connection reset"}));
 }
 

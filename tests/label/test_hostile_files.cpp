@@ -1,8 +1,9 @@
 // Label files from outside, as a hostile user would make them: each small
 // generated file below once made the reader, the drawing or the print run for
 // minutes, exhaust memory, overflow or keep stale values. Every one is loaded,
-// drawn, previewed and printed one label on the "PDF" printer within a bounded
-// time and memory.
+// drawn, previewed and printed one label on the "PDF" printer with bounded
+// work (the characters laid out and the bitmap dots made, as the code counts
+// them) and memory.
 #include "label/UGLang.h"
 #include "label/UHelperPrint.h"
 #include "label/UHelperPub.h"
@@ -18,7 +19,6 @@
 #include "support/LabelKit.h"
 #include "support/TestKit.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -28,15 +28,19 @@
 #include <QTemporaryDir>
 #include <cfloat>
 #include <climits>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
 namespace {
 
 constexpr Length mm = kLengthPerMm;
-// What one label file may take to load, draw, preview and print under the
-// sanitizers; before the mends these took 10 to 60 s and gigabytes.
-constexpr qint64 kMaxMillis = 8000;
+// What one label file may take to load, draw, preview and print: before the
+// mends these took 10 to 60 s and gigabytes. Characters laid out (measured or
+// drawn) and dots of picture and PDF bitmaps made; an ordinary label takes a
+// few thousand of each.
+constexpr int64_t kMaxTextWork = int64_t(1) << 23;
+constexpr int64_t kMaxBitmapDots = int64_t(1) << 24;
 constexpr long kMaxGrowthKb = 1L << 20; // 1 GB
 
 long PeakKb()
@@ -49,12 +53,15 @@ long PeakKb()
 // What became of one label file.
 struct TOutcome {
     QString LoadError;  // empty when the label loaded
+    QString DrawError;  // empty when the design view drew it
     QString PrintError; // empty when the label printed
     QString Pdf;        // the file the print wrote
+    int64_t TextWork = 0;   // characters laid out
+    int64_t BitmapDots = 0; // dots of picture and PDF bitmaps made
 };
 
 // Loads the file into doc, draws it for the design view, previews its first
-// page and prints one label on the "PDF" printer, checking time and memory.
+// page and prints one label on the "PDF" printer, checking work and memory.
 class HostileFile : public ::testing::Test {
 protected:
     void SetUp() override { TPrinter::SetPdfOptions(FPdfDir.path(), 96); }
@@ -64,8 +71,7 @@ protected:
     {
         TOutcome out;
         const long before = PeakKb();
-        QElapsedTimer timer;
-        timer.start();
+        const int64_t text0 = ::TextWork(), dots0 = TLabelPicItem::BitmapDotsMade();
         try {
             doc.LoadFromStream(file);
         } catch (const Exception &e) {
@@ -75,7 +81,11 @@ protected:
             QImage view(240, 160, QImage::Format_RGB32);
             view.fill(Qt::white);
             QPainter p(&view);
-            doc.DrawSelf(&p, 1.0, 0, 0);
+            try {
+                doc.DrawSelf(&p, 1.0, 0, 0);
+            } catch (const Exception &e) {
+                out.DrawError = e.Message(); // shown by the design view
+            }
             p.end();
             doc.SetIsDefPrinter(false);
             doc.SetPrinterName(kPdfPrinterName);
@@ -90,7 +100,10 @@ protected:
             if (Printer().LastPdfFile() != lastPdf)
                 out.Pdf = Printer().LastPdfFile();
         }
-        EXPECT_LT(timer.elapsed(), kMaxMillis);
+        out.TextWork = ::TextWork() - text0;
+        out.BitmapDots = TLabelPicItem::BitmapDotsMade() - dots0;
+        EXPECT_LE(out.TextWork, kMaxTextWork);
+        EXPECT_LE(out.BitmapDots, kMaxBitmapDots);
         EXPECT_LT(PeakKb() - before, kMaxGrowthKb);
         return out;
     }
@@ -188,6 +201,7 @@ TEST_F(HostileFile, DeeplyNestedElementsAreSearchedWithoutRecursion)
 
 TEST_F(HostileFile, ManyPlaceholdersResolveInLinearTime)
 {
+    constexpr int64_t kResolveWorkPerChar = 64;
     struct Case {
         const char *what;
         QString text;
@@ -225,6 +239,8 @@ TEST_F(HostileFile, ManyPlaceholdersResolveInLinearTime)
         ASSERT_EQ(out.LoadError, "");
         EXPECT_EQ(out.PrintError, "");
         EXPECT_TRUE(doc.Items().at(0)->TextValue() == c.expected);
+        // loaded, drawn, previewed and printed: a few passes over the text
+        EXPECT_LE(doc.ResolveWorkDone(), kResolveWorkPerChar * c.text.size()) << doc.ResolveWorkDone();
     }
 }
 
@@ -280,26 +296,63 @@ TEST_F(HostileFile, PictureAndPdfItemsOfAbsurdSizeMakeBoundedBitmaps)
     for (const Length width : {Length(65535) * mm, Length(-65535) * mm}) {
         SCOPED_TRACE(width);
         TLabelPrint source;
+        testkit::SetSheet(source, 60, 40, 1, 1);
         auto *pic = static_cast<TLabelPic *>(source.AddItem(std::make_unique<TLabelPic>(&source)));
         pic->SetPicture(picture);
+        pic->OffsetTo(10 * mm, 10 * mm);
         pic->SetWidth(width);
         pic->SetHeight(10 * mm);
         auto *pdf = static_cast<TLabelPdf *>(source.AddItem(std::make_unique<TLabelPdf>(&source)));
+        pdf->OffsetTo(10 * mm, 30 * mm);
         pdf->SetWidth(width);
         pdf->SetHeight(-20 * mm);
         TLabelPrint doc;
         const TOutcome out = Run(FileOf(source), doc);
         ASSERT_EQ(out.LoadError, "");
         EXPECT_EQ(out.PrintError, "");
-        for (const auto &item : doc.Items()) {
-            const QImage &bits = static_cast<TLabelPicItem &>(*item).bits().Image;
-            EXPECT_LE(int64_t(bits.width()) * bits.height(), int64_t(1) << 25);
-            EXPECT_FALSE(bits.isNull());
-        }
-        // the picture still covers its place, at a lower resolution
-        const QImage &bits = static_cast<TLabelPicItem &>(*doc.Items().at(0)).bits().Image;
-        EXPECT_GT(double(bits.width()) / bits.height(), 1000.0);
+        // only the part the design view shows (the 60 x 40 mm label and
+        // 100 mm around it) is made, at the label's resolution: of the
+        // picture at 10 mm 150 (or 110) mm of its length, its 10 mm at full
+        // height
+        const double dpm = doc.DPI() / 25.4;
+        const double shownMm = width > 0 ? 150 : 110;
+        const TPicBits &bits = static_cast<TLabelPicItem &>(*doc.Items().at(0)).bits();
+        ASSERT_FALSE(bits.Image.isNull());
+        EXPECT_EQ(bits.Image.height(), LengthToDots(10 * mm, dpm));
+        EXPECT_NEAR(bits.Image.width(), shownMm * dpm, 2);
+        EXPECT_NEAR(bits.Part.width() * 65535, shownMm, 0.1);
+        EXPECT_LE(out.BitmapDots, 4 * LengthToDots(260 * mm, dpm) * LengthToDots(30 * mm, dpm));
     }
+}
+
+TEST_F(HostileFile, AResolutionNoPrinterHasKeepsDesignBitmapsToWhatTheViewShows)
+{
+    // at 65535 dots per inch the 60 x 40 mm label is drawn for the design
+    // view at a lower resolution, and its items' bitmaps with it
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    TLabelPrint source;
+    testkit::SetSheet(source, 60, 40, 1, 1);
+    source.SetDPI(65535);
+    auto *pic = static_cast<TLabelPic *>(source.AddItem(std::make_unique<TLabelPic>(&source)));
+    pic->SetPicture(picture);
+    pic->OffsetTo(5 * mm, 5 * mm);
+    pic->SetWidth(15 * mm);
+    pic->SetHeight(10 * mm);
+    auto *pdf = static_cast<TLabelPdf *>(source.AddItem(std::make_unique<TLabelPdf>(&source)));
+    pdf->OffsetTo(25 * mm, 5 * mm);
+    pdf->SetWidth(15 * mm);
+    pdf->SetHeight(10 * mm);
+    TLabelPrint doc;
+    const TOutcome out = Run(FileOf(source), doc);
+    ASSERT_EQ(out.LoadError, "");
+    EXPECT_EQ(doc.DPI(), 65535);
+    // the view's image of the label and its margin holds TLabelPrint::kMaxDesignPixels dots
+    for (const auto &item : doc.Items()) {
+        const QImage &bits = static_cast<TLabelPicItem &>(*item).bits().Image;
+        EXPECT_LE(double(bits.width()) * bits.height(), TLabelPrint::kMaxDesignPixels * 15 * 10 / (110 * 90));
+    }
+    EXPECT_LE(out.BitmapDots, int64_t(1) << 22);
 }
 
 TEST_F(HostileFile, LabelsNoPrinterTakesAreRefusedWithAClearMessage)
@@ -441,6 +494,94 @@ TEST_F(HostileFile, LongTextsShrinkToFitInBoundedTime)
     ASSERT_EQ(out.LoadError, "");
     EXPECT_EQ(out.PrintError, "");
     EXPECT_NE(out.Pdf, "");
+}
+
+TEST_F(HostileFile, TextsAreLaidOutOnlyAsFarAsTheyCanBeSeen)
+{
+    // each text at two lengths, ten times apart: what is laid out is what the
+    // box (or, for a box that follows the text, the paper) can show, about the
+    // same for both; the label still prints the part that shows (a text
+    // shrunk to the smallest font shows as good as nothing)
+    struct Case {
+        const char *what;
+        std::function<QString(int)> text; // of about n characters
+        bool autoSmall, autoWidth, wordWrap;
+    };
+    auto letters = [](int n) { return QString(n, u'x'); };
+    auto lines = [](int n) {
+        QStringList l;
+        for (int i = 0; i < 20; ++i)
+            l << QString(n / 20, QChar(u'a' + i % 26));
+        return l.join("\r\n");
+    };
+    auto words = [](int n) { return QStringLiteral("word ").repeated(n / 5); };
+    const Case cases[] = {
+        {"one letter", letters, false, false, false},
+        {"one letter, shrinking to fit", letters, true, false, false},
+        {"20 lines, shrinking to fit", lines, true, false, false},
+        {"words, wrapped", words, false, false, true},
+        {"words, wrapped and shrinking to fit", words, true, false, true},
+        {"one letter, the box following it", letters, false, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        int64_t work[2] = {0, 0};
+        for (int k = 0; k < 2; ++k) {
+            TLabelPrint source;
+            testkit::SetSheet(source, 60, 40, 1, 1);
+            auto *item = static_cast<TLabelText *>(source.AddItem(std::make_unique<TLabelText>(&source)));
+            item->OffsetTo(2 * mm, 2 * mm);
+            item->SetAutoHeight(false);
+            item->SetAutoWidth(c.autoWidth);
+            item->SetWidth(40 * mm);
+            item->SetHeight(10 * mm);
+            item->SetAutoSmall(c.autoSmall);
+            item->SetWordWrap(c.wordWrap);
+            item->SetText(c.text(k == 0 ? 100000 : 1000000));
+            const TOutcome out = Run(FileOf(source));
+            ASSERT_EQ(out.LoadError, "");
+            EXPECT_EQ(out.PrintError, "");
+            ASSERT_NE(out.Pdf, "");
+            if (!c.autoSmall) {
+                EXPECT_TRUE(PageHasInk(out.Pdf));
+            }
+            work[k] = out.TextWork;
+        }
+        EXPECT_LE(work[1], 2 * work[0]) << work[0];
+    }
+}
+
+TEST_F(HostileFile, ASymbolThatCannotBeDrawnFailsThePrint)
+{
+    // a label with a text and one or two PDF417 symbols without content is
+    // never reported printed without them
+    for (const int symbols : {1, 2}) {
+        SCOPED_TRACE(symbols);
+        QByteArray items = "<TLabelText><Name>T</Name><Left>2</Left><Top>2</Top><Width>20</Width><Height>5</Height>"
+                           "<Text>text</Text></TLabelText>";
+        for (int i = 0; i < symbols; ++i)
+            items += "<TLabelBar2D><Name>B" + QByteArray::number(i) + "</Name><Left>2</Left><Top>" +
+                     QByteArray::number(12 + 12 * i) +
+                     "</Top><Width>20</Width><Height>10</Height><BarcodeType>0</BarcodeType><Text></Text>"
+                     "</TLabelBar2D>";
+        TLabelPrint doc;
+        const TOutcome out = Run(Label("<Items>" + items + "</Items>"), doc);
+        ASSERT_EQ(out.LoadError, "");
+        EXPECT_EQ(out.DrawError, "Text cannot be null.");
+        EXPECT_EQ(out.PrintError, "Text cannot be null.");
+        EXPECT_EQ(out.Pdf, "");
+        // printed without a preview before it, and printed again
+        for (int again = 0; again < 2; ++again) {
+            const QString before = Printer().LastPdfFile();
+            try {
+                doc.Print(1, 1, false, 0, QDateTime(QDate(2026, 6, 1), QTime(9, 0)), false);
+                ADD_FAILURE() << "printed";
+            } catch (const Exception &e) {
+                EXPECT_EQ(e.Message(), "Text cannot be null.");
+            }
+            EXPECT_EQ(Printer().LastPdfFile(), before);
+        }
+    }
 }
 
 TEST_F(HostileFile, SavedAspectRatiosReloadAsTheSameNumber)

@@ -8,6 +8,8 @@
 #include <QPdfDocument>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 using namespace pickit;
 
@@ -388,4 +390,58 @@ TEST(LabelPicRender, StoredPictureStandsForItsPath)
     EXPECT_EQ(Centre(Design(back), DesignRect(back)), kBlue);
     back.SetPathPara(a);
     EXPECT_EQ(Centre(Design(back), DesignRect(back)), kGreen);
+}
+
+TEST(LabelPicRender, AnItemReachingPastThePaperIsMadeOnlyWhereThePaperShowsIt)
+{
+    // an item from 27 mm on a paper 30 mm wide: its print bitmap is the part
+    // of the whole item's (as on a paper 40 mm wide) that lies on the paper,
+    // at every turn of the item and rotation of the label
+    PicDoc t;
+    const QString png = t.Put("corner.png", Encode(CornerImage(40, 20), "PNG"));
+    const QString svg = t.Put("corner.svg", CornerSvg().toUtf8());
+    const QString pdf = t.Put("corner.pdf", CornerPdf());
+    for (const QString &file : {png, svg, pdf}) {
+        for (int angle = 0; angle < 4; ++angle) {
+            for (int rotation = 0; rotation < 4; ++rotation) {
+                SCOPED_TRACE(file.toStdString() + " angle " + std::to_string(angle) + " rotation " +
+                             std::to_string(rotation));
+                std::unique_ptr<TLabelPicItem> item;
+                if (file == pdf) {
+                    auto d = std::make_unique<TLabelPdf>(&t.doc);
+                    d->LoadImageFromFile(file);
+                    item = std::move(d);
+                } else {
+                    auto p = std::make_unique<TLabelPic>(&t.doc);
+                    ASSERT_TRUE(p->LoadImageFromFile(file));
+                    item = std::move(p);
+                }
+                Place(*item, angle);
+                item->SetLeft(27 * mm);
+                item->SetWidth((angle % 2 ? 4 : 8) * mm);
+                t.doc.SetPaperWidth(40 * mm);
+                item->UpdateBitsP(rotation);
+                const TPicBits whole = item->bitsP();
+                ASSERT_EQ(whole.Part, QRectF(0, 0, 1, 1));
+                t.doc.SetPaperWidth(30 * mm);
+                item->UpdateBitsP(rotation);
+                const TPicBits &part = item->bitsP();
+                // 3 mm of the item's width
+                const QRectF p = part.Part;
+                EXPECT_NEAR((rotation % 2 ? p.height() : p.width()) * (angle % 2 ? 4 : 8), 3, 0.1);
+                EXPECT_DOUBLE_EQ(rotation % 2 ? p.width() : p.height(), 1.0);
+                const QSize w = whole.Image.size();
+                const QRect crop(QPoint(qRound(p.left() * w.width()), qRound(p.top() * w.height())),
+                                 QPoint(qRound(p.right() * w.width()) - 1, qRound(p.bottom() * w.height()) - 1));
+                ASSERT_TRUE(SameSize(crop.size(), part.Image.size()));
+                const QImage expected = whole.Image.copy(crop);
+                int differ = 0;
+                for (int y = 0; y < std::min(expected.height(), part.Image.height()); ++y)
+                    for (int x = 0; x < std::min(expected.width(), part.Image.width()); ++x)
+                        differ += !Near(expected.pixel(x, y), part.Image.pixel(x, y), 40);
+                // at most the dots along the cut, rounded otherwise
+                EXPECT_LE(differ, expected.width() + expected.height()) << Describe(Sample(part.Image, part.Image.rect()));
+            }
+        }
+    }
 }

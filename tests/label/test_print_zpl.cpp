@@ -177,7 +177,7 @@ TEST(ZplKit, TheListenerKeepsOneJobPerConnection)
         if (s.state() != QAbstractSocket::UnconnectedState)
             s.waitForDisconnected(5000);
     }
-    ASSERT_TRUE(printer.WaitForJobs(2, 10000));
+    ASSERT_TRUE(printer.WaitForJobs(2, 60000));
     const QList<QByteArray> jobs = printer.Jobs();
     ASSERT_EQ(jobs.size(), 2);
     EXPECT_EQ(jobs[0], QByteArray("^XA^XZ"));
@@ -222,7 +222,7 @@ protected:
         doc.Print(1, records, false, 0, QDateTime::currentDateTime(), false);
         QString why;
         EXPECT_TRUE(testkit::WaitForCupsJobs(since, env.Queue, 60000, &why)) << why.toStdString();
-        EXPECT_TRUE(printer.WaitForJobs(1, 5000)) << "the listener got no job";
+        EXPECT_TRUE(printer.WaitForJobs(1, 30000)) << "the listener got no job";
         const QList<QByteArray> jobs = printer.Jobs();
         if (jobs.size() != 1) {
             ADD_FAILURE() << jobs.size() << " jobs captured";

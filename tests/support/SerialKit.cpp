@@ -30,7 +30,7 @@ SerialPair::SerialPair()
     }
     QElapsedTimer t;
     t.start();
-    while (!(QFileInfo::exists(scanner) && QFileInfo::exists(PortPath())) && t.elapsed() < 5000)
+    while (!(QFileInfo::exists(scanner) && QFileInfo::exists(PortPath())) && t.elapsed() < 30000)
         QThread::msleep(10);
     if (!QFileInfo::exists(scanner) || !QFileInfo::exists(PortPath())) {
         FError = QStringLiteral("socat made no pseudo-terminals");

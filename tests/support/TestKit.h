@@ -7,9 +7,21 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <functional>
 
+// Awaits what a timer or the event loop brings about, as QTRY_VERIFY does in
+// a QTest: the events are processed until the condition holds, for at most
+// the generous timeout, so a busy machine only makes the test take longer.
+#define EXPECT_EVENTUALLY(condition)                                                                              \
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, testkit::kEventuallyMs)) << #condition
+#define ASSERT_EVENTUALLY(condition)                                                                              \
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(condition); }, testkit::kEventuallyMs)) << #condition
+
 namespace testkit {
+
+// How long a test awaits an event the code brings about in milliseconds.
+constexpr int kEventuallyMs = 30000;
 
 // Called once by the test main: offscreen platform, locale en_US, decimal
 // point, a temporary data folder, no message boxes.

@@ -1,0 +1,277 @@
+// Label files from outside, as a hostile user makes them, beside an ordinary
+// label with an item of the same kind: each is loaded from its bytes, drawn
+// for the design view (the label at its resolution, as the view draws it),
+// previewed and printed one label on the "PDF" printer at 300 dpi. Reported
+// per run: the time of the whole, and the characters laid out and the
+// bitmap dots made on the way (the counters the code keeps).
+//
+//   hostile/text_2mb_one_letter      2,000,000 times "x" in a 40 x 10 mm box
+//   hostile/text_100_lines_300k      100 lines of 300,000 characters
+//   hostile/text_shrink_40k_scripts  40,000 characters of a dozen scripts,
+//                                    shrinking to fit a 30 x 6 mm box
+//   hostile/pdf_65535mm_wide         a PDF item 65535 mm wide
+//   hostile/picture_65535mm_wide     a picture item 65535 mm wide
+//   hostile/dpi_65535_picture_pdf    a label of resolution 65535 with a
+//                                    15 x 10 mm picture and a PDF item
+//   hostile/nested_expressions_200   200 lines of 30,000 nested expression
+//                                    placeholders each
+// and each "ordinary/..." the same label with an item of sane size or text.
+#include "label/UHelperPrint.h"
+#include "label/ULabelItem.h"
+#include "label/ULabelPdf.h"
+#include "label/ULabelPic.h"
+#include "label/ULabelPicItem.h"
+#include "label/ULabelPrint.h"
+#include "label/ULabelText.h"
+#include "platform/PlatformErrors.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <functional>
+
+namespace {
+
+constexpr Length mm = kLengthPerMm;
+
+QTemporaryDir &Dir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// A one-page PDF file of 40 x 20 mm with a black and a grey block.
+QString PdfFile()
+{
+    static const QString file = [] {
+        const QString name = Dir().filePath(QStringLiteral("page.pdf"));
+        QPdfWriter w(name);
+        w.setPageSize(QPageSize(QSizeF(40, 20), QPageSize::Millimeter));
+        w.setPageMargins(QMarginsF());
+        QPainter p(&w);
+        p.fillRect(QRect(0, 0, w.width() / 2, w.height() / 2), Qt::black);
+        p.fillRect(QRect(w.width() / 2, w.height() / 2, w.width() / 2, w.height() / 2), Qt::gray);
+        return name;
+    }();
+    return file;
+}
+
+// A 60 x 40 mm label at `dpi` with what `fill` adds, as the bytes of its file.
+QByteArray LabelFile(int dpi, const std::function<void(TLabelPrint &)> &fill)
+{
+    TLabelPrint doc;
+    doc.SetPaperWidth(60 * mm);
+    doc.SetPaperHeight(40 * mm);
+    doc.SetWidth(60 * mm);
+    doc.SetHeight(40 * mm);
+    doc.SetDPI(dpi);
+    fill(doc);
+    return doc.SaveToBytes();
+}
+
+TLabelText *AddText(TLabelPrint &doc, Length w, Length h, const QString &text)
+{
+    auto *t = static_cast<TLabelText *>(doc.AddItem(std::make_unique<TLabelText>(&doc)));
+    t->OffsetTo(2 * mm, 2 * mm);
+    t->SetAutoWidth(false);
+    t->SetAutoHeight(false);
+    t->SetWidth(w);
+    t->SetHeight(h);
+    t->SetText(text);
+    return t;
+}
+
+void AddPicture(TLabelPrint &doc, Length w, Length h)
+{
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter(&picture).fillRect(0, 0, 20, 15, Qt::black);
+    auto *pic = static_cast<TLabelPic *>(doc.AddItem(std::make_unique<TLabelPic>(&doc)));
+    pic->SetPicture(picture);
+    pic->OffsetTo(2 * mm, 2 * mm);
+    pic->SetWidth(w);
+    pic->SetHeight(h);
+}
+
+void AddPdf(TLabelPrint &doc, Length w, Length h)
+{
+    auto *pdf = static_cast<TLabelPdf *>(doc.AddItem(std::make_unique<TLabelPdf>(&doc)));
+    pdf->LoadImageFromFile(PdfFile());
+    pdf->OffsetTo(2 * mm, 20 * mm);
+    pdf->SetWidth(w);
+    pdf->SetHeight(h);
+}
+
+QString Nested(int depth) { return QString("[#?").repeated(depth) + "E" + QString("?#]").repeated(depth); }
+
+void AddExpression(TLabelPrint &doc)
+{
+    auto e = std::make_unique<TLabelExp>();
+    e->Name = "E";
+    e->CacuAction = "KeskCheckSum";
+    e->ParaA = "abc";
+    doc.ExpItems().push_back(std::move(e));
+}
+
+QString Scripts(int count)
+{
+    const char32_t scripts[][2] = {{0x41, 0x5A},     {0x391, 0x3A9},   {0x410, 0x44F},   {0x5D0, 0x5EA},
+                                   {0x627, 0x64A},   {0x905, 0x939},   {0xE01, 0xE2E},   {0x4E00, 0x4FFF},
+                                   {0xAC00, 0xACFF}, {0x10A0, 0x10C5}, {0x1200, 0x1248}, {0xB85, 0xB95}};
+    QRandomGenerator random(40000);
+    QString text;
+    for (int i = 0; i < count; ++i) {
+        const auto &r = scripts[(i / 7) % std::size(scripts)];
+        const char32_t c = r[0] + random.bounded(r[1] - r[0] + 1);
+        text += QString::fromUcs4(&c, 1);
+    }
+    return text;
+}
+
+// Loads, draws, previews and prints one label of the file.
+void RunOne(TLabelPrint &doc, const QByteArray &file)
+{
+    doc.LoadFromStream(file);
+    {
+        // the design view's image of the label, at the resolution it draws
+        const double dpm = doc.DPI() / 25.4;
+        const double w = LengthToMm(doc.Width()) * dpm, h = LengthToMm(doc.Height()) * dpm;
+        const double scale = TLabelPrint::DesignScale(w * h);
+        QImage view(qRound(w * scale), qRound(h * scale), QImage::Format_RGB32);
+        view.fill(Qt::white);
+        QPainter p(&view);
+        doc.DrawSelf(&p, scale, 0, 0);
+    }
+    doc.SetIsDefPrinter(false);
+    doc.SetPrinterName(kPdfPrinterName);
+    QImage page;
+    doc.Preview(1, 1, page, 0);
+    doc.Print(1, 1, false, 0, QDateTime(QDate(2026, 6, 1), QTime(9, 0)), false);
+    QFile::remove(Printer().LastPdfFile());
+}
+
+void RunLabel(benchmark::State &state, const QByteArray &file)
+{
+    TPrinter::SetPdfOptions(Dir().path(), 300);
+    int64_t text = 0, dots = 0, failures = 0;
+    for (auto _ : state) {
+        const int64_t text0 = TextWork(), dots0 = TLabelPicItem::BitmapDotsMade();
+        TLabelPrint doc;
+        try {
+            RunOne(doc, file);
+        } catch (const Exception &) {
+            ++failures; // refused with a message, as a print of it is
+        }
+        text = TextWork() - text0;
+        dots = TLabelPicItem::BitmapDotsMade() - dots0;
+    }
+    state.counters["chars_laid_out"] = double(text);
+    state.counters["bitmap_dots"] = double(dots);
+    state.counters["file_MB"] = double(file.size()) / 1e6;
+    state.counters["refused"] = double(failures);
+    TPrinter::SetPdfOptions(QString(), 300);
+}
+
+struct TFixture {
+    const char *name;
+    std::function<QByteArray()> file;
+};
+
+const std::vector<TFixture> &Fixtures()
+{
+    static const std::vector<TFixture> fixtures = {
+        {"hostile/text_2mb_one_letter",
+         [] { return LabelFile(300, [](TLabelPrint &d) { AddText(d, 40 * mm, 10 * mm, QString(2000000, u'x')); }); }},
+        {"ordinary/text_2mb_one_letter",
+         [] { return LabelFile(300, [](TLabelPrint &d) { AddText(d, 40 * mm, 10 * mm, QString(20, u'x')); }); }},
+        {"hostile/text_100_lines_300k",
+         [] {
+             return LabelFile(300, [](TLabelPrint &d) {
+                 QStringList lines;
+                 for (int i = 0; i < 100; ++i)
+                     lines << QString(300000, QChar(u'a' + i % 26));
+                 AddText(d, 40 * mm, 10 * mm, lines.join("\r\n"));
+             });
+         }},
+        {"ordinary/text_100_lines_300k",
+         [] { return LabelFile(300, [](TLabelPrint &d) { AddText(d, 40 * mm, 10 * mm, "abc\r\ndef\r\nghi"); }); }},
+        {"hostile/text_shrink_40k_scripts",
+         [] {
+             return LabelFile(300, [](TLabelPrint &d) {
+                 AddText(d, 30 * mm, 6 * mm, Scripts(40000))->SetAutoSmall(true);
+             });
+         }},
+        {"ordinary/text_shrink_40k_scripts",
+         [] {
+             return LabelFile(300, [](TLabelPrint &d) {
+                 AddText(d, 30 * mm, 6 * mm, Scripts(40))->SetAutoSmall(true);
+             });
+         }},
+        {"hostile/pdf_65535mm_wide",
+         [] { return LabelFile(300, [](TLabelPrint &d) { AddPdf(d, 65535 * mm, 10 * mm); }); }},
+        {"ordinary/pdf_65535mm_wide",
+         [] { return LabelFile(300, [](TLabelPrint &d) { AddPdf(d, 20 * mm, 10 * mm); }); }},
+        {"hostile/picture_65535mm_wide",
+         [] { return LabelFile(300, [](TLabelPrint &d) { AddPicture(d, 65535 * mm, 10 * mm); }); }},
+        {"ordinary/picture_65535mm_wide",
+         [] { return LabelFile(300, [](TLabelPrint &d) { AddPicture(d, 20 * mm, 10 * mm); }); }},
+        {"hostile/dpi_65535_picture_pdf",
+         [] {
+             return LabelFile(65535, [](TLabelPrint &d) {
+                 AddPicture(d, 15 * mm, 10 * mm);
+                 AddPdf(d, 15 * mm, 10 * mm);
+             });
+         }},
+        {"ordinary/dpi_65535_picture_pdf",
+         [] {
+             return LabelFile(300, [](TLabelPrint &d) {
+                 AddPicture(d, 15 * mm, 10 * mm);
+                 AddPdf(d, 15 * mm, 10 * mm);
+             });
+         }},
+        {"hostile/nested_expressions_200",
+         [] {
+             // written as text: setting it on an item would resolve it
+             QByteArray file = LabelFile(300, [](TLabelPrint &d) {
+                 AddExpression(d);
+                 AddText(d, 40 * mm, 10 * mm, "NESTED");
+             });
+             QStringList lines;
+             for (int i = 0; i < 200; ++i)
+                 lines << Nested(30000);
+             return file.replace("NESTED", lines.join("&#13;&#10;").toUtf8());
+         }},
+        {"ordinary/nested_expressions_200",
+         [] {
+             return LabelFile(300, [](TLabelPrint &d) {
+                 AddExpression(d);
+                 AddText(d, 40 * mm, 10 * mm, Nested(2));
+             });
+         }},
+    };
+    return fixtures;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    for (const TFixture &f : Fixtures()) {
+        const auto make = f.file;
+        benchmark::RegisterBenchmark(f.name, [make](benchmark::State &state) {
+            RunLabel(state, make());
+        })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
