@@ -183,7 +183,7 @@ TEST_F(DesignSteps, CommandStatesFollowTheSurface)
             return Enabled("ActionDelete") == r.current && Enabled("ActionTop") == r.current &&
                    Enabled("ActionMiddleH") == (Doc().GetSelectCnt() > 0);
         };
-        EXPECT_TRUE(QTest::qWaitFor(follows, 5000)) << r.gesture;
+        EXPECT_EVENTUALLY(follows()) << r.gesture;
     }
 }
 
