@@ -515,12 +515,14 @@ TEST_F(DesignSteps, ACommandLineFileThatIsNoLabelGivesANewLabel)
 {
     const QString csv = app.DataPath() + QStringLiteral("codes.csv");
     WriteAll(csv, "Name,Code\r\nA,1\r\n");
+    testkit::ScopedExceptions shown;
     StartUp({csv});
     ASSERT_NE(w->LabelPrint(), nullptr);
     EXPECT_TRUE(Doc().Items().empty());
     EXPECT_TRUE(w->FileName().isEmpty());
     EXPECT_FALSE(w->HasFilePara());
-    EXPECT_EQ(boxes.Texts, QStringList{GLang()->sMsgLabelFileDamaged});
+    // The message names the file the user gave.
+    EXPECT_EQ(shown.Seen, QStringList{csv + QStringLiteral(": ") + GLang()->sMsgLabelFileDamaged});
     EXPECT_EQ(ReadAll(csv), QByteArray("Name,Code\r\nA,1\r\n"));
 }
 
