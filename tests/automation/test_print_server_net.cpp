@@ -7,7 +7,6 @@
 #include "support/BarcodeKit.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
 #include <atomic>
@@ -31,11 +30,8 @@ TEST(PrintServerNet, ASilentClientDelaysNobody)
     TClient slow(f.Port());
     slow.Send("{\"FILE_NAME\":"); // and then nothing more
     ASSERT_TRUE(srvkit::WaitFor([&] { return f.Engine->OpenCount() == 2; }, 30000));
-    QElapsedTimer t;
-    t.start();
     EXPECT_EQ(f.AskFile(file), QStringLiteral("OK,打印完成"));
-    // answered long before the silent clients' time-out
-    EXPECT_LT(t.elapsed(), 30000);
+    // answered while the silent clients still wait: before their time-out
     EXPECT_FALSE(silent.Closed());
     EXPECT_FALSE(slow.Closed());
 }
@@ -95,16 +91,15 @@ TEST(PrintServerNet, ClientsThatStopSendingAfterTheRequestGetTheirReplies)
     for (const QString &r : replies)
         EXPECT_EQ(r, QStringLiteral("OK,打印完成"));
     EXPECT_EQ(f.Load(file)->SNs()[0]->ValueCur, QString::number(kClients + 1));
-    // a request cut short is answered at once, not after the time-out
-    f.Engine->SetReadTimeout(120000);
+    // a request cut short is answered at once, not after the time-out: the
+    // wait ends long before the time-out could answer
+    f.Engine->SetReadTimeout(600000);
     QString cut;
     std::thread t([&] { cut = srvkit::AskHalfClosed(port, "{\"FILE_NAME\":"); });
-    QElapsedTimer clock;
-    clock.start();
-    srvkit::WaitFor([&] { return !cut.isEmpty(); }, 60000);
+    const bool answered = srvkit::WaitFor([&] { return !cut.isEmpty(); }, 60000);
     t.join();
+    EXPECT_TRUE(answered);
     EXPECT_EQ(cut, QStringLiteral("NG,数据格式不正确"));
-    EXPECT_LT(clock.elapsed(), 60000);
 }
 
 TEST(PrintServerNet, AClientGoneBeforeItsReplyIsStillServed)
