@@ -6,6 +6,7 @@
 #include "automation/UContent.h"
 #include "barcode/UbcBarcode.h"
 #include "designer/ListKit.h"
+#include "designer/MainWindowKit.h"
 #include "designer/PanelKit.h"
 #include "designer/ULabelDesign.h"
 #include "designer/UMainDesign.h"
@@ -77,12 +78,7 @@ class DesignSteps : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TPrinter::SetPdfOptions(app.DataPath() + QStringLiteral("PDF"), 300);
-        Printer().SelectPrinter(kPdfPrinterName);
-        w = std::make_unique<TFmMainDesign>();
-        w->resize(1264, 781);
-        w->show();
-        QApplication::setActiveWindow(w.get());
+        w = testkit::ShowMainWindow(app.DataPath());
     }
     void TearDown() override { w.reset(); }
 

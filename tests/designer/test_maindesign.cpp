@@ -2,6 +2,7 @@
 #include "automation/UImageStore.h"
 #include "automation/UScanWorkBase.h"
 #include "designer/ULabelDesign.h"
+#include "designer/MainWindowKit.h"
 #include "label/ULabelPic.h"
 #include "designer/UMainDesign.h"
 #include "label/UHelperPrint.h"
@@ -63,11 +64,7 @@ class MainDesign : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TPrinter::SetPdfOptions(app.DataPath() + QStringLiteral("PDF"), 300);
-        Printer().SelectPrinter(kPdfPrinterName);
-        w = std::make_unique<TFmMainDesign>();
-        w->resize(1264, 781);
-        w->show();
+        w = testkit::ShowMainWindow(app.DataPath());
     }
     void TearDown() override { w.reset(); }
     void Trigger(const char *name) { w->Action(QString::fromLatin1(name))->trigger(); }

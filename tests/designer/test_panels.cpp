@@ -1,6 +1,7 @@
 // The property panels in the main window: made once, docked, shown for the
 // selection's class, captioned, cleared when the document is replaced.
 #include "designer/ULabelDesign.h"
+#include "designer/MainWindowKit.h"
 #include "designer/UMainDesign.h"
 #include "designer/UPaperProp.h"
 #include "designer/UItemPropBase.h"
@@ -32,12 +33,7 @@ class MainPanels : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TPrinter::SetPdfOptions(app.DataPath() + QStringLiteral("PDF"), 300);
-        Printer().SelectPrinter(kPdfPrinterName);
-        w = std::make_unique<TFmMainDesign>();
-        w->resize(1264, 781);
-        w->show();
-        QApplication::setActiveWindow(w.get());
+        w = testkit::ShowMainWindow(app.DataPath());
         w->StartUp({});
     }
     void TearDown() override { w.reset(); }
