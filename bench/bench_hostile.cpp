@@ -16,6 +16,9 @@
 //   hostile/nested_expressions_200   200 lines of 30,000 nested expression
 //                                    placeholders each
 // and each "ordinary/..." the same label with an item of sane size or text.
+// Then "fuzz/<file>" for each input the fuzzer found and kept
+// (tests/fuzz/open, and the folder BENCH_HOSTILE_FILES names, such as
+// build/fuzz/findings).
 #include "label/UHelperPrint.h"
 #include "label/ULabelItem.h"
 #include "label/ULabelPdf.h"
@@ -27,6 +30,9 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
@@ -269,6 +275,24 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(f.name, [make](benchmark::State &state) {
             RunLabel(state, make());
         })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+    }
+    QStringList folders{QStringLiteral(BARLABEL_FUZZ_KEPT)};
+    if (!qEnvironmentVariableIsEmpty("BENCH_HOSTILE_FILES"))
+        folders << qEnvironmentVariable("BENCH_HOSTILE_FILES");
+    for (const QString &folder : folders) {
+        const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Name);
+        for (const QFileInfo &info : files) {
+            if (info.suffix() == u"md")
+                continue;
+            QFile in(info.filePath());
+            if (!in.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray bytes = in.readAll();
+            const std::string name = ("fuzz/" + info.fileName()).toStdString();
+            benchmark::RegisterBenchmark(name.c_str(), [bytes](benchmark::State &state) {
+                RunLabel(state, bytes);
+            })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+        }
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -138,12 +138,11 @@ QString DecodeSerialBlock(const QByteArray &block)
 class TCommReader : public QObject {
 public:
     static constexpr int kBlockMax = 2048;
-    static constexpr int kGapMs = 100;
 
     explicit TCommReader(TCommScan *owner) : FOwner(owner) {}
 
     // Empty on success, else why the port did not open.
-    QString Open(const QString &device, int baud, quint64 generation)
+    QString Open(const QString &device, int baud, int gapMs, quint64 generation)
     {
         Close();
         FGeneration = generation;
@@ -170,7 +169,7 @@ public:
         FGap = new QTimer;
         FGap->setSingleShot(true);
         FGap->setTimerType(Qt::PreciseTimer);
-        FGap->setInterval(kGapMs);
+        FGap->setInterval(gapMs);
         QObject::connect(FGap, &QTimer::timeout, this, [this] { plat::Guard([this] { Flush(); }); });
         QObject::connect(FPort, &QSerialPort::readyRead, this, [this] { plat::Guard([this] { ReadReady(); }); });
         QObject::connect(FPort, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
@@ -224,6 +223,7 @@ private:
     {
         TCommScan *owner = FOwner;
         const quint64 generation = FGeneration;
+        ++owner->FBlocksEnded;
         QMetaObject::invokeMethod(
             owner, [owner, generation, block] { owner->Delivered(generation, block); }, Qt::QueuedConnection);
     }
@@ -283,9 +283,9 @@ void TCommScan::StartComm()
     }
     const quint64 generation = ++FGeneration;
     QString why;
-    const int baud = FBaudRate;
+    const int baud = FBaudRate, gap = FBlockGap;
     QMetaObject::invokeMethod(
-        FReader, [&, r = FReader] { why = r->Open(device, baud, generation); }, Qt::BlockingQueuedConnection);
+        FReader, [&, r = FReader] { why = r->Open(device, baud, gap, generation); }, Qt::BlockingQueuedConnection);
     if (!why.isNull())
         throw ESerialError(QStringLiteral("%1 %2: %3").arg(QLatin1String(kErrSerialOpen), what, why));
     FDevice = device;

@@ -33,6 +33,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <memory>
 
 class QThread;
@@ -41,6 +42,8 @@ class TCommReader;
 // The port names ComPortNames() ("COM1" … "COM24") and the rates
 // ComBaudRates() are the records' (label/ULabelRecords.h).
 constexpr int kComPortCount = 24;
+// A block ends after this many milliseconds without a byte.
+constexpr int kCommBlockGapMs = 100;
 
 // The machine's serial devices in the order the port names take them.
 QStringList MachineSerialDevices();
@@ -78,6 +81,13 @@ public:
     QString PortName() const { return FPortName; }
     void SetBaudRate(int rate) { FBaudRate = rate; }
     int BaudRate() const { return FBaudRate; }
+    // The pause (ms) that ends a block, kCommBlockGapMs unless set; taken
+    // when the port opens.
+    void SetBlockGap(int ms) { FBlockGap = ms; }
+    int BlockGap() const { return FBlockGap; }
+    // Blocks the reading thread has ended since the object was made, counted
+    // as they end, before the window's thread takes them.
+    int BlocksEnded() const { return FBlocksEnded.load(); }
 
     // Opens the port with the line settings above; a port that cannot be
     // opened raises ESerialError "Error opening serial port …".
@@ -102,6 +112,8 @@ private:
 
     QString FPortName = QStringLiteral("COM1");
     int FBaudRate = 115200;
+    int FBlockGap = kCommBlockGapMs;
+    std::atomic<int> FBlocksEnded{0};
     QString FDevice;
     bool FOpen = false;
     quint64 FGeneration = 0;

@@ -220,7 +220,8 @@ void TbcBarcode2DBase::Draw2DBarcode(QPainter &g, double scalex, double scaley, 
         F = c + c / 4;
         const QFont font = FFont.ToQFont(c, FRotation * 10);
         const QFontMetrics fm(font, g.device());
-        const int t = fm.horizontalAdvance(FText);
+        const QString shown = plat::ShapeableText(FText);
+        const int t = fm.horizontalAdvance(shown);
         const int e = std::max(0, W / 2 - t / 2);
         QRect rect;
         QPoint start;
@@ -251,7 +252,7 @@ void TbcBarcode2DBase::Draw2DBarcode(QPainter &g, double scalex, double scaley, 
         g.setPen(ColorRefToQColor(FFont.Color));
         g.translate(start);
         g.rotate(-FRotation);
-        g.drawText(QPoint(0, fm.ascent()), FText);
+        g.drawText(QPoint(0, fm.ascent()), shown);
         g.restore();
     }
 

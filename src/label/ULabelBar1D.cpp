@@ -3,6 +3,7 @@
 #include "label/UHelperPub.h"
 #include "label/ULabelPrint.h"
 #include "platform/PlatformCodePage.h"
+#include "platform/PlatformFonts.h"
 #include "platform/PlatformPainter.h"
 
 #include <QPainter>
@@ -355,7 +356,8 @@ void TLabelBar1D::DrawSelf(QPainter *Canvas, Length xOff, Length yOff, double, b
         } else if (FitsInt(rect)) {
             const plat::TPainterState state(Canvas);
             Canvas->setClipRect(ToQRect(rect), Qt::IntersectClip);
-            Canvas->drawText(ToQRect(rect), Qt::AlignCenter | Qt::TextSingleLine, kContentError + FTextValue);
+            Canvas->drawText(ToQRect(rect), Qt::AlignCenter | Qt::TextSingleLine,
+                             plat::ShapeableText(kContentError + FTextValue));
         }
     } catch (...) {
         // An engine failure leaves the bar area empty.

@@ -4,6 +4,7 @@
 #include "label/ULabelPrint.h"
 #include "label/ULog.h"
 #include "platform/PlatformErrors.h"
+#include "platform/PlatformFonts.h"
 #include "platform/PlatformPainter.h"
 
 #include <QFontMetricsF>
@@ -325,9 +326,10 @@ int WrapLineToWidth(const QString &line, int maxWidth, const QFont &font, int ch
         return 1;
     }
     const QFontMetricsF fm(font);
+    const QString shaped = plat::ShapeableText(line);
     auto measure = [&](qsizetype from, qsizetype to) {
         AddTextWork(to - from);
-        return fm.horizontalAdvance(line.mid(from, to - from)) + double(charExtra) * double(to - from);
+        return fm.horizontalAdvance(shaped.mid(from, to - from)) + double(charExtra) * double(to - from);
     };
     // Character by character for the first pieces of a piece; a piece
     // longer than that is found by doubling and halving its length, so a

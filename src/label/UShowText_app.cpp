@@ -1,6 +1,7 @@
 #include "label/UShowText_app.h"
 
 #include "label/UPdfTextLayer.h"
+#include "platform/PlatformFonts.h"
 #include "platform/PlatformPainter.h"
 
 #include <QFontMetricsF>
@@ -36,7 +37,9 @@ bool OutlineText(QPainter *Canvas)
 void DrawLineOutlines(QPainter *Canvas, const QString &line, const QFont &font, double baseline,
                       TPdfTextWriter *layer)
 {
-    QTextLayout layout(line, font, Canvas->device());
+    // shaped in place of characters no font can shape; noted as they are
+    const QString shaped = plat::ShapeableText(line);
+    QTextLayout layout(shaped, font, Canvas->device());
     layout.beginLayout();
     const QTextLine tl = layout.createLine();
     layout.endLayout();
@@ -103,7 +106,7 @@ void DrawLineOutlines(QPainter *Canvas, const QString &line, const QFont &font, 
         const char32_t code = pair ? QChar::surrogateToUcs4(line.at(i), line.at(i + 1)) : char32_t(line.at(i).unicode());
         auto known = advances.constFind(code);
         if (known == advances.constEnd())
-            known = advances.insert(code, std::max(0.0, fm.horizontalAdvance(line.mid(i, pair ? 2 : 1))));
+            known = advances.insert(code, std::max(0.0, fm.horizontalAdvance(shaped.mid(i, pair ? 2 : 1))));
         noted.Chars.push_back({x, *known, code});
         x += *known;
         i += pair ? 2 : 1;
@@ -220,7 +223,8 @@ TTextExtent TextExtent(const QFont &font, const QString &line)
 {
     AddTextWork(line.size());
     const QFontMetricsF fm(font);
-    return {RoundHalfEvenInt(fm.horizontalAdvance(line)), RoundHalfEvenInt(fm.ascent() + fm.descent())};
+    return {RoundHalfEvenInt(fm.horizontalAdvance(plat::ShapeableText(line))),
+            RoundHalfEvenInt(fm.ascent() + fm.descent())};
 }
 
 namespace {
@@ -424,7 +428,7 @@ void DrawTextLines(int direction, QPainter *Canvas, const QStringList &lines, co
         if (outlines)
             DrawLineOutlines(Canvas, line, Canvas->font(), ascent, layer);
         else
-            Canvas->drawText(QPointF(0, ascent), line);
+            Canvas->drawText(QPointF(0, ascent), plat::ShapeableText(line));
     }
 }
 

@@ -2,10 +2,12 @@
 
 #include "platform/PlatformUnits.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 namespace plat {
 namespace {
@@ -109,5 +111,67 @@ QFont LogFontToQFont(const TLogFont &lf, int charExtra)
 }
 
 double EscapementToRotation(int escapement) { return -escapement / 10.0; }
+
+namespace {
+
+// The scripts the text engine shapes only with OpenType tables, and the
+// writing system a font must declare for each.
+struct TOpenTypeScript {
+    QChar::Script script;
+    QFontDatabase::WritingSystem system;
+};
+constexpr TOpenTypeScript kOpenTypeScripts[] = {
+    {QChar::Script_Syriac, QFontDatabase::Syriac},       {QChar::Script_Thaana, QFontDatabase::Thaana},
+    {QChar::Script_Devanagari, QFontDatabase::Devanagari}, {QChar::Script_Bengali, QFontDatabase::Bengali},
+    {QChar::Script_Gurmukhi, QFontDatabase::Gurmukhi},   {QChar::Script_Gujarati, QFontDatabase::Gujarati},
+    {QChar::Script_Oriya, QFontDatabase::Oriya},         {QChar::Script_Tamil, QFontDatabase::Tamil},
+    {QChar::Script_Telugu, QFontDatabase::Telugu},       {QChar::Script_Kannada, QFontDatabase::Kannada},
+    {QChar::Script_Malayalam, QFontDatabase::Malayalam}, {QChar::Script_Sinhala, QFontDatabase::Sinhala},
+    {QChar::Script_Khmer, QFontDatabase::Khmer},
+};
+
+// The scripts of that list no installed font can shape, asked of the font
+// database once.
+const std::vector<bool> &UnshapeableScripts()
+{
+    static const std::vector<bool> scripts = [] {
+        std::vector<bool> none(QChar::ScriptCount, false);
+        for (const TOpenTypeScript &s : kOpenTypeScripts)
+            none[size_t(s.script)] = QFontDatabase::families(s.system).isEmpty();
+        return none;
+    }();
+    return scripts;
+}
+
+// The blocks those scripts' characters lie in (all in the basic plane).
+bool InOpenTypeBlocks(char16_t c) { return (c >= 0x0700 && c <= 0x0DFF) || (c >= 0x1780 && c <= 0x19FF) || (c >= 0xA8E0 && c <= 0xA8FF) || (c >= 0x1CD0 && c <= 0x1CFF); }
+
+} // namespace
+
+QString ShapeableText(const QString &text)
+{
+    QString out;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (!InOpenTypeBlocks(c))
+            continue;
+        const std::vector<bool> &none = UnshapeableScripts();
+        if (!none[size_t(QChar::script(char32_t(c)))])
+            continue;
+        if (out.isNull())
+            out = text;
+        out[i] = QChar(u'\u25A1');
+    }
+    return out.isNull() ? text : out;
+}
+
+QStringList ShapeableLines(const QStringList &lines)
+{
+    QStringList out = lines;
+    for (QString &line : out)
+        line = ShapeableText(line);
+    return out;
+}
 
 } // namespace plat

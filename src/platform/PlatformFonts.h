@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 constexpr int DEFAULT_CHARSET = 1;
 constexpr int FW_NORMAL = 400;
@@ -41,6 +42,16 @@ QFont LogFontToQFont(const TLogFont &lf);
 // The same with a character extra: charExtra pixels after every character,
 // the last one included, as the text extent of Windows counts them.
 QFont LogFontToQFont(const TLogFont &lf, int charExtra);
+// The text as the installed fonts can shape it, to be measured and drawn in
+// its place: a character of a script that is only shaped with a font's
+// OpenType tables (Syriac to Sinhala, Khmer) becomes U+25A1 (a white square,
+// what shows in its place anyway) when no installed font carries those
+// tables for it. Without this the text engine would search every installed
+// font again for each size such a text is measured at, a hundred
+// milliseconds or more a size. Length and positions stay; a text without
+// such characters comes back as it is.
+QString ShapeableText(const QString &text);
+QStringList ShapeableLines(const QStringList &lines);
 // The painter rotation (degrees, clockwise on a y-down surface) that turns
 // text by an escapement (tenths of a degree, counter-clockwise).
 double EscapementToRotation(int escapement);

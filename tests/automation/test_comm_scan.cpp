@@ -82,8 +82,13 @@ TEST(CommScan, BlocksEndAfterAGapOrAt2048Bytes)
     if (!pair.Ok())
         GTEST_SKIP() << pair.Error().toStdString();
     TCommScan comm;
+    EXPECT_EQ(comm.BlockGap(), 100);
     comm.SetPortName(pair.PortPath());
     comm.SetBaudRate(9600);
+    // Whether two writes fall within the gap only the clock can tell: the gap
+    // is widened to twenty times 100 ms, so a stalled machine does not split
+    // the first block; the default gap is used again further down.
+    comm.SetBlockGap(2000);
     QList<QByteArray> blocks;
     QObject::connect(&comm, &TCommScan::ReceiveData, [&](const QByteArray &b) { blocks << b; });
     comm.StartComm();
@@ -121,13 +126,24 @@ TEST(CommScan, BlocksEndAfterAGapOrAt2048Bytes)
     EXPECT_EQ(blocks[1].size(), 2048);
     EXPECT_EQ(blocks[0] + blocks[1] + blocks[2], big);
 
-    // Two codes 250 ms apart stay two blocks while the window's thread is
-    // busy (printing) and reads neither in time.
+    // Two codes stay two blocks while the window's thread is busy (printing)
+    // and takes neither in time: the second is written once the reading
+    // thread has ended the first, the window's thread sleeping all along.
+    comm.StopComm();
+    comm.SetBlockGap(kCommBlockGapMs);
+    comm.StartComm();
     blocks.clear();
+    const auto blocksEndReach = [&](int n) {
+        for (int i = 0; i < 6000 && comm.BlocksEnded() < n; ++i)
+            QThread::msleep(10);
+        return comm.BlocksEnded() == n;
+    };
+    const int ended = comm.BlocksEnded();
     ASSERT_TRUE(pair.Write("FIRST"));
-    QThread::msleep(250);
+    ASSERT_TRUE(blocksEndReach(ended + 1));
     ASSERT_TRUE(pair.Write("SECOND"));
-    QThread::msleep(250);
+    ASSERT_TRUE(blocksEndReach(ended + 2));
+    EXPECT_TRUE(blocks.isEmpty());
     ASSERT_TRUE(WaitFor([&] { return blocks.size() == 2; }));
     EXPECT_EQ(blocks, (QList<QByteArray>{"FIRST", "SECOND"}));
 

@@ -198,6 +198,8 @@ TEST(PrintPdf, TheTextExtractedIsTheTextDrawn)
         {"Up 90 田", "Noto Sans CJK SC", 1, 0.3, false},
         {"Down 270", "Arial", 3, 0, false},
         {"Upside 180 大", "Noto Sans CJK SC", 2, 0, false},
+        // in a script no installed font may shape: the file still has it
+        {"Hindi नमक 42", "Arial", 0, 0, false},
     };
     // clang-format on
     for (int angle = 0; angle < 4; ++angle) {

@@ -2,6 +2,7 @@
 #include "support/TestKit.h"
 
 #include <QFile>
+#include <QFontDatabase>
 #include <gtest/gtest.h>
 
 TEST(Units, RoundHalfEvenAndDots)
@@ -89,6 +90,33 @@ TEST(Fonts, SubstitutionAndPixelSizes)
     EXPECT_EQ(f.weight(), QFont::Bold);
     lf.lfHeight = 40; // cell height: the em is smaller
     EXPECT_LT(plat::LogFontToQFont(lf).pixelSize(), 40);
+}
+
+// Characters of scripts that need a font's OpenType tables are shaped as a
+// white square when no installed font has them, and only then: the text
+// engine would otherwise look through every font again at each size.
+TEST(Fonts, CharactersNoFontCanShapeBecomeSquares)
+{
+    const struct {
+        const char16_t *text;
+        QFontDatabase::WritingSystem system;
+    } scripts[] = {
+        {u"\u0928\u092E\u0915", QFontDatabase::Devanagari}, {u"\u0B85\u0B95", QFontDatabase::Tamil},
+        {u"\u1780\u1781", QFontDatabase::Khmer},             {u"\u0D85", QFontDatabase::Sinhala},
+    };
+    for (const auto &s : scripts) {
+        const QString text = QStringLiteral("No. 42 ") + QString::fromUtf16(s.text) + QStringLiteral(" 标签");
+        const QString shaped = plat::ShapeableText(text);
+        ASSERT_EQ(shaped.size(), text.size());
+        if (QFontDatabase::families(s.system).isEmpty())
+            EXPECT_EQ(shaped, QStringLiteral("No. 42 ") + QString(qsizetype(std::char_traits<char16_t>::length(s.text)), QChar(0x25A1)) + QStringLiteral(" 标签"));
+        else
+            EXPECT_EQ(shaped, text);
+    }
+    // what the fonts can shape is kept as it is, without a copy
+    const QString plain = QString::fromUtf8("ABC абв αβγ عربي 田大 ไทย \U0001F600");
+    const QString kept = plat::ShapeableText(plain);
+    EXPECT_EQ(kept.constData(), plain.constData());
 }
 
 #include "platform/PlatformImage.h"
