@@ -30,6 +30,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -139,10 +140,19 @@ QString Scripts(int count)
     return text;
 }
 
+// The time of each stage of the last run, in milliseconds.
+struct TStages {
+    double load = 0, draw = 0, preview = 0, print = 0;
+};
+
 // Loads, draws, previews and prints one label of the file.
-void RunOne(TLabelPrint &doc, const QByteArray &file)
+void RunOne(TLabelPrint &doc, const QByteArray &file, TStages &stages)
 {
+    QElapsedTimer clock;
+    clock.start();
+    auto lap = [&clock](double &stage) { stage = double(clock.nsecsElapsed()) / 1e6; clock.restart(); };
     doc.LoadFromStream(file);
+    lap(stages.load);
     {
         // the design view's image of the label, at the resolution it draws
         const double dpm = doc.DPI() / 25.4;
@@ -153,23 +163,27 @@ void RunOne(TLabelPrint &doc, const QByteArray &file)
         QPainter p(&view);
         doc.DrawSelf(&p, scale, 0, 0);
     }
+    lap(stages.draw);
     doc.SetIsDefPrinter(false);
     doc.SetPrinterName(kPdfPrinterName);
     QImage page;
     doc.Preview(1, 1, page, 0);
+    lap(stages.preview);
     doc.Print(1, 1, false, 0, QDateTime(QDate(2026, 6, 1), QTime(9, 0)), false);
     QFile::remove(Printer().LastPdfFile());
+    lap(stages.print);
 }
 
 void RunLabel(benchmark::State &state, const QByteArray &file)
 {
     TPrinter::SetPdfOptions(Dir().path(), 300);
     int64_t text = 0, dots = 0, failures = 0;
+    TStages stages;
     for (auto _ : state) {
         const int64_t text0 = TextWork(), dots0 = TLabelPicItem::BitmapDotsMade();
         TLabelPrint doc;
         try {
-            RunOne(doc, file);
+            RunOne(doc, file, stages);
         } catch (const Exception &) {
             ++failures; // refused with a message, as a print of it is
         }
@@ -180,6 +194,11 @@ void RunLabel(benchmark::State &state, const QByteArray &file)
     state.counters["bitmap_dots"] = double(dots);
     state.counters["file_MB"] = double(file.size()) / 1e6;
     state.counters["refused"] = double(failures);
+    // where the last run's time went (a refused file stops at its stage)
+    state.counters["load_ms"] = stages.load;
+    state.counters["draw_ms"] = stages.draw;
+    state.counters["preview_ms"] = stages.preview;
+    state.counters["print_ms"] = stages.print;
     TPrinter::SetPdfOptions(QString(), 300);
 }
 

@@ -36,6 +36,32 @@ QChar CloseMark(QChar mark)
 
 bool IsLineBreak(QChar c) { return c == u'\r' || c == u'\n'; }
 
+// The first place at or after `from` where the three characters stand. The
+// search runs on the first character (a vector scan) and compares the other
+// two: a long text without any of them, as most are, costs one quick pass.
+qsizetype FindMark(QStringView text, const QChar (&mark)[3], qsizetype from)
+{
+    const qsizetype n = text.size();
+    while (from >= 0 && from + 3 <= n) {
+        const qsizetype i = text.indexOf(mark[0], from);
+        if (i < 0 || i + 3 > n)
+            return -1;
+        if (text[i + 1] == mark[1] && text[i + 2] == mark[2])
+            return i;
+        from = i + 1;
+    }
+    return -1;
+}
+
+// Whether "[#" stands anywhere in the text.
+bool HasOpening(QStringView text)
+{
+    for (qsizetype i = text.indexOf(u'['); i >= 0 && i + 1 < text.size(); i = text.indexOf(u'[', i + 1))
+        if (text[i + 1] == u'#')
+            return true;
+    return false;
+}
+
 // Finds placeholders of one kind from left to right. Both searches only move
 // forward, so a whole text costs one pass whatever it holds.
 class TPlaceholderScanner {
@@ -49,14 +75,13 @@ public:
     // inner text (at least one character, no line break).
     bool Next(qsizetype &start, qsizetype &innerLen)
     {
-        const QStringView open(FOpen, 3), close(FClose, 3);
         for (;;) {
-            const qsizetype i = FText.indexOf(open, FPos);
+            const qsizetype i = FindMark(FText, FOpen, FPos);
             if (i < 0)
                 return false;
             const qsizetype inner = i + 3;
             if (FCloseAt < inner + 1) {
-                FCloseAt = FText.indexOf(close, inner + 1);
+                FCloseAt = FindMark(FText, FClose, inner + 1);
                 if (FCloseAt < 0)
                     return false; // no closing after this opening, nor after any later one
             }
@@ -189,13 +214,12 @@ private:
         FCharge(FText.size());
         FOpenings.clear();
         FByKey.clear();
-        const QStringView close(FClose, 3);
         const qsizetype n = FText.size();
         qsizetype closeAt = -1, breakAt = -1;
-        for (qsizetype i = FText.indexOf(Opening()); i >= 0; i = FText.indexOf(Opening(), i + 3)) {
+        for (qsizetype i = FindMark(FText, FOpen, 0); i >= 0; i = FindMark(FText, FOpen, i + 3)) {
             const qsizetype inner = i + 3;
             if (closeAt < inner + 1) {
-                closeAt = FText.indexOf(close, inner + 1);
+                closeAt = FindMark(FText, FClose, inner + 1);
                 if (closeAt < 0)
                     break; // no later opening closes either
             }
@@ -520,7 +544,7 @@ void TLabelPrint::TCharge::operator()(qsizetype units) const { Doc->ChargeResolv
 QString TLabelPrint::GetTextValue(const QString &text, bool isGS1)
 {
     // no placeholder of any kind, and no expression, without "[#"
-    if (!text.contains(QLatin1String("[#")))
+    if (!HasOpening(text))
         return text;
     const TResolveScope scope(*this);
     ChargeResolveWork(kResolveCallWork + text.size());
