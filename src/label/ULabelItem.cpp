@@ -241,6 +241,11 @@ void TLabelItem::UpdateTextValue()
 void TLabelItem::SetText(const QString &v)
 {
     FText = v;
+    // While a label, pasted items or an undo point are read, every value is
+    // made once all is read (parameters, expressions and data included): one
+    // made now would be made from half a label and thrown away.
+    if (FOwner && FOwner->IsLoading())
+        return;
     UpdateTextValue();
 }
 
