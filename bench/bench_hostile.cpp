@@ -16,9 +16,9 @@
 //   hostile/nested_expressions_200   200 lines of 30,000 nested expression
 //                                    placeholders each
 // and each "ordinary/..." the same label with an item of sane size or text.
-// Then "fuzz/<file>" for each input the fuzzer found and kept
-// (tests/fuzz/open, and the folder BENCH_HOSTILE_FILES names, such as
-// build/fuzz/findings).
+// Then "fuzz/<file>" for each of the fuzzer's seeds and each input it found
+// and kept (tests/fuzz/seeds and tests/fuzz/open, and the folder
+// BENCH_HOSTILE_FILES names, such as build/fuzz/findings).
 #include "label/UHelperPrint.h"
 #include "label/ULabelItem.h"
 #include "label/ULabelPdf.h"
@@ -295,7 +295,7 @@ int main(int argc, char **argv)
             RunLabel(state, make());
         })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
     }
-    QStringList folders{QStringLiteral(BARLABEL_FUZZ_KEPT)};
+    QStringList folders{QStringLiteral(BARLABEL_FUZZ_KEPT "/seeds"), QStringLiteral(BARLABEL_FUZZ_KEPT "/open")};
     if (!qEnvironmentVariableIsEmpty("BENCH_HOSTILE_FILES"))
         folders << qEnvironmentVariable("BENCH_HOSTILE_FILES");
     for (const QString &folder : folders) {

@@ -213,7 +213,11 @@ private:
     {
         FCharge(FText.size());
         FOpenings.clear();
-        FByKey.clear();
+        FKeyed.clear();
+        FGroupKey.clear();
+        FGroupBegin.clear();
+        FGroupEnd.clear();
+        FGroupItems.clear();
         const qsizetype n = FText.size();
         qsizetype closeAt = -1, breakAt = -1;
         for (qsizetype i = FindMark(FText, FOpen, 0); i >= 0; i = FindMark(FText, FOpen, i + 3)) {
@@ -234,22 +238,44 @@ private:
         }
         if (FOpenings.empty())
             return;
-        // prefix hashes of the text for the inner texts' keys
-        std::vector<uint64_t> prefix(size_t(n) + 1, 0), power(size_t(n) + 1, 1);
-        for (qsizetype i = 0; i < n; ++i) {
-            prefix[size_t(i) + 1] = AddChar(prefix[size_t(i)], FText.at(i));
-            power[size_t(i) + 1] = MulMod(power[size_t(i)], HashBase());
-        }
+        // prefix hashes of the text for the inner texts' keys, from the first
+        // opening to the last closing (the rest is no inner text); the
+        // powers of the base are kept from round to round
+        const size_t from = size_t(FOpenings.front().pos) + 3;
+        size_t to = from;
+        for (const TOpening &o : FOpenings)
+            to = std::max(to, size_t(o.pos) + 3 + size_t(o.len));
+        FPrefix.resize(to - from + 1);
+        FPrefix[0] = 0;
+        for (size_t i = from; i < to; ++i)
+            FPrefix[i - from + 1] = AddChar(FPrefix[i - from], FText.at(qsizetype(i)));
+        if (FPower.empty())
+            FPower.push_back(1);
+        while (FPower.size() < to - from + 1)
+            FPower.push_back(MulMod(FPower.back(), HashBase()));
+        const std::vector<uint64_t> &prefix = FPrefix, &power = FPower;
         FDestroyed.assign(FOpenings.size(), 0);
         FReachBefore.assign(FOpenings.size(), -1);
         qsizetype reach = -1;
         for (size_t k = 0; k < FOpenings.size(); ++k) {
             const TOpening &o = FOpenings[k];
-            const size_t l = size_t(o.pos) + 3, r = l + size_t(o.len);
+            const size_t l = size_t(o.pos) + 3 - from, r = l + size_t(o.len);
             const uint64_t h = (prefix[r] + kHashMod - MulMod(prefix[l], power[r - l])) % kHashMod;
-            FByKey[KeyOf(h, o.len)].push_back(int(k));
+            FKeyed.push_back({KeyOf(h, o.len), int(k)});
             FReachBefore[k] = reach;
             reach = std::max(reach, o.pos + o.len + 6);
+        }
+        // the openings grouped by key, each group in text order: flat
+        // arrays, so a round allocates nothing per opening
+        std::sort(FKeyed.begin(), FKeyed.end());
+        for (size_t i = 0; i < FKeyed.size(); ++i) {
+            if (i == 0 || FKeyed[i].first != FKeyed[i - 1].first) {
+                FGroupKey.push_back(FKeyed[i].first);
+                FGroupBegin.push_back(int(i));
+                FGroupEnd.push_back(int(i));
+            }
+            FGroupItems.push_back(FKeyed[i].second);
+            ++FGroupEnd.back();
         }
     }
 
@@ -260,14 +286,21 @@ private:
         uint64_t h = 0;
         for (QChar c : inner)
             h = AddChar(h, c);
-        const auto found = FByKey.find(KeyOf(h, inner.size()));
-        if (found == FByKey.end())
+        const uint64_t key = KeyOf(h, inner.size());
+        const auto found = std::lower_bound(FGroupKey.begin(), FGroupKey.end(), key);
+        if (found == FGroupKey.end() || *found != key)
             return false;
-        std::vector<int> &candidates = found->second;
-        std::vector<int> hits;
+        const size_t group = size_t(found - FGroupKey.begin());
+        const int begin = FGroupBegin[group];
+        int &end = FGroupEnd[group];
+        if (begin == end)
+            return false;
+        FHits.clear();
+        std::vector<int> &hits = FHits;
         bool changed = false;
         qsizetype lastEnd = -1;
-        for (int k : candidates) {
+        for (int i = begin; i < end; ++i) {
+            const int k = FGroupItems[size_t(i)];
             const TOpening &o = FOpenings[size_t(k)];
             if (FDestroyed[size_t(k)] || o.pos < lastEnd || o.len != inner.size()
                 || QStringView(FText).mid(o.pos + 3, o.len) != inner)
@@ -294,11 +327,12 @@ private:
                 FStartingAt[start] = r;
             }
         }
-        candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
-                                        [this](int k) { return FDestroyed[size_t(k)] != 0; }),
-                         candidates.end());
-        if (candidates.empty())
-            FByKey.erase(found);
+        // the group keeps the openings still standing
+        int kept = begin;
+        for (int i = begin; i < end; ++i)
+            if (!FDestroyed[size_t(FGroupItems[size_t(i)])])
+                FGroupItems[size_t(kept++)] = FGroupItems[size_t(i)];
+        end = kept;
         if (hits.empty())
             return changed;
         // a new opening inside the value or across its ends
@@ -407,10 +441,15 @@ private:
     Charge FCharge;
     QString FText;
     std::vector<TOpening> FOpenings; // by position
+    std::vector<uint64_t> FPrefix, FPower;
     std::vector<char> FDestroyed;
     // the furthest end of the placeholders of the openings before each one
     std::vector<qsizetype> FReachBefore;
-    std::unordered_map<uint64_t, std::vector<int>> FByKey;
+    std::vector<std::pair<uint64_t, int>> FKeyed; // (key, opening), sorted
+    std::vector<uint64_t> FGroupKey;              // each key once, sorted
+    std::vector<int> FGroupBegin, FGroupEnd;      // its openings in FGroupItems
+    std::vector<int> FGroupItems;
+    std::vector<int> FHits;
     std::vector<TRegion> FRegions;
     std::unordered_map<qsizetype, int> FEndingAt, FStartingAt;
     std::unordered_map<qsizetype, qsizetype> FSkipLeft, FSkipRight;
