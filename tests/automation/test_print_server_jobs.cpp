@@ -9,7 +9,6 @@
 #include "label/UHelperPrint.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -45,24 +44,26 @@ QByteArray PrintRequest(const QString &files, int count, int repeat = 1)
 }
 
 // A timer of the main thread ticking every 10 ms: how often it ticked while
-// the server was printing, and the longest wait between two of its ticks then.
+// the server was printing, and the most slices of the job run between two of
+// its ticks (counted, so a busy machine does not change it).
 struct TTickWatch {
     QTimer Timer;
-    QElapsedTimer Since;
     int Ticks = 0;
-    qint64 LongestGapMs = 0;
+    int64_t SlicesAtTick = -1;
+    int64_t MostSlicesBetweenTicks = 0;
 
     explicit TTickWatch(const TPrintServerEngine &engine)
     {
         Timer.setInterval(10);
         QObject::connect(&Timer, &QTimer::timeout, [this, &engine] {
-            const qint64 gap = Since.restart();
+            const int64_t slices = engine.SlicesRun();
             if (engine.IsServing()) {
                 ++Ticks;
-                LongestGapMs = std::max(LongestGapMs, gap);
+                if (SlicesAtTick >= 0)
+                    MostSlicesBetweenTicks = std::max(MostSlicesBetweenTicks, slices - SlicesAtTick);
             }
+            SlicesAtTick = slices;
         });
-        Since.start();
         Timer.start();
     }
 };
@@ -82,12 +83,12 @@ TEST(PrintServerJobs, ALongRequestLeavesTheMainThreadLiveAndStopEndsItBetweenLab
     TTickWatch watch(server);
     TClient client(server.Port());
     client.Send(PrintRequest(file, kLongJob));
-    // the job runs in steps with the main thread's timer between them; the
-    // aim is a tick within 100 ms, asserted at twenty times that (the
+    // the job runs in slices with the main thread's timer between them: a
+    // slice lasts some 20 ms, so the 10 ms timer is due after each one (the
     // benchmark measures the real latency)
     ASSERT_TRUE(srvkit::WaitFor([&] { return server.LabelsPrinted() >= 200 && watch.Ticks > 20; }, kLongWaitMs));
     EXPECT_GT(server.SlicesRun(), 10);
-    EXPECT_LT(watch.LongestGapMs, 2000);
+    EXPECT_LE(watch.MostSlicesBetweenTicks, 2);
     // the window's Stop, between two labels
     ASSERT_TRUE(fm.btStop->isEnabled());
     QTest::mouseClick(fm.btStop, Qt::LeftButton);

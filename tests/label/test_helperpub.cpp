@@ -2,7 +2,6 @@
 #include "platform/PlatformErrors.h"
 #include "support/TestKit.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -94,9 +93,8 @@ TEST(HelperPub, SerialArithmetic)
 
 TEST(HelperPub, SerialArithmeticNeverHangsOrCrashesOnHostileCounters)
 {
-    // Each case must return (or raise the illegal-character error) at once.
-    QElapsedTimer t;
-    t.start();
+    // Each case must return (or raise the illegal-character error); one that
+    // hangs shows as the test's time-out.
     const QString dec = QStringLiteral("0123456789");
     EXPECT_THROW(GetSNValue("1", QString()), Exception);              // empty alphabet
     EXPECT_THROW(SNValueToStr(QStringLiteral("A"), 5), Exception);     // one-character alphabet
@@ -112,7 +110,6 @@ TEST(HelperPub, SerialArithmeticNeverHangsOrCrashesOnHostileCounters)
     EXPECT_EQ(SNLeftCount("0", dec, 40, 1, false), UINT64_MAX);
     EXPECT_EQ(SNLeftCount("A", QStringLiteral("A"), 5, 1, true), 0u);
     EXPECT_EQ(SNLeftCount("5", dec, 3, INT32_MIN, false), 0u);
-    EXPECT_LT(t.elapsed(), 1000);
 }
 
 TEST(HelperPub, TextCodec)
