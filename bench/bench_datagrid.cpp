@@ -7,8 +7,8 @@
 // Beside them, peers on the same rows: a QStandardItemModel in a plain
 // QTableView with the same fixed row height (fill and scroll), and Qt's own
 // fixed-string filter of QSortFilterProxyModel over our model (filter).
-#include "automation/UData.h"
-#include "label/ULabelPrint.h"
+#include "automation/data/UData.h"
+#include "label/document/ULabelPrint.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -7,13 +7,13 @@
 // cached image). Beside it, BM_FullRender: the label drawn once and the view
 // painted, what every mouse move would cost if the surface drew the label on
 // each paint.
-#include "designer/ULabelDesign.h"
-#include "designer/UVecScrollBox.h"
-#include "label/ULabelBar1D.h"
-#include "label/ULabelBar2D.h"
-#include "label/ULabelPic.h"
-#include "label/ULabelPrint.h"
-#include "label/ULabelText.h"
+#include "designer/surface/ULabelDesign.h"
+#include "designer/surface/UVecScrollBox.h"
+#include "label/items/ULabelBar1D.h"
+#include "label/items/ULabelBar2D.h"
+#include "label/items/ULabelPic.h"
+#include "label/document/ULabelPrint.h"
+#include "label/items/ULabelText.h"
 
 #include <QApplication>
 #include <QMouseEvent>

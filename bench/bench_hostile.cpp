@@ -19,13 +19,13 @@
 // Then "fuzz/<file>" for each of the fuzzer's seeds and each input it found
 // and kept (tests/fuzz/seeds and tests/fuzz/open, and the folder
 // BENCH_HOSTILE_FILES names, such as build/fuzz/findings).
-#include "label/UHelperPrint.h"
-#include "label/ULabelItem.h"
-#include "label/ULabelPdf.h"
-#include "label/ULabelPic.h"
-#include "label/ULabelPicItem.h"
-#include "label/ULabelPrint.h"
-#include "label/ULabelText.h"
+#include "label/print/UHelperPrint.h"
+#include "label/items/ULabelItem.h"
+#include "label/items/ULabelPdf.h"
+#include "label/items/ULabelPic.h"
+#include "label/items/ULabelPicItem.h"
+#include "label/document/ULabelPrint.h"
+#include "label/items/ULabelText.h"
 #include "platform/PlatformErrors.h"
 
 #include <QApplication>

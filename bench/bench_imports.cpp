@@ -12,11 +12,11 @@
 // (Python, started per iteration). Both are timed from start to exit, as a
 // user waits for them; a run of the shell or of Python doing nothing is
 // measured too, so the start-up cost can be taken off by hand.
-#include "automation/UBatchGenNoRepeat.h"
-#include "automation/USelectSheet.h"
-#include "label/UDMBar.h"
-#include "label/UDataTable.h"
-#include "label/ULabelRecords.h"
+#include "automation/data/UBatchGenNoRepeat.h"
+#include "automation/sheets/USelectSheet.h"
+#include "label/store/UDMBar.h"
+#include "label/document/UDataTable.h"
+#include "label/document/ULabelRecords.h"
 #include "platform/Platform.h"
 
 #include <QApplication>

@@ -10,11 +10,11 @@
 // QPdfWriter, the text with a font built once and the symbols from libzint's
 // vector output, so the engine's own cost shows against what Qt and a
 // barcode library need for the same page.
-#include "label/UHelperPrint.h"
-#include "label/ULabelBar1D.h"
-#include "label/ULabelBar2D.h"
-#include "label/ULabelPrint.h"
-#include "label/ULabelText.h"
+#include "label/print/UHelperPrint.h"
+#include "label/items/ULabelBar1D.h"
+#include "label/items/ULabelBar2D.h"
+#include "label/document/ULabelPrint.h"
+#include "label/items/ULabelText.h"
 #include "platform/Platform.h"
 
 #include <QApplication>

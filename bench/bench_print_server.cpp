@@ -10,14 +10,14 @@
 // Beside it, the peer: the same 1000 labels printed by the engine alone
 // (load, print, save in one process, no network), so the server's own cost
 // shows against the work it has to do.
-#include "automation/UPrintServerEngine.h"
-#include "label/UGSet.h"
-#include "label/UHelperPrint.h"
-#include "label/ULabelBar1D.h"
-#include "label/ULabelBar2D.h"
-#include "label/ULabelPrint.h"
-#include "label/ULabelText.h"
-#include "label/ULog.h"
+#include "automation/server/UPrintServerEngine.h"
+#include "label/settings/UGSet.h"
+#include "label/print/UHelperPrint.h"
+#include "label/items/ULabelBar1D.h"
+#include "label/items/ULabelBar2D.h"
+#include "label/document/ULabelPrint.h"
+#include "label/items/ULabelText.h"
+#include "label/settings/ULog.h"
 #include "platform/Platform.h"
 
 #include <QApplication>

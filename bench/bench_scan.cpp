@@ -9,13 +9,13 @@
 // Beside it, the peer: the same 1,000 labels printed by setting the
 // parameter and calling the print engine directly, without a port, a window
 // or the 100 ms that end a serial block: what the scan path adds.
-#include "automation/UScanWork.h"
-#include "label/UGSet.h"
-#include "label/UHelperPrint.h"
-#include "label/ULabelBar1D.h"
-#include "label/ULabelBar2D.h"
-#include "label/ULabelPrint.h"
-#include "label/ULabelText.h"
+#include "automation/scan/UScanWork.h"
+#include "label/settings/UGSet.h"
+#include "label/print/UHelperPrint.h"
+#include "label/items/ULabelBar1D.h"
+#include "label/items/ULabelBar2D.h"
+#include "label/document/ULabelPrint.h"
+#include "label/items/ULabelText.h"
 #include "platform/Platform.h"
 #include "support/SerialKit.h"
 

@@ -3,13 +3,13 @@
 // the real executable; the program reports its own time to the first paint
 // and the wall time of the whole process (with its shut-down) is measured
 // beside it.
-#include "label/ULabelBar1D.h"
-#include "label/ULabelBar2D.h"
-#include "label/ULabelGrid.h"
-#include "label/ULabelLine.h"
-#include "label/ULabelPrint.h"
-#include "label/ULabelRect.h"
-#include "label/ULabelText.h"
+#include "label/items/ULabelBar1D.h"
+#include "label/items/ULabelBar2D.h"
+#include "label/items/ULabelGrid.h"
+#include "label/items/ULabelLine.h"
+#include "label/document/ULabelPrint.h"
+#include "label/items/ULabelRect.h"
+#include "label/items/ULabelText.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

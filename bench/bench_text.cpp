@@ -2,8 +2,8 @@
 // the text engine (measuring, wrapping, shrinking, drawing in device dots),
 // beside two peers that draw the same lines with plain QPainter calls and
 // fonts built once: in device pixels, and through a millimetre transform.
-#include "label/ULabelPrint.h"
-#include "label/ULabelText.h"
+#include "label/document/ULabelPrint.h"
+#include "label/items/ULabelText.h"
 
 #include <QApplication>
 #include <QImage>

@@ -4,7 +4,7 @@
 // search patterns are compiled for every template, as a resolver built on
 // per-call regular expressions would do.
 
-#include "label/ULabelPrint.h"
+#include "label/document/ULabelPrint.h"
 #include "platform/PlatformLocale.h"
 
 #include <QRegularExpression>

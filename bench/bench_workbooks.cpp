@@ -8,9 +8,9 @@
 //
 // The workbooks are made once by LibreOffice (soffice on the PATH) and kept
 // in the temporary folder ("barlabel-bench-workbooks") for later runs.
-#include "automation/USelectSheet.h"
-#include "automation/USelectSheetBook.h"
-#include "label/UDataTable.h"
+#include "automation/sheets/USelectSheet.h"
+#include "automation/sheets/USelectSheetBook.h"
+#include "label/document/UDataTable.h"
 #include "platform/Platform.h"
 
 #include <QCoreApplication>

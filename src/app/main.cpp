@@ -2,17 +2,17 @@
 // main window, the printed-record store, the data window and the print-server
 // window; then the message loop; then everything in reverse, windows before
 // the settings and log they use.
-#include "automation/UData.h"
-#include "automation/UPrintServer.h"
-#include "automation/UWinKit.h"
-#include "designer/ULabelDesign.h"
+#include "automation/data/UData.h"
+#include "automation/server/UPrintServer.h"
+#include "automation/kit/UWinKit.h"
+#include "designer/surface/ULabelDesign.h"
 #include "designer/UMainDesign.h"
-#include "label/UDMBar.h"
-#include "label/UDMMaster.h"
-#include "label/UGLang.h"
-#include "label/UGSet.h"
-#include "label/UHelperPrint.h"
-#include "label/ULog.h"
+#include "label/store/UDMBar.h"
+#include "label/store/UDMMaster.h"
+#include "label/settings/UGLang.h"
+#include "label/settings/UGSet.h"
+#include "label/print/UHelperPrint.h"
+#include "label/settings/ULog.h"
 #include "platform/Platform.h"
 
 #include <QApplication>

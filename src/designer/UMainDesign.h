@@ -5,7 +5,7 @@
 // the zoom, the tray icon, and the requests other windows send it (refresh,
 // save, zoom).
 
-#include "automation/UMainLink.h"
+#include "automation/kit/UMainLink.h"
 #include "platform/PlatformUnits.h"
 
 #include <QMainWindow>

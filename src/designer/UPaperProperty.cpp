@@ -1,14 +1,14 @@
 #include "designer/UPaperProperty.h"
 
-#include "automation/UFieldText.h"
-#include "automation/UVecCurrenceEdit.h"
-#include "automation/UVecIntegerEdit.h"
-#include "automation/URecordEdit.h"
-#include "automation/UWinKit.h"
-#include "label/UGLang.h"
-#include "label/UGSet.h"
-#include "label/UHelperPrint.h"
-#include "label/ULabelPrint.h"
+#include "automation/kit/UFieldText.h"
+#include "automation/kit/UVecCurrenceEdit.h"
+#include "automation/kit/UVecIntegerEdit.h"
+#include "automation/records/URecordEdit.h"
+#include "automation/kit/UWinKit.h"
+#include "label/settings/UGLang.h"
+#include "label/settings/UGSet.h"
+#include "label/print/UHelperPrint.h"
+#include "label/document/ULabelPrint.h"
 #include "platform/Platform.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // labels across and down the sheet, rotation and four switches, with the
 // user's paper presets and the built-in ones, and a picture of the sheet.
 
-#include "automation/UVoskForm.h"
+#include "automation/kit/UVoskForm.h"
 #include "platform/PlatformUnits.h"
 
 #include <QDialog>

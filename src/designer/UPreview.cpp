@@ -1,10 +1,10 @@
 #include "designer/UPreview.h"
 
-#include "automation/UWinKit.h"
-#include "designer/UVecScrollBox.h"
-#include "label/UGSet.h"
-#include "label/UHelperPrint.h"
-#include "label/ULabelPrint.h"
+#include "automation/kit/UWinKit.h"
+#include "designer/surface/UVecScrollBox.h"
+#include "label/settings/UGSet.h"
+#include "label/print/UHelperPrint.h"
+#include "label/document/ULabelPrint.h"
 #include "platform/Platform.h"
 
 #include <QAction>

@@ -1,10 +1,10 @@
 #include "designer/USmallDialogs.h"
 
-#include "automation/UVecCurrenceEdit.h"
-#include "automation/UWinKit.h"
-#include "label/UGSet.h"
-#include "label/UHelperPrint.h"
-#include "label/ULabelPrint.h"
+#include "automation/kit/UVecCurrenceEdit.h"
+#include "automation/kit/UWinKit.h"
+#include "label/settings/UGSet.h"
+#include "label/print/UHelperPrint.h"
+#include "label/document/ULabelPrint.h"
 #include "platform/Platform.h"
 #include "platform/PlatformAssoc.h"
 

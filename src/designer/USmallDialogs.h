@@ -3,7 +3,7 @@
 // association, the spacing input, the picture export and the system
 // settings with their base.
 
-#include "automation/UVoskForm.h"
+#include "automation/kit/UVoskForm.h"
 
 #include <QColor>
 

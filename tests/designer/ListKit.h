@@ -2,7 +2,7 @@
 // Drop-down lists of the panels under test: choosing as a person does, and
 // reading the entries.
 
-#include "automation/UWinKit.h"
+#include "automation/kit/UWinKit.h"
 
 #include <QStringList>
 

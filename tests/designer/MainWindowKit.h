@@ -3,7 +3,7 @@
 // printer in the test's data folder, at a size that holds every panel.
 
 #include "designer/UMainDesign.h"
-#include "label/UHelperPrint.h"
+#include "label/print/UHelperPrint.h"
 
 #include <QApplication>
 #include <memory>

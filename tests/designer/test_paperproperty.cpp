@@ -1,11 +1,11 @@
 // Page setup: the preset lists, user presets, the special printer, OK and
 // Cancel.
-#include "automation/UVecCurrenceEdit.h"
-#include "automation/UVecIntegerEdit.h"
-#include "automation/UWinKit.h"
+#include "automation/kit/UVecCurrenceEdit.h"
+#include "automation/kit/UVecIntegerEdit.h"
+#include "automation/kit/UWinKit.h"
 #include "designer/UPaperProperty.h"
-#include "label/UHelperPrint.h"
-#include "label/ULabelPrint.h"
+#include "label/print/UHelperPrint.h"
+#include "label/document/ULabelPrint.h"
 #include "support/AppKit.h"
 #include "support/WinKit.h"
 

@@ -1,8 +1,8 @@
 // The print preview: pages, paging, zoom steps and presets, the fit.
 #include "designer/UPreview.h"
-#include "label/UHelperPrint.h"
-#include "label/ULabelPrint.h"
-#include "label/ULabelText.h"
+#include "label/print/UHelperPrint.h"
+#include "label/document/ULabelPrint.h"
+#include "label/items/ULabelText.h"
 #include "support/AppKit.h"
 
 #include <QAction>

@@ -2,12 +2,12 @@
 // buttons in view. The test program runs itself again on an offscreen screen
 // of that size (the platform's configuration file), as the program runs with
 // its windows kept on the screen.
-#include "automation/UData.h"
-#include "automation/UWinKit.h"
+#include "automation/data/UData.h"
+#include "automation/kit/UWinKit.h"
 #include "designer/UMainDesign.h"
-#include "designer/UPaperProp.h"
-#include "label/UHelperPrint.h"
-#include "label/ULabelPrint.h"
+#include "designer/panels/UPaperProp.h"
+#include "label/print/UHelperPrint.h"
+#include "label/document/ULabelPrint.h"
 #include "support/AppKit.h"
 #include "support/TestKit.h"
 #include "support/WinKit.h"

@@ -1,9 +1,9 @@
 // The about box, the file association, the spacing input, the picture
 // export and the settings window.
-#include "automation/UVecCurrenceEdit.h"
+#include "automation/kit/UVecCurrenceEdit.h"
 #include "designer/USmallDialogs.h"
-#include "label/ULabelPrint.h"
-#include "label/ULabelRect.h"
+#include "label/document/ULabelPrint.h"
+#include "label/items/ULabelRect.h"
 #include "platform/PlatformAssoc.h"
 #include "platform/PlatformUi.h"
 #include "support/AppKit.h"

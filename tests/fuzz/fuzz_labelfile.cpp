@@ -3,8 +3,8 @@
 // previewed and printed one label on the "PDF" printer. Failures the program
 // reports (its exceptions) are fine; a crash, a sanitizer report, a hang or
 // runaway memory is what the fuzzer looks for.
-#include "label/UHelperPrint.h"
-#include "label/ULabelPrint.h"
+#include "label/print/UHelperPrint.h"
+#include "label/document/ULabelPrint.h"
 #include "platform/Platform.h"
 
 #include <QDir>

@@ -3,9 +3,9 @@
 // data folder with the language files, the settings, paper presets, language
 // texts and the data module, made in start-up's order and freed in reverse.
 
-#include "label/UDMBar.h"
-#include "label/UGLang.h"
-#include "label/UGSet.h"
+#include "label/store/UDMBar.h"
+#include "label/settings/UGLang.h"
+#include "label/settings/UGSet.h"
 #include "support/TestKit.h"
 
 #include <memory>

@@ -3,9 +3,9 @@
 // resolution, standing in for one of the item classes (element name and name
 // prefix of that class) while the test runs.
 
-#include "label/ULabelItem.h"
-#include "label/ULabelItemFactory.h"
-#include "label/ULabelPrint.h"
+#include "label/items/ULabelItem.h"
+#include "label/items/ULabelItemFactory.h"
+#include "label/document/ULabelPrint.h"
 #include "platform/PlatformErrors.h"
 
 #include <QImage>

@@ -4,7 +4,7 @@
 // databases made by isql-fb for the embedded engine, and a stand-in for SQL
 // Server that reads the login FreeTDS sends.
 
-#include "label/UDMAccess.h"
+#include "label/store/UDMAccess.h"
 
 #include <QList>
 #include <QString>

@@ -2,7 +2,7 @@
 // Answers the program's modal dialogs and file dialogs in tests: set the
 // answer before the action, the action runs without blocking.
 
-#include "automation/UWinKit.h"
+#include "automation/kit/UWinKit.h"
 
 #include <QDialog>
 #include <QStringList>

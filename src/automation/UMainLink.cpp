@@ -1,8 +1,0 @@
-#include "automation/UMainLink.h"
-
-namespace {
-TMainLink *gMainLink = nullptr;
-}
-
-TMainLink *MainLink() { return gMainLink; }
-void SetMainLink(TMainLink *link) { gMainLink = link; }

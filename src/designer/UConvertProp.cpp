@@ -1,7 +1,0 @@
-#include "designer/UConvertProp.h"
-
-TFmConvertProp::TFmConvertProp(QWidget *parent) : TFmItemPropBase("PropertyReverse", parent)
-{
-    setObjectName(QStringLiteral("FmConvertProp"));
-    UpdateMsg();
-}

@@ -1,0 +1,504 @@
+#include "label/items/UShowText_app.h"
+
+#include "label/print/UPdfTextLayer.h"
+#include "platform/PlatformFonts.h"
+#include "platform/PlatformPainter.h"
+
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QRawFont>
+#include <QTextLayout>
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+// Whether texts on this surface are drawn as their outlines. Embedding a font
+// costs a PDF more than all the drawing of a label (Qt maps every code point
+// of the font back to its glyph, for each font in each job), and the PDF of a
+// queue's job goes straight to the printer's driver.
+bool OutlineText(QPainter *Canvas)
+{
+    const auto *writer = dynamic_cast<const QPdfWriter *>(Canvas->device());
+    return writer && writer->property(kOutlineTextProperty).toBool();
+}
+
+// One line drawn as drawText would draw it (the same layout on the same
+// device, baseline at `baseline`), as filled glyph outlines; with `layer`
+// its underline and strike-out lines are drawn too and its characters noted
+// for the file's text layer.
+void DrawLineOutlines(QPainter *Canvas, const QString &line, const QFont &font, double baseline,
+                      TPdfTextWriter *layer)
+{
+    // shaped in place of characters no font can shape; noted as they are
+    const QString shaped = plat::ShapeableText(line);
+    QTextLayout layout(shaped, font, Canvas->device());
+    layout.beginLayout();
+    const QTextLine tl = layout.createLine();
+    layout.endLayout();
+    if (!tl.isValid())
+        return;
+    // Only the characters within reach of the clip are outlined and noted:
+    // the others would not show, and the glyphs of a whole long line clipped
+    // to a small box cost more than all the rest of the label.
+    const double reach = 2 * (tl.ascent() + tl.descent());
+    int from = 0, to = int(line.size());
+    if (Canvas->hasClipping()) {
+        const QRectF visible = Canvas->clipBoundingRect().adjusted(-reach, -reach, reach, reach);
+        if (baseline + tl.descent() < visible.top() || baseline - tl.ascent() > visible.bottom())
+            return;
+        if (!line.isRightToLeft()) { // (a right-to-left line keeps all its characters)
+            from = std::max(0, tl.xToCursor(visible.left()) - 1);
+            to = std::min(int(line.size()), tl.xToCursor(visible.right()) + 1);
+            if (from > 0 && line.at(from).isLowSurrogate())
+                --from;
+            if (to < line.size() && to > 0 && line.at(to - 1).isHighSurrogate())
+                ++to;
+        }
+    }
+    if (from >= to)
+        return;
+    QPainterPath path;
+    const QPointF shift(0, baseline - tl.ascent());
+    for (const QGlyphRun &run : tl.glyphRuns(from, to - from)) {
+        const QRawFont raw = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        QHash<quint32, QPainterPath> outlines; // each glyph of the run outlined once
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+            auto known = outlines.constFind(glyphs[i]);
+            if (known == outlines.constEnd())
+                known = outlines.insert(glyphs[i], raw.pathForGlyph(glyphs[i]));
+            path.addPath(known->translated(positions[i] + shift));
+        }
+    }
+    const QColor ink = Canvas->pen().color();
+    Canvas->fillPath(path, ink);
+    if (!layer)
+        return;
+    // the decorations where drawText puts them: lines of the font's
+    // thickness centred under the baseline and a third of the ascent above it
+    const QFontMetricsF fm(font, Canvas->device());
+    const double width = tl.naturalTextWidth(), thick = std::max(1.0, fm.lineWidth());
+    if (font.underline())
+        Canvas->fillRect(QRectF(0, baseline + fm.underlinePos() - thick / 2, width, thick), ink);
+    if (font.strikeOut())
+        Canvas->fillRect(QRectF(0, baseline - fm.ascent() / 3 - thick / 2, width, thick), ink);
+    TPdfTextLine noted;
+    noted.ToDevice = Canvas->deviceTransform();
+    noted.Baseline = baseline;
+    noted.Height = fm.ascent() + fm.descent();
+    // Each character takes its own advance (letter spacing included), the
+    // advances scaled to the laid-out stretch between the layout's positions
+    // of its ends (a position costs a walk along the line: one for each
+    // character made a long line quadratic).
+    QHash<char32_t, double> advances;
+    double x = 0;
+    for (int i = from; i < to;) {
+        const bool pair = line.at(i).isHighSurrogate() && i + 1 < to && line.at(i + 1).isLowSurrogate();
+        const char32_t code = pair ? QChar::surrogateToUcs4(line.at(i), line.at(i + 1)) : char32_t(line.at(i).unicode());
+        auto known = advances.constFind(code);
+        if (known == advances.constEnd())
+            known = advances.insert(code, std::max(0.0, fm.horizontalAdvance(shaped.mid(i, pair ? 2 : 1))));
+        noted.Chars.push_back({x, *known, code});
+        x += *known;
+        i += pair ? 2 : 1;
+    }
+    const double left = tl.cursorToX(from), right = tl.cursorToX(to);
+    const double scale = x > 0 ? (right - left) / x : 1.0;
+    std::vector<TPdfTextChar> shown;
+    shown.reserve(noted.Chars.size());
+    for (const TPdfTextChar &c : noted.Chars)
+        if (c.Code >= 0x20 && !(c.Code >= 0x7F && c.Code < 0xA0))
+            shown.push_back({left + c.X * scale, c.Advance * scale, c.Code});
+    noted.Chars = std::move(shown);
+    layer->AddLine(std::move(noted));
+}
+
+enum TEdge { eLeft, eTop, eRight, eBottom };
+
+// How each direction lays its lines out on the surface. A line is placed
+// along its reading direction from alongEdge (moving by alongSign), the block
+// of lines across from acrossEdge (moving by acrossSign). The measured box is
+// anchored at the corner where reading of the first line starts.
+struct TDirLayout {
+    bool alongVertical; // the reading direction runs up or down the surface
+    TEdge alongEdge;
+    int alongSign;
+    TEdge acrossEdge;
+    int acrossSign;
+    TEdge italicEdge; // the side where lines end, widened for italic tails
+    bool anchorRight;
+    bool anchorBottom;
+};
+
+const TDirLayout kLayouts[4] = {
+    {false, eLeft, +1, eTop, +1, eRight, false, false},    // 0 upright, lines advance downwards
+    {true, eBottom, -1, eLeft, +1, eTop, false, true},     // 1 reading upwards, lines advance to the right
+    {false, eRight, -1, eBottom, -1, eLeft, true, true},   // 2 upside down, lines advance upwards
+    {true, eTop, +1, eRight, -1, eBottom, true, false},    // 3 reading downwards, lines advance to the left
+};
+
+bool ValidDirection(int direction) { return direction >= 0 && direction <= 3; }
+
+int64_t EdgeOf(const TIntRect &r, TEdge e)
+{
+    switch (e) {
+    case eLeft: return r.Left;
+    case eTop: return r.Top;
+    case eRight: return r.Right;
+    case eBottom: return r.Bottom;
+    }
+    return 0;
+}
+
+int64_t &EdgeRef(TIntRect &r, TEdge e)
+{
+    switch (e) {
+    case eLeft: return r.Left;
+    case eTop: return r.Top;
+    case eRight: return r.Right;
+    default: return r.Bottom;
+    }
+}
+
+
+// The painter rectangle of a rectangle of dots (whole dots, no overflow).
+QRectF RectF(const TIntRect &r)
+{
+    return QRectF(double(r.Left), double(r.Top), double(r.Width()), double(r.Height()));
+}
+
+// A size in dots as an int; sizes past its range saturate.
+int ClampInt(int64_t v) { return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
+
+// n lines of height h with gap s between them; no lines take no room.
+int StackExtent(qsizetype n, int h, int s)
+{
+    return n <= 0 ? 0 : ClampInt(int64_t(n) * (int64_t(h) + s) - s);
+}
+
+} // namespace
+
+QStringList SplitTextLines(const QString &content)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = content.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = content.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines << content.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < n && content.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines << content.mid(start);
+    return lines;
+}
+
+TLogFont ShowTextLogFont(const TShowTextFont &font, int direction)
+{
+    TLogFont lf;
+    MakeRotatedLogFont(lf, font.FaceName, font.Width, font.Height, font.Weight, direction, font.Italic,
+                       font.UnderLine, font.StrikeOut);
+    return lf;
+}
+
+QFont ShowTextQFont(const TShowTextFont &font, int direction, bool withCharExtra)
+{
+    return plat::LogFontToQFont(ShowTextLogFont(font, direction), withCharExtra ? font.CharSpace : 0);
+}
+
+TTextExtent TextExtent(const QFont &font, const QString &line)
+{
+    AddTextWork(line.size());
+    const QFontMetricsF fm(font);
+    return {RoundHalfEvenInt(fm.horizontalAdvance(plat::ShapeableText(line))),
+            RoundHalfEvenInt(fm.ascent() + fm.descent())};
+}
+
+namespace {
+
+constexpr qsizetype kFirstPrefix = 256;
+
+// The line as far as it can be seen `along` dots from its start: cut after
+// the first of its prefixes of 256, 512, ... characters that reaches past
+// them. However the characters are spaced, no more than 8 a dot (and 256)
+// are kept.
+QString ShownPrefix(const QFont &spaced, const QString &line, int64_t along)
+{
+    const int64_t most = 8 * std::max<int64_t>(0, along) + kFirstPrefix;
+    for (qsizetype n = kFirstPrefix; n < line.size(); n *= 2) {
+        if (n >= most || TextExtent(spaced, line.left(n)).cx > along)
+            return line.left(n);
+    }
+    return line;
+}
+
+// The lines of a block that can be seen across `across` dots, lines of
+// `step` dots apart, and one more; with a step below a dot, 8 a dot.
+qsizetype ShownLineCount(int64_t across, int64_t step)
+{
+    across = std::max<int64_t>(0, across);
+    const int64_t n = step >= 1 ? across / step + 2 : 8 * across + kFirstPrefix;
+    return qsizetype(std::min<int64_t>(n, std::numeric_limits<qsizetype>::max() / 2));
+}
+
+} // namespace
+
+TMeasureLinesResult MeasureTextLines(int direction, const QStringList &lines, int width, int height,
+                                     const TShowTextFont &font, bool AutoWidth, bool AutoHeight, bool WordWrap,
+                                     QStringList &resultLines, int64_t reach)
+{
+    TMeasureLinesResult r;
+    if (!ValidDirection(direction))
+        return r;
+    const TDirLayout &d = kLayouts[direction];
+    const QFont spaced = ShowTextQFont(font, direction, true);
+
+    const int wrapLength = d.alongVertical ? height : width;
+    const int acrossAvailable = d.alongVertical ? width : height;
+    const qsizetype first = resultLines.size();
+    int sizeAlong = wrapLength;
+    // what can be seen: the box, or `reach` where the box follows the text
+    const int lineHeight = TextExtent(spaced, QStringLiteral("A")).cy;
+    const int64_t alongShown = AutoWidth ? reach : wrapLength;
+    const qsizetype shownLines = ShownLineCount(AutoHeight ? reach : acrossAvailable,
+                                                int64_t(lineHeight) + font.LineSpace);
+    QStringList shown;
+    for (qsizetype i = 0; i < lines.size() && i < shownLines; ++i)
+        shown << lines.at(i);
+    // WordWrap has no effect while the box follows the longest line. The wrap
+    // measures the bare font and adds the character extra itself; a line is
+    // wrapped as far as the lines it makes can be seen.
+    if (!AutoWidth && WordWrap) {
+        const QFont bare = ShowTextQFont(font, direction, false);
+        for (const QString &line : shown) {
+            const qsizetype left = shownLines - (resultLines.size() - first);
+            if (left <= 0)
+                break;
+            // a prefix long enough for the pieces that can be seen (longer
+            // while its pieces are fewer, up to 8 characters a dot of them)
+            QStringList pieces;
+            const int64_t reachOfPieces = int64_t(std::max(1, wrapLength)) * (int64_t(left) + 1);
+            for (int64_t reach = reachOfPieces;; reach *= 2) {
+                const QString prefix = ShownPrefix(spaced, line, reach);
+                pieces.clear();
+                WrapLineToWidth(prefix, wrapLength, bare, font.CharSpace, pieces);
+                if (prefix.size() == line.size() || pieces.size() > left ||
+                    prefix.size() > 8 * reachOfPieces + kFirstPrefix)
+                    break;
+            }
+            resultLines << pieces.mid(0, left);
+        }
+    } else {
+        for (const QString &line : shown)
+            resultLines << ShownPrefix(spaced, line, alongShown);
+    }
+
+    int longest = 0;
+    for (qsizetype i = first; i < resultLines.size(); ++i)
+        longest = std::max(longest, TextExtent(spaced, resultLines.at(i)).cx);
+    if (AutoWidth)
+        sizeAlong = longest;
+    const int stack = StackExtent(resultLines.size() - first, lineHeight, font.LineSpace);
+    const int sizeAcross = AutoHeight ? stack : acrossAvailable;
+
+    if (d.alongVertical) {
+        r.VertExtent = longest;
+        r.HorzExtent = stack;
+        r.BoxHeight = sizeAlong;
+        r.BoxWidth = sizeAcross;
+    } else {
+        r.VertExtent = stack;
+        r.HorzExtent = longest;
+        r.BoxWidth = sizeAlong;
+        r.BoxHeight = sizeAcross;
+    }
+    return r;
+}
+
+void MeasureTextInRect(int direction, const QStringList &lines, const TIntRect &rect, const TShowTextFont &font,
+                       bool AutoWidth, bool AutoHeight, bool WordWrap, TShowTextMeasure &result, int64_t reach)
+{
+    if (!ValidDirection(direction))
+        return;
+    const TDirLayout &d = kLayouts[direction];
+    const TMeasureLinesResult m = MeasureTextLines(direction, lines, ClampInt(rect.Width()), ClampInt(rect.Height()),
+                                                   font, AutoWidth, AutoHeight, WordWrap, result.Lines, reach);
+    TIntRect box;
+    box.Left = d.anchorRight ? rect.Right - m.BoxWidth : rect.Left;
+    box.Right = box.Left + m.BoxWidth;
+    box.Top = d.anchorBottom ? rect.Bottom - m.BoxHeight : rect.Top;
+    box.Bottom = box.Top + m.BoxHeight;
+    result.Box = box;
+    result.VertExtent = m.VertExtent;
+    result.HorzExtent = m.HorzExtent;
+}
+
+namespace {
+// The line origins with the call's font already built (character extra included).
+QList<TIntPoint> LineOrigins(int direction, const QStringList &lines, const TIntRect &box, int VAlign, int HAlign,
+                             const TShowTextFont &font, const QFont &spaced)
+{
+    QList<TIntPoint> origins;
+    const TDirLayout &d = kLayouts[direction];
+    const int alongLength = ClampInt(d.alongVertical ? box.Height() : box.Width());
+    const int acrossLength = ClampInt(d.alongVertical ? box.Width() : box.Height());
+    const int64_t alongEdge = EdgeOf(box, d.alongEdge);
+    const int64_t acrossEdge = EdgeOf(box, d.acrossEdge);
+    const int n = int(lines.size());
+    for (int i = 0; i < n; ++i) {
+        const TTextExtent e = TextExtent(spaced, lines.at(i));
+        const double step = double(e.cy) + font.LineSpace;
+        double a = 0;
+        if (HAlign == 1)
+            a = (alongLength - e.cx) / 2.0;
+        else if (HAlign == 2)
+            a = alongLength - e.cx;
+        double c = i * step;
+        if (VAlign == 1)
+            c = (acrossLength - n * step) / 2.0 + i * step;
+        else if (VAlign == 2)
+            c = acrossLength - step * (n - i);
+        const int64_t along = RoundHalfEven(double(alongEdge) + d.alongSign * a);
+        const int64_t across = acrossEdge + d.acrossSign * RoundHalfEven(c);
+        origins << (d.alongVertical ? TIntPoint{across, along} : TIntPoint{along, across});
+    }
+    return origins;
+}
+} // namespace
+
+QList<TIntPoint> TextLineOrigins(int direction, const QStringList &lines, const TIntRect &box, int VAlign,
+                                 int HAlign, const TShowTextFont &font)
+{
+    if (!ValidDirection(direction))
+        return {};
+    return LineOrigins(direction, lines, box, VAlign, HAlign, font, ShowTextQFont(font, direction, true));
+}
+
+void DrawTextLines(int direction, QPainter *Canvas, const QStringList &lines, const TIntRect &box, int VAlign,
+                   int HAlign, const TShowTextFont &font)
+{
+    if (!ValidDirection(direction) || !Canvas || lines.isEmpty())
+        return;
+    const TDirLayout &d = kLayouts[direction];
+    plat::TPainterState guard(Canvas);
+
+    TIntRect clip = box;
+    if (font.Italic) {
+        const int64_t tail = std::abs(int64_t(font.Height)) / 2;
+        int64_t &edge = EdgeRef(clip, d.italicEdge);
+        edge += (d.italicEdge == eLeft || d.italicEdge == eTop) ? -tail : tail;
+    }
+    Canvas->setClipRect(RectF(clip), Qt::IntersectClip);
+
+    const TLogFont lf = ShowTextLogFont(font, direction);
+    const QFont spaced = plat::LogFontToQFont(lf, font.CharSpace);
+    Canvas->setFont(spaced);
+    const double ascent = QFontMetricsF(spaced).ascent();
+    const double rotation = plat::EscapementToRotation(lf.lfEscapement);
+    const QTransform base = Canvas->worldTransform();
+    const QBrush band = Canvas->brush();
+    const QList<TIntPoint> origins = LineOrigins(direction, lines, box, VAlign, HAlign, font, spaced);
+    // The "PDF" printer's files get the outlines and a text layer of their
+    // own; a queue's job the outlines alone (underlined and struck-out texts
+    // keep their decorations from drawText).
+    auto *layer = dynamic_cast<TPdfTextWriter *>(Canvas->device());
+    const bool outlines = layer || (OutlineText(Canvas) && !spaced.underline() && !spaced.strikeOut());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        const TTextExtent e = TextExtent(spaced, line);
+        QTransform t;
+        t.translate(double(origins.at(i).X), double(origins.at(i).Y));
+        t.rotate(rotation);
+        Canvas->setWorldTransform(t * base);
+        AddTextWork(line.size());
+        Canvas->fillRect(QRectF(0, 0, e.cx, e.cy), band);
+        if (outlines)
+            DrawLineOutlines(Canvas, line, Canvas->font(), ascent, layer);
+        else
+            Canvas->drawText(QPointF(0, ascent), plat::ShapeableText(line));
+    }
+}
+
+void DrawTextInRect(int direction, QPainter *Canvas, const QStringList &lines, const TIntRect &box, int VAlign,
+                    int HAlign, const TShowTextFont &font)
+{
+    DrawTextLines(direction, Canvas, lines, box, VAlign, HAlign, font);
+}
+
+void ShowTextMeasure(const QStringList &lines, const TIntRect &rect, const TShowTextFont &font, int direction,
+                     bool AutoWidth, bool AutoHeight, bool WordWrap, TShowTextMeasure &result, int64_t reach)
+{
+    if (!ValidDirection(direction))
+        return;
+    MeasureTextInRect(direction, lines, rect, font, AutoWidth, AutoHeight, WordWrap, result, reach);
+}
+
+void ShowTextDraw(QPainter *Canvas, const QStringList &lines, const TIntRect &box, int VAlign, int HAlign,
+                  const TShowTextFont &font, int direction)
+{
+    if (!ValidDirection(direction) || !Canvas)
+        return;
+    plat::TPainterState guard(Canvas);
+    Canvas->setBrush(Qt::white);
+    DrawTextInRect(direction, Canvas, lines, box, VAlign, HAlign, font);
+}
+
+qsizetype FirstFittingFont(const std::vector<TShowTextFont> &fonts, qsizetype count, const QStringList &lines,
+                           const TIntRect &rect, const std::function<TShowTextMeasure(const TShowTextFont &)> &measure,
+                           TFitMeasure &measured)
+{
+    constexpr qsizetype kLinearBudget = qsizetype(1) << 16; // characters measured one font after another
+    qsizetype length = 1;
+    for (const QString &line : lines)
+        length += line.size();
+    auto fits = [&](qsizetype i) {
+        measured.Measure = measure(fonts[size_t(i)]);
+        measured.Index = i;
+        return !(rect.Width() < measured.Measure.HorzExtent || rect.Height() < measured.Measure.VertExtent);
+    };
+    qsizetype spent = 0, lo = 0;
+    for (; lo < count && spent <= kLinearBudget - length; ++lo) {
+        spent += length;
+        if (fits(lo))
+            return lo;
+    }
+    qsizetype hi = count;
+    while (lo < hi) {
+        const qsizetype mid = lo + (hi - lo) / 2;
+        if (fits(mid))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+bool CanInvert(const QPainter *Canvas)
+{
+    // Only the raster engine carries raster operations out; the PDF engine
+    // claims them but ignores them.
+    const QPaintEngine *engine = Canvas ? Canvas->paintEngine() : nullptr;
+    return engine && engine->type() == QPaintEngine::Raster;
+}
+
+void InvertRect(QPainter *Canvas, const TIntRect &rect)
+{
+    if (!CanInvert(Canvas))
+        return;
+    plat::TPainterState guard(Canvas);
+    Canvas->setCompositionMode(QPainter::RasterOp_NotDestination);
+    Canvas->fillRect(RectF(rect), Qt::black);
+}

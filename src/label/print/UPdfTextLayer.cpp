@@ -1,0 +1,355 @@
+#include "label/print/UPdfTextLayer.h"
+
+#include <QFile>
+#include <QHash>
+#include <QMap>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+
+bool TPdfTextWriter::newPage()
+{
+    ++FPage;
+    return QPdfWriter::newPage();
+}
+
+void TPdfTextWriter::AddLine(TPdfTextLine line)
+{
+    if (line.Chars.empty())
+        return;
+    line.Page = FPage;
+    FLines.push_back(std::move(line));
+}
+
+namespace {
+
+// Characters per font of the layer: one-byte codes.
+constexpr int kCodesPerFont = 256;
+
+QByteArray Num(double v)
+{
+    if (!std::isfinite(v))
+        return "0";
+    QByteArray s = QByteArray::number(v, 'f', 4);
+    while (s.contains('.') && (s.endsWith('0') || s.endsWith('.')))
+        s.chop(1);
+    return s == "-0" ? QByteArray("0") : s;
+}
+
+QByteArray Hex(uint v, int digits) { return QByteArray::number(v, 16).toUpper().rightJustified(digits, '0'); }
+
+// The code point in UTF-16 big-endian hex, as a CMap gives it.
+QByteArray Utf16Hex(char32_t c)
+{
+    if (c < 0x10000)
+        return Hex(uint(c), 4);
+    const uint v = uint(c) - 0x10000;
+    return Hex(0xD800 + (v >> 10), 4) + Hex(0xDC00 + (v & 0x3FF), 4);
+}
+
+// A glyph name that tells the code point by itself.
+QByteArray GlyphName(char32_t c) { return c < 0x10000 ? "uni" + Hex(uint(c), 4) : "u" + Hex(uint(c), 6); }
+
+// The objects of a PDF file as Qt writes it: a classic cross-reference table
+// and trailer, objects "N 0 obj ... endobj".
+class TPdfReader
+{
+public:
+    explicit TPdfReader(QFile &f) : F(f) {}
+
+    bool ReadTrailer(QString *why)
+    {
+        const qint64 size = F.size();
+        const qint64 tail = std::min<qint64>(size, 1024);
+        if (!F.seek(size - tail))
+            return Fail(why, QStringLiteral("cannot read the end of the file"));
+        const QByteArray end = F.read(tail);
+        static const QRegularExpression startRe(QStringLiteral("startxref\\s+(\\d+)\\s+%%EOF\\s*$"));
+        const auto sm = startRe.match(QString::fromLatin1(end));
+        if (!sm.hasMatch())
+            return Fail(why, QStringLiteral("no startxref"));
+        XrefAt = sm.captured(1).toLongLong();
+        if (XrefAt <= 0 || XrefAt >= size || !F.seek(XrefAt))
+            return Fail(why, QStringLiteral("startxref out of the file"));
+        const QByteArray xref = F.read(size - XrefAt);
+        const qsizetype trailerAt = xref.indexOf("trailer");
+        if (!xref.startsWith("xref") || trailerAt < 0)
+            return Fail(why, QStringLiteral("not a cross-reference table"));
+        // subsections "first count" and their entries
+        const QList<QByteArray> tokens = xref.left(trailerAt).mid(4).simplified().split(' ');
+        for (qsizetype i = 0; i + 1 < tokens.size();) {
+            bool ok1 = false, ok2 = false;
+            const int first = tokens[i].toInt(&ok1), count = tokens[i + 1].toInt(&ok2);
+            i += 2;
+            if (!ok1 || !ok2 || count < 0 || i + qsizetype(count) * 3 > tokens.size())
+                return Fail(why, QStringLiteral("a broken cross-reference table"));
+            for (int k = 0; k < count; ++k, i += 3)
+                if (tokens[i + 2] == "n")
+                    Offsets.insert(first + k, tokens[i].toLongLong());
+        }
+        const QString trailer = QString::fromLatin1(xref.mid(trailerAt));
+        static const QRegularExpression sizeRe(QStringLiteral("/Size\\s+(\\d+)"));
+        static const QRegularExpression rootRe(QStringLiteral("/Root\\s+(\\d+)\\s+0\\s+R"));
+        static const QRegularExpression infoRe(QStringLiteral("/Info\\s+(\\d+)\\s+0\\s+R"));
+        const auto s = sizeRe.match(trailer), r = rootRe.match(trailer), in = infoRe.match(trailer);
+        if (!s.hasMatch() || !r.hasMatch())
+            return Fail(why, QStringLiteral("a trailer without /Size or /Root"));
+        Size = s.captured(1).toInt();
+        Root = r.captured(1).toInt();
+        Info = in.hasMatch() ? in.captured(1).toInt() : 0;
+        return true;
+    }
+
+    // The text of object n between "obj" and "endobj".
+    bool Object(int n, QByteArray &body, QString *why)
+    {
+        const auto at = Offsets.constFind(n);
+        if (at == Offsets.constEnd() || !F.seek(*at))
+            return Fail(why, QStringLiteral("object %1 not found").arg(n));
+        QByteArray text;
+        qsizetype end = -1;
+        while (end < 0 && !F.atEnd() && text.size() < (1 << 20)) {
+            text += F.read(4096);
+            end = text.indexOf("endobj");
+        }
+        const QByteArray head = QByteArray::number(n) + " 0 obj";
+        if (end < 0 || !text.startsWith(head))
+            return Fail(why, QStringLiteral("object %1 is not where the table says").arg(n));
+        body = text.mid(head.size(), end - head.size()).trimmed();
+        return true;
+    }
+
+    static bool Fail(QString *why, const QString &reason)
+    {
+        if (why)
+            *why = reason;
+        return false;
+    }
+
+    QFile &F;
+    QHash<int, qint64> Offsets;
+    qint64 XrefAt = 0;
+    int Size = 0, Root = 0, Info = 0;
+};
+
+int RefOf(const QByteArray &dict, const char *key)
+{
+    const QRegularExpression re(QStringLiteral("/%1\\s+(\\d+)\\s+0\\s+R").arg(QLatin1String(key)));
+    const auto m = re.match(QString::fromLatin1(dict));
+    return m.hasMatch() ? m.captured(1).toInt() : 0;
+}
+
+// The fonts of the layer: every character gets a one-byte code in one of
+// them, in the order first drawn.
+struct TLayerFonts {
+    QHash<char32_t, int> Index;
+    std::vector<char32_t> Codes;
+    int Of(char32_t c)
+    {
+        const auto it = Index.constFind(c);
+        if (it != Index.constEnd())
+            return *it;
+        const int i = int(Codes.size());
+        Index.insert(c, i);
+        Codes.push_back(c);
+        return i;
+    }
+    int Count() const { return int((Codes.size() + kCodesPerFont - 1) / kCodesPerFont); }
+};
+
+QByteArray ToUnicodeCMap(const std::vector<char32_t> &codes, size_t from, size_t to)
+{
+    QByteArray s = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                   "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                   "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                   "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n";
+    for (size_t i = from; i < to; i += 100) {
+        const size_t n = std::min<size_t>(100, to - i);
+        s += QByteArray::number(qulonglong(n)) + " beginbfchar\n";
+        for (size_t k = i; k < i + n; ++k)
+            s += '<' + Hex(uint(k - from), 2) + "> <" + Utf16Hex(codes[k]) + ">\n";
+        s += "endbfchar\n";
+    }
+    s += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    return s;
+}
+
+// The stream object of `data`, compressed.
+QByteArray StreamObject(const QByteArray &data)
+{
+    const QByteArray z = qCompress(data).mid(4); // a zlib stream without Qt's length prefix
+    return "<< /Length " + QByteArray::number(z.size()) + " /Filter /FlateDecode >>\nstream\n" + z +
+           "\nendstream";
+}
+
+} // namespace
+
+bool CompletePdfFile(const QString &file, const std::vector<TPdfTextLine> &lines, int dpi, QString *why)
+{
+    if (dpi <= 0)
+        return TPdfReader::Fail(why, QStringLiteral("no resolution"));
+    QFile f(file);
+    if (!f.open(QIODevice::ReadWrite))
+        return TPdfReader::Fail(why, f.errorString());
+    TPdfReader pdf(f);
+    if (!pdf.ReadTrailer(why))
+        return false;
+    QByteArray body;
+    if (!pdf.Object(pdf.Root, body, why))
+        return false;
+    const int pagesRef = RefOf(body, "Pages");
+    if (!pdf.Object(pagesRef, body, why))
+        return false;
+    static const QRegularExpression kidsRe(QStringLiteral("/Kids\\s*\\[([^\\]]*)\\]"));
+    const auto kids = kidsRe.match(QString::fromLatin1(body));
+    if (!kids.hasMatch())
+        return TPdfReader::Fail(why, QStringLiteral("a page tree without /Kids"));
+    std::vector<int> pages;
+    static const QRegularExpression refRe(QStringLiteral("(\\d+)\\s+0\\s+R"));
+    for (auto it = refRe.globalMatch(kids.captured(1)); it.hasNext();)
+        pages.push_back(it.next().captured(1).toInt());
+
+    // the characters of each page, and the fonts they need
+    TLayerFonts fonts;
+    QMap<int, std::vector<const TPdfTextLine *>> byPage;
+    for (const TPdfTextLine &l : lines) {
+        if (l.Page < 0 || size_t(l.Page) >= pages.size())
+            return TPdfReader::Fail(why, QStringLiteral("text on page %1 of %2").arg(l.Page + 1).arg(pages.size()));
+        byPage[l.Page].push_back(&l);
+        for (const TPdfTextChar &c : l.Chars)
+            fonts.Of(c.Code);
+    }
+
+    const qint64 base = f.size();
+    QByteArray update = "\n";
+    QMap<int, qint64> written; // object -> offset
+    int next = pdf.Size;
+    auto put = [&](int n, const QByteArray &objectBody) {
+        written.insert(n, base + update.size());
+        update += QByteArray::number(n) + " 0 obj\n" + objectBody + "\nendobj\n";
+    };
+
+    // the fonts: an empty glyph 1000 units wide for every code
+    const int glyph = lines.empty() ? 0 : next++;
+    if (glyph > 0)
+        put(glyph, StreamObject("1000 0 d0\n"));
+    QByteArray fontRefs;
+    for (int k = 0; k < fonts.Count(); ++k) {
+        const size_t from = size_t(k) * kCodesPerFont;
+        const size_t to = std::min(fonts.Codes.size(), from + kCodesPerFont);
+        const int cmap = next++;
+        put(cmap, StreamObject(ToUnicodeCMap(fonts.Codes, from, to)));
+        QByteArray procs, names, widths;
+        for (size_t i = from; i < to; ++i) {
+            const QByteArray name = GlyphName(fonts.Codes[i]);
+            procs += '/' + name + ' ' + QByteArray::number(glyph) + " 0 R ";
+            names += '/' + name + ' ';
+            widths += "1000 ";
+        }
+        const int font = next++;
+        put(font, "<< /Type /Font /Subtype /Type3 /FontBBox [0 -250 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0]\n"
+                  "/CharProcs << " + procs + ">>\n/Encoding << /Type /Encoding /Differences [0 " + names + "] >>\n"
+                  "/FirstChar 0 /LastChar " + QByteArray::number(qulonglong(to - from - 1)) +
+                  " /Widths [" + widths + "]\n/ToUnicode " + QByteArray::number(cmap) + " 0 R /Resources << >> >>");
+        fontRefs += "/BLT" + QByteArray::number(k) + ' ' + QByteArray::number(font) + " 0 R\n";
+    }
+
+    // a stream that saves the graphics state before each page's own content
+    const int save = lines.empty() ? 0 : next++;
+    if (save > 0)
+        put(save, "<< /Length 2 >>\nstream\nq\n\nendstream");
+    const double k = 72.0 / dpi;
+    QHash<int, bool> resourcesDone;
+    static const QRegularExpression boxRe(
+        QStringLiteral("/MediaBox\\s*\\[\\s*([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)\\s*\\]"));
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const int pageRef = pages[p];
+        QByteArray page;
+        if (!pdf.Object(pageRef, page, why))
+            return false;
+        const auto box = boxRe.match(QString::fromLatin1(page));
+        const int contents = RefOf(page, "Contents"), resources = RefOf(page, "Resources");
+        if (!box.hasMatch() || contents <= 0 || resources <= 0)
+            return TPdfReader::Fail(why, QStringLiteral("page object %1 is not as expected").arg(pageRef));
+        const double left = box.captured(1).toDouble(), bottom = box.captured(2).toDouble();
+        const double right = box.captured(3).toDouble(), top = box.captured(4).toDouble();
+        // The page in whole dots from its top down: Ghostscript lays its dots
+        // out from the page's foot, poppler from its head, and only a page of
+        // whole dots puts both grids on the dots the label was drawn on.
+        const double dots = std::ceil((top - bottom) / k - 1e-6);
+        QString newPage = QString::fromLatin1(page);
+        newPage.replace(boxRe, QStringLiteral("/MediaBox [%1 %2 %3 %4]")
+                                   .arg(QString::fromLatin1(Num(left)), QString::number(top - dots * k, 'f', 6),
+                                        QString::fromLatin1(Num(right)), QString::fromLatin1(Num(top))));
+        const auto on = byPage.constFind(int(p));
+        if (on != byPage.constEnd()) {
+            // the page's dots to its points, y upwards
+            const QTransform toPdf(k, 0, 0, -k, 0, top);
+            QByteArray text = "Q\nq\nBT\n3 Tr\n";
+            int font = -1;
+            double height = -1;
+            for (const TPdfTextLine *l : *on) {
+                for (const TPdfTextChar &c : l->Chars) {
+                    const int index = fonts.Of(c.Code);
+                    if (index / kCodesPerFont != font || l->Height != height) {
+                        font = index / kCodesPerFont;
+                        height = l->Height;
+                        text += "/BLT" + QByteArray::number(font) + ' ' + Num(height) + " Tf\n";
+                    }
+                    // text space: x along the baseline from the character's left edge, y upwards
+                    const QTransform m = QTransform(1, 0, 0, -1, c.X, l->Baseline) * l->ToDevice * toPdf;
+                    text += Num(m.m11()) + ' ' + Num(m.m12()) + ' ' + Num(m.m21()) + ' ' + Num(m.m22()) + ' ' +
+                            Num(m.dx()) + ' ' + Num(m.dy()) + " Tm " +
+                            Num(height > 0 ? std::max(0.01, 100.0 * c.Advance / height) : 100) + " Tz <" +
+                            Hex(uint(index % kCodesPerFont), 2) + "> Tj\n";
+                }
+            }
+            text += "ET\nQ\n";
+            const int layer = next++;
+            put(layer, StreamObject(text));
+            static const QRegularExpression contentsRe(QStringLiteral("/Contents\\s+\\d+\\s+0\\s+R"));
+            newPage.replace(contentsRe,
+                            QStringLiteral("/Contents [%1 0 R %2 0 R %3 0 R]").arg(save).arg(contents).arg(layer));
+            if (!resourcesDone.contains(resources)) {
+                resourcesDone.insert(resources, true);
+                QByteArray res;
+                if (!pdf.Object(resources, res, why))
+                    return false;
+                const qsizetype at = res.indexOf("/Font <<");
+                if (at >= 0)
+                    res.insert(at + 8, "\n" + fontRefs);
+                else if (res.startsWith("<<"))
+                    res.insert(2, "\n/Font <<\n" + fontRefs + ">>\n");
+                else
+                    return TPdfReader::Fail(why, QStringLiteral("resources %1 are not a dictionary").arg(resources));
+                put(resources, res);
+            }
+        }
+        put(pageRef, newPage.toLatin1());
+    }
+
+    // the cross-reference section of the update, in runs of consecutive objects
+    const qint64 xrefAt = base + update.size();
+    update += "xref\n";
+    for (auto it = written.constBegin(); it != written.constEnd();) {
+        auto run = it;
+        int count = 0;
+        while (run != written.constEnd() && run.key() == it.key() + count)
+            ++run, ++count;
+        update += QByteArray::number(it.key()) + ' ' + QByteArray::number(count) + '\n';
+        for (; it != run; ++it)
+            update += QByteArray::number(*it).rightJustified(10, '0') + " 00000 n \n";
+    }
+    update += "trailer\n<< /Size " + QByteArray::number(next) + " /Root " + QByteArray::number(pdf.Root) + " 0 R";
+    if (pdf.Info > 0)
+        update += " /Info " + QByteArray::number(pdf.Info) + " 0 R";
+    update += " /Prev " + QByteArray::number(pdf.XrefAt) + " >>\nstartxref\n" + QByteArray::number(xrefAt) +
+              "\n%%EOF\n";
+
+    if (!f.seek(base) || f.write(update) != update.size() || !f.flush()) {
+        const QString reason = f.errorString();
+        f.resize(base);
+        return TPdfReader::Fail(why, reason);
+    }
+    return true;
+}

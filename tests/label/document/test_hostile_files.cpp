@@ -1,0 +1,678 @@
+// Label files from outside, as a hostile user would make them: each small
+// generated file below once made the reader, the drawing or the print run for
+// minutes, exhaust memory, overflow or keep stale values. Every one is loaded,
+// drawn, previewed and printed one label on the "PDF" printer with bounded
+// work (the characters laid out and the bitmap dots made, as the code counts
+// them) and memory.
+#include "label/settings/UGLang.h"
+#include "label/print/UHelperPrint.h"
+#include "label/UHelperPub.h"
+#include "label/items/ULabelBar1D.h"
+#include "label/items/ULabelBar2D.h"
+#include "label/items/ULabelConvert.h"
+#include "label/items/ULabelPdf.h"
+#include "label/items/ULabelPic.h"
+#include "label/document/ULabelPrint.h"
+#include "label/items/ULabelText.h"
+#include "label/items/UShowText_app.h"
+#include "platform/PlatformErrors.h"
+#include "support/LabelKit.h"
+#include "support/TestKit.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfWriter>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <cfloat>
+#include <climits>
+#include <functional>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr Length mm = kLengthPerMm;
+// What one label file may take to load, draw, preview and print: before the
+// mends these took 10 to 60 s and gigabytes. Characters laid out (measured or
+// drawn) and dots of picture and PDF bitmaps made; an ordinary label takes a
+// few thousand of each.
+constexpr int64_t kMaxTextWork = int64_t(1) << 23;
+constexpr int64_t kMaxBitmapDots = int64_t(1) << 24;
+constexpr long kMaxGrowthKb = 1L << 20; // 1 GB
+
+long PeakKb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// What became of one label file.
+struct TOutcome {
+    QString LoadError;  // empty when the label loaded
+    QString DrawError;  // empty when the design view drew it
+    QString PrintError; // empty when the label printed
+    QString Pdf;        // the file the print wrote
+    int64_t TextWork = 0;   // characters laid out
+    int64_t BitmapDots = 0; // dots of picture and PDF bitmaps made
+};
+
+// Loads the file into doc, draws it for the design view, previews its first
+// page and prints one label on the "PDF" printer, checking work and memory.
+class HostileFile : public ::testing::Test {
+protected:
+    void SetUp() override { TPrinter::SetPdfOptions(FPdfDir.path(), 96); }
+    void TearDown() override { TPrinter::SetPdfOptions(QString(), 300); }
+
+    TOutcome Run(const QByteArray &file, TLabelPrint &doc)
+    {
+        TOutcome out;
+        const long before = PeakKb();
+        const int64_t text0 = ::TextWork(), dots0 = TLabelPicItem::BitmapDotsMade();
+        try {
+            doc.LoadFromStream(file);
+        } catch (const Exception &e) {
+            out.LoadError = e.Message();
+        }
+        if (out.LoadError.isEmpty()) {
+            QImage view(240, 160, QImage::Format_RGB32);
+            view.fill(Qt::white);
+            QPainter p(&view);
+            try {
+                doc.DrawSelf(&p, 1.0, 0, 0);
+            } catch (const Exception &e) {
+                out.DrawError = e.Message(); // shown by the design view
+            }
+            p.end();
+            doc.SetIsDefPrinter(false);
+            doc.SetPrinterName(kPdfPrinterName);
+            const QString lastPdf = Printer().LastPdfFile();
+            try {
+                QImage page;
+                doc.Preview(1, 1, page, 0);
+                doc.Print(1, 1, false, 0, QDateTime(QDate(2026, 6, 1), QTime(9, 0)), false);
+            } catch (const Exception &e) {
+                out.PrintError = e.Message();
+            }
+            if (Printer().LastPdfFile() != lastPdf)
+                out.Pdf = Printer().LastPdfFile();
+        }
+        out.TextWork = ::TextWork() - text0;
+        out.BitmapDots = TLabelPicItem::BitmapDotsMade() - dots0;
+        EXPECT_LE(out.TextWork, kMaxTextWork);
+        EXPECT_LE(out.BitmapDots, kMaxBitmapDots);
+        EXPECT_LT(PeakKb() - before, kMaxGrowthKb);
+        return out;
+    }
+
+    TOutcome Run(const QByteArray &file)
+    {
+        TLabelPrint doc;
+        return Run(file, doc);
+    }
+
+    // A label file of the document as it stands.
+    static QByteArray FileOf(TLabelPrint &doc) { return doc.SaveToBytes(); }
+
+    QTemporaryDir FPdfDir;
+};
+
+QByteArray Label(const QByteArray &body) { return "<?xml version=\"1.0\"?><LablePrint>" + body + "</LablePrint>"; }
+
+// Whether the first page of a PDF file has dark dots.
+bool PageHasInk(const QString &pdfFile)
+{
+    QPdfDocument pdf;
+    if (pdf.load(pdfFile) != QPdfDocument::Error::None || pdf.pageCount() < 1)
+        return false;
+    const QSizeF pt = pdf.pagePointSize(0);
+    const QImage img = pdf.render(0, QSize(qRound(pt.width() / 4), qRound(pt.height() / 4)));
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(img.pixel(x, y)) < 128 && qAlpha(img.pixel(x, y)) > 0)
+                return true;
+    return false;
+}
+
+} // namespace
+
+// ---- values stored in the file are recomputed ------------------------------------
+
+TEST_F(HostileFile, StaleExpressionRecordAndCheckValuesAreRecomputedOnLoad)
+{
+    const QByteArray file = Label("<Paras><TLabelPara><Name>P</Name><Value>12345</Value></TLabelPara></Paras>"
+                                  "<ExpItems><TLabelExp><Name>E</Name><CacuAction>CheckSum_Mod10</CacuAction>"
+                                  "<ParaA>[#%P%#]</ParaA><ParaA_Value>old</ParaA_Value><Value>old</Value>"
+                                  "</TLabelExp></ExpItems>"
+                                  "<SaveItems><TLabelSaveItem><FieldName>F</FieldName><Text>[#?E?#]</Text>"
+                                  "</TLabelSaveItem></SaveItems>"
+                                  "<CheckItems><TLabelCheck><Name>C</Name><CheckAction>Check_IsDigit</CheckAction>"
+                                  "<ParaA>[#%P%#][#?E?#]</ParaA><ParaA_Value>old</ParaA_Value></TLabelCheck>"
+                                  "</CheckItems>");
+    TLabelPrint doc;
+    const TOutcome out = Run(file, doc);
+    ASSERT_EQ(out.LoadError, "");
+    EXPECT_EQ(out.PrintError, "");
+    const TLabelExp &e = *doc.ExpItems().at(0);
+    EXPECT_EQ(e.ParaA_Value, "12345");
+    EXPECT_EQ(e.Value, "7"); // 5*3 + 4 + 3*3 + 2 + 1*3 = 33
+    EXPECT_EQ(doc.SaveItems().at(0)->Value, "7");
+    EXPECT_EQ(doc.CheckItems().at(0)->ParaA_Value, "123457");
+    // what is saved is what was recomputed
+    const QString saved = doc.SaveToString();
+    EXPECT_FALSE(saved.contains("old")) << saved.toStdString();
+
+    // a value that cannot be resolved while loading (a field the table
+    // lacks) is left empty; the label still opens
+    TLabelPrint broken;
+    broken.LoadFromStream(Label("<ExpItems><TLabelExp><Name>E</Name><CacuAction>CheckSum_Mod10</CacuAction>"
+                                "<ParaA>[#(nofield)#]</ParaA><Value>old</Value></TLabelExp></ExpItems>"));
+    EXPECT_EQ(broken.ExpItems().at(0)->ParaA_Value, "");
+    EXPECT_EQ(broken.ExpItems().at(0)->Value, "0");
+}
+
+// ---- deep nesting -------------------------------------------------------------------
+
+TEST_F(HostileFile, DeeplyNestedElementsAreSearchedWithoutRecursion)
+{
+    constexpr int depth = 200000;
+    QByteArray file = "<LablePrint><Deep>";
+    file.reserve(depth * 8 + 1000);
+    for (int i = 0; i < depth; ++i)
+        file += "<a>";
+    file += "<Global><DPI>600</DPI></Global>";
+    for (int i = 0; i < depth; ++i)
+        file += "</a>";
+    file += "</Deep><Items><TLabelText><Name>T</Name><Width>20</Width><Height>5</Height><Text>deep</Text>"
+            "</TLabelText></Items></LablePrint>";
+    TLabelPrint doc;
+    const TOutcome out = Run(file, doc);
+    ASSERT_EQ(out.LoadError, "");
+    EXPECT_EQ(doc.DPI(), 600); // "Global" is found at any depth
+    ASSERT_EQ(doc.Items().size(), 1u);
+    EXPECT_EQ(doc.Items().at(0)->TextValue(), "deep");
+    EXPECT_EQ(out.PrintError, "");
+}
+
+// ---- work linear in the text ------------------------------------------------------
+
+TEST_F(HostileFile, ManyPlaceholdersResolveInLinearTime)
+{
+    constexpr int64_t kResolveWorkPerChar = 64;
+    struct Case {
+        const char *what;
+        QString text;
+        QString expected;
+    };
+    QString repeats, distinct, distinctExpected, nested;
+    for (int i = 0; i < 60000; ++i)
+        repeats += QStringLiteral("[#%P%#]");
+    for (int i = 0; i < 30000; ++i) {
+        distinct += QStringLiteral("[#%P%1%#]").arg(i);
+        distinctExpected += QString::number(i % 10);
+    }
+    nested = QString("[#?").repeated(30000) + "E" + QString("?#]").repeated(30000);
+    const Case cases[] = {
+        {"60,000 repeats of one parameter", repeats, QString("x").repeated(60000)},
+        {"30,000 different parameters", distinct, distinctExpected},
+        {"30,000 nested expressions", nested, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TLabelPrint source;
+        source.AddPara(std::make_unique<TLabelPara>("P", "x"));
+        for (int i = 0; i < 30000; ++i)
+            source.AddPara(std::make_unique<TLabelPara>(QStringLiteral("P%1").arg(i), QString::number(i % 10)));
+        auto e = std::make_unique<TLabelExp>();
+        e->Name = "E";
+        e->CacuAction = "KeskCheckSum";
+        e->ParaA = "abc";
+        source.ExpItems().push_back(std::move(e));
+        auto *text = static_cast<TLabelText *>(source.AddItem(std::make_unique<TLabelText>(&source)));
+        text->SetWidth(40 * mm);
+        text->SetText(c.text);
+        TLabelPrint doc;
+        const TOutcome out = Run(FileOf(source), doc);
+        ASSERT_EQ(out.LoadError, "");
+        EXPECT_EQ(out.PrintError, "");
+        EXPECT_TRUE(doc.Items().at(0)->TextValue() == c.expected);
+        // loaded, drawn, previewed and printed: a few passes over the text
+        EXPECT_LE(doc.ResolveWorkDone(), kResolveWorkPerChar * c.text.size()) << doc.ResolveWorkDone();
+    }
+}
+
+TEST_F(HostileFile, ExpressionsThatMultiplyResolveOnceAndValuesThatMultiplyFail)
+{
+    // E0 holds E1 twice, E1 holds E2 twice ... : 2^40 evaluations done one by
+    // one; each expression is evaluated once
+    TLabelPrint source;
+    for (int i = 0; i < 40; ++i) {
+        auto e = std::make_unique<TLabelExp>();
+        e->Name = QStringLiteral("E%1").arg(i);
+        e->CacuAction = "KeskCheckSum";
+        e->ParaA = QStringLiteral("[#?E%1?#][#?E%1?#]").arg(i + 1);
+        source.ExpItems().push_back(std::move(e));
+    }
+    auto *text = static_cast<TLabelText *>(source.AddItem(std::make_unique<TLabelText>(&source)));
+    text->SetText("[#?E0?#]");
+    const QString expected = text->TextValue();
+    EXPECT_FALSE(expected.isEmpty());
+    TLabelPrint doc;
+    TOutcome out = Run(FileOf(source), doc);
+    EXPECT_EQ(out.LoadError, "");
+    EXPECT_EQ(out.PrintError, "");
+    EXPECT_EQ(doc.Items().at(0)->TextValue(), expected);
+
+    // ... and when each also refers back to E0, no value can be kept: the
+    // work is bounded and the print fails with a clear message
+    for (auto &e : source.ExpItems())
+        e->ParaA += QStringLiteral("[#?E0?#]");
+    TLabelPrint cyclic;
+    out = Run(FileOf(source), cyclic);
+    EXPECT_EQ(out.LoadError, ""); // the label opens to be mended
+    EXPECT_EQ(out.PrintError, CommonMsg(&TGLang::sMsgContentTooComplex));
+    EXPECT_EQ(out.Pdf, "");
+
+    // a parameter whose value doubles the text at every step
+    TLabelPrint grow;
+    grow.AddPara(std::make_unique<TLabelPara>("G", QString("[#%G%#]").repeated(8)));
+    try {
+        grow.GetTextValue(QString("[#%G%#]").repeated(60), false);
+        ADD_FAILURE() << "resolved";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), CommonMsg(&TGLang::sMsgContentTooComplex));
+    }
+}
+
+// ---- sizes no printer takes -----------------------------------------------------
+
+TEST_F(HostileFile, PictureAndPdfItemsOfAbsurdSizeMakeBoundedBitmaps)
+{
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    for (const Length width : {Length(65535) * mm, Length(-65535) * mm}) {
+        SCOPED_TRACE(width);
+        TLabelPrint source;
+        testkit::SetSheet(source, 60, 40, 1, 1);
+        auto *pic = static_cast<TLabelPic *>(source.AddItem(std::make_unique<TLabelPic>(&source)));
+        pic->SetPicture(picture);
+        pic->OffsetTo(10 * mm, 10 * mm);
+        pic->SetWidth(width);
+        pic->SetHeight(10 * mm);
+        auto *pdf = static_cast<TLabelPdf *>(source.AddItem(std::make_unique<TLabelPdf>(&source)));
+        pdf->OffsetTo(10 * mm, 30 * mm);
+        pdf->SetWidth(width);
+        pdf->SetHeight(-20 * mm);
+        TLabelPrint doc;
+        const TOutcome out = Run(FileOf(source), doc);
+        ASSERT_EQ(out.LoadError, "");
+        EXPECT_EQ(out.PrintError, "");
+        // only the part the design view shows (the 60 x 40 mm label and
+        // 100 mm around it) is made, at the label's resolution: of the
+        // picture at 10 mm 150 (or 110) mm of its length, its 10 mm at full
+        // height
+        const double dpm = doc.DPI() / 25.4;
+        const double shownMm = width > 0 ? 150 : 110;
+        const TPicBits &bits = static_cast<TLabelPicItem &>(*doc.Items().at(0)).bits();
+        ASSERT_FALSE(bits.Image.isNull());
+        EXPECT_EQ(bits.Image.height(), LengthToDots(10 * mm, dpm));
+        EXPECT_NEAR(bits.Image.width(), shownMm * dpm, 2);
+        EXPECT_NEAR(bits.Part.width() * 65535, shownMm, 0.1);
+        EXPECT_LE(out.BitmapDots, 4 * LengthToDots(260 * mm, dpm) * LengthToDots(30 * mm, dpm));
+    }
+}
+
+TEST_F(HostileFile, AResolutionNoPrinterHasKeepsDesignBitmapsToWhatTheViewShows)
+{
+    // at 65535 dots per inch the 60 x 40 mm label is drawn for the design
+    // view at a lower resolution, and its items' bitmaps with it
+    QImage picture(4, 3, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    TLabelPrint source;
+    testkit::SetSheet(source, 60, 40, 1, 1);
+    source.SetDPI(65535);
+    auto *pic = static_cast<TLabelPic *>(source.AddItem(std::make_unique<TLabelPic>(&source)));
+    pic->SetPicture(picture);
+    pic->OffsetTo(5 * mm, 5 * mm);
+    pic->SetWidth(15 * mm);
+    pic->SetHeight(10 * mm);
+    auto *pdf = static_cast<TLabelPdf *>(source.AddItem(std::make_unique<TLabelPdf>(&source)));
+    pdf->OffsetTo(25 * mm, 5 * mm);
+    pdf->SetWidth(15 * mm);
+    pdf->SetHeight(10 * mm);
+    TLabelPrint doc;
+    const TOutcome out = Run(FileOf(source), doc);
+    ASSERT_EQ(out.LoadError, "");
+    EXPECT_EQ(doc.DPI(), 65535);
+    // the view's image of the label and its margin holds TLabelPrint::kMaxDesignPixels dots
+    for (const auto &item : doc.Items()) {
+        const QImage &bits = static_cast<TLabelPicItem &>(*item).bits().Image;
+        EXPECT_LE(double(bits.width()) * bits.height(), TLabelPrint::kMaxDesignPixels * 15 * 10 / (110 * 90));
+    }
+    EXPECT_LE(out.BitmapDots, int64_t(1) << 22);
+}
+
+TEST_F(HostileFile, LabelsNoPrinterTakesAreRefusedWithAClearMessage)
+{
+    for (const int heightMm : {100000, 300000}) {
+        SCOPED_TRACE(heightMm);
+        TLabelPrint source;
+        testkit::SetSheet(source, 60, 40, 1, 1);
+        source.SetHeight(Length(heightMm) * mm);
+        source.SetPaperHeight(Length(heightMm + 4) * mm);
+        source.AddItem(std::make_unique<TLabelConvert>(&source));
+        const TOutcome out = Run(FileOf(source));
+        EXPECT_EQ(out.LoadError, "");
+        EXPECT_EQ(out.PrintError, CommonMsg(&TGLang::sMsgLabelTooLarge));
+        EXPECT_EQ(out.Pdf, "");
+    }
+}
+
+TEST_F(HostileFile, LargeInvertedLabelsPrintInBandsAndARasterTooLargeFailsThePrint)
+{
+    // 2000 x 1000 mm with an inverted block: printed, in bands, the block black
+    TLabelPrint source;
+    testkit::SetSheet(source, 2000, 1000, 1, 1);
+    auto *block = source.AddItem(std::make_unique<TLabelConvert>(&source));
+    block->OffsetTo(0, 0);
+    block->SetWidth(1000 * mm);
+    block->SetHeight(500 * mm);
+    const TOutcome out = Run(FileOf(source));
+    ASSERT_EQ(out.LoadError, "");
+    EXPECT_EQ(out.PrintError, "");
+    ASSERT_NE(out.Pdf, "");
+    EXPECT_TRUE(PageHasInk(out.Pdf));
+
+    // at 300 dots per inch the same label of 4500 x 4500 mm needs a picture
+    // of 2.8 billion dots: the print fails and leaves no job, never a page
+    // reported printed without its label
+    TPrinter::SetPdfOptions(FPdfDir.path(), 300);
+    TLabelPrint huge;
+    testkit::SetSheet(huge, 4500, 4500, 1, 1);
+    huge.AddItem(std::make_unique<TLabelConvert>(&huge));
+    const QString before = Printer().LastPdfFile();
+    huge.SetIsDefPrinter(false);
+    huge.SetPrinterName(kPdfPrinterName);
+    try {
+        huge.Print(1, 1, false, 0, QDateTime(QDate(2026, 6, 1), QTime(9, 0)), false);
+        ADD_FAILURE() << "printed";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), CommonMsg(&TGLang::sMsgLabelTooLarge));
+    }
+    EXPECT_EQ(Printer().LastPdfFile(), before);
+}
+
+// ---- numbers at the ends of their range ----------------------------------------
+
+TEST_F(HostileFile, ExtremeNumbersAreComputedWideOrClamped)
+{
+    // row and column counts at the ends of int with automatic label sizes
+    // and lengths beyond a kilometre: the sheet follows without wrapping
+    // around, and a print of it is refused
+    TLabelPrint sheet;
+    TOutcome out = Run(Label("<Global><RowCount>2147483647</RowCount><ColumnCount>-2147483648</ColumnCount>"
+                             "<AutoWidth>1</AutoWidth><AutoHeight>1</AutoHeight><RowMargin>999999999</RowMargin>"
+                             "<ColumnMargin>-999999999</ColumnMargin></Global>"
+                             "<Items><TLabelText><Name>T</Name><Left>900000000000</Left><Width>999999999999</Width>"
+                             "<Height>5</Height><Text>x</Text></TLabelText></Items>"),
+                       sheet);
+    ASSERT_EQ(out.LoadError, "");
+    EXPECT_EQ(sheet.Items().at(0)->Left(), kMaxLength);
+    EXPECT_GT(sheet.PaperHeight(), 0);
+    EXPECT_LT(sheet.PaperWidth(), 0);
+    EXPECT_EQ(out.PrintError, CommonMsg(&TGLang::sMsgLabelTooLarge));
+
+    // on a label turned a quarter: RecNo -2^31; a text 2^31 Length units
+    // high in italics; a Code 128 text of 20,000 characters; barcode
+    // rotations and a PDF417 error correction level at the ends of int
+    const QByteArray code128(20000, 'A');
+    TLabelPrint doc;
+    out = Run(Label("<Global><RotateAngle>1</RotateAngle><RowCount>2</RowCount></Global><Items>"
+                    "<TLabelText><Name>T</Name><Width>20</Width><Height>5</Height><Text>x</Text>"
+                    "<FontHeight>-214748.3648</FontHeight><Italic>1</Italic></TLabelText>"
+                    "<TLabelBar1D><Name>B</Name><Width>50</Width><Height>10</Height><BarcodeType>"
+                    + QByteArray::number(int(TbcBarcodeType::bcCode128)) + "</BarcodeType><Text>" + code128
+                    + "</Text></TLabelBar1D>"
+                      "<TLabelBar1D><Name>R</Name><Width>50</Width><Height>10</Height><Text>12345678</Text>"
+                      "<Rotation>-2147483648</Rotation></TLabelBar1D>"
+                      "<TLabelBar2D><Name>Q</Name><Width>10</Width><Height>10</Height><BarcodeType>2</BarcodeType>"
+                      "<Rotation>2147483647</Rotation><Text>q</Text></TLabelBar2D>"
+                      "<TLabelBar2D><Name>P</Name><Width>30</Width><Height>10</Height><BarcodeType>0</BarcodeType>"
+                      "<PDFErrorCorrection>-2147483648</PDFErrorCorrection><Text>p</Text></TLabelBar2D></Items>"
+                      "<Table1><RecNo>-2147483648</RecNo><Data></Data></Table1>"),
+              doc);
+    ASSERT_EQ(out.LoadError, "");
+    EXPECT_EQ(out.PrintError, "");
+    EXPECT_NE(out.Pdf, "");
+
+    // the text engine itself with a height of -2^31 dots in italics
+    TShowTextFont font;
+    font.FaceName = "Arial";
+    font.Height = INT_MIN;
+    font.Italic = true;
+    QImage img(50, 50, QImage::Format_RGB32);
+    QPainter p(&img);
+    DrawTextInRect(0, &p, {QStringLiteral("x")}, TIntRect{0, 0, 40, 40}, 0, 0, font);
+}
+
+TEST_F(HostileFile, LongTextsShrinkToFitInBoundedTime)
+{
+    // 40,000 characters of a dozen scripts in a small box that shrinks its
+    // text to fit (every new size loads fonts for every script), and the
+    // human-readable line of a Code 128 symbol of 20,000 characters
+    const char32_t scripts[][2] = {{0x41, 0x5A},     {0x391, 0x3A9},   {0x410, 0x44F},   {0x5D0, 0x5EA},
+                                   {0x627, 0x64A},   {0x905, 0x939},   {0xE01, 0xE2E},   {0x4E00, 0x4FFF},
+                                   {0xAC00, 0xACFF}, {0x10A0, 0x10C5}, {0x1200, 0x1248}, {0xB85, 0xB95}};
+    QRandomGenerator random(40000);
+    QString text;
+    for (int i = 0; i < 40000; ++i) {
+        const auto &r = scripts[(i / 7) % std::size(scripts)];
+        const char32_t c = r[0] + random.bounded(r[1] - r[0] + 1);
+        text += QString::fromUcs4(&c, 1);
+    }
+    TLabelPrint source;
+    testkit::SetSheet(source, 60, 40, 1, 1);
+    auto *item = static_cast<TLabelText *>(source.AddItem(std::make_unique<TLabelText>(&source)));
+    item->OffsetTo(2 * mm, 2 * mm);
+    item->SetWidth(30 * mm);
+    item->SetHeight(6 * mm);
+    item->SetAutoWidth(false);
+    item->SetAutoHeight(false);
+    item->SetAutoSmall(true);
+    item->SetText(text);
+    auto *bar = static_cast<TLabelBar1D *>(source.AddItem(std::make_unique<TLabelBar1D>(&source)));
+    bar->SetBarcodeType(int(TbcBarcodeType::bcCode128));
+    bar->OffsetTo(2 * mm, 10 * mm);
+    bar->SetWidth(50 * mm);
+    bar->SetHeight(20 * mm);
+    bar->SetShowText(true);
+    bar->SetText(QString(20000, u'A'));
+    const TOutcome out = Run(FileOf(source));
+    ASSERT_EQ(out.LoadError, "");
+    EXPECT_EQ(out.PrintError, "");
+    EXPECT_NE(out.Pdf, "");
+}
+
+TEST_F(HostileFile, TextsAreLaidOutOnlyAsFarAsTheyCanBeSeen)
+{
+    // each text at two lengths, ten times apart: what is laid out is what the
+    // box (or, for a box that follows the text, the paper) can show, about the
+    // same for both; the label still prints the part that shows (a text
+    // shrunk to the smallest font shows as good as nothing)
+    struct Case {
+        const char *what;
+        std::function<QString(int)> text; // of about n characters
+        bool autoSmall, autoWidth, wordWrap;
+    };
+    auto letters = [](int n) { return QString(n, u'x'); };
+    auto lines = [](int n) {
+        QStringList l;
+        for (int i = 0; i < 20; ++i)
+            l << QString(n / 20, QChar(u'a' + i % 26));
+        return l.join("\r\n");
+    };
+    auto words = [](int n) { return QStringLiteral("word ").repeated(n / 5); };
+    const Case cases[] = {
+        {"one letter", letters, false, false, false},
+        {"one letter, shrinking to fit", letters, true, false, false},
+        {"20 lines, shrinking to fit", lines, true, false, false},
+        {"words, wrapped", words, false, false, true},
+        {"words, wrapped and shrinking to fit", words, true, false, true},
+        {"one letter, the box following it", letters, false, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        int64_t work[2] = {0, 0};
+        for (int k = 0; k < 2; ++k) {
+            TLabelPrint source;
+            testkit::SetSheet(source, 60, 40, 1, 1);
+            auto *item = static_cast<TLabelText *>(source.AddItem(std::make_unique<TLabelText>(&source)));
+            item->OffsetTo(2 * mm, 2 * mm);
+            item->SetAutoHeight(false);
+            item->SetAutoWidth(c.autoWidth);
+            item->SetWidth(40 * mm);
+            item->SetHeight(10 * mm);
+            item->SetAutoSmall(c.autoSmall);
+            item->SetWordWrap(c.wordWrap);
+            item->SetText(c.text(k == 0 ? 100000 : 1000000));
+            const TOutcome out = Run(FileOf(source));
+            ASSERT_EQ(out.LoadError, "");
+            EXPECT_EQ(out.PrintError, "");
+            ASSERT_NE(out.Pdf, "");
+            if (!c.autoSmall) {
+                EXPECT_TRUE(PageHasInk(out.Pdf));
+            }
+            work[k] = out.TextWork;
+        }
+        EXPECT_LE(work[1], 2 * work[0]) << work[0];
+    }
+}
+
+TEST_F(HostileFile, ASymbolThatCannotBeDrawnFailsThePrint)
+{
+    // a label with a text and one or two PDF417 symbols without content is
+    // never reported printed without them
+    for (const int symbols : {1, 2}) {
+        SCOPED_TRACE(symbols);
+        QByteArray items = "<TLabelText><Name>T</Name><Left>2</Left><Top>2</Top><Width>20</Width><Height>5</Height>"
+                           "<Text>text</Text></TLabelText>";
+        for (int i = 0; i < symbols; ++i)
+            items += "<TLabelBar2D><Name>B" + QByteArray::number(i) + "</Name><Left>2</Left><Top>" +
+                     QByteArray::number(12 + 12 * i) +
+                     "</Top><Width>20</Width><Height>10</Height><BarcodeType>0</BarcodeType><Text></Text>"
+                     "</TLabelBar2D>";
+        TLabelPrint doc;
+        const TOutcome out = Run(Label("<Items>" + items + "</Items>"), doc);
+        ASSERT_EQ(out.LoadError, "");
+        EXPECT_EQ(out.DrawError, "Text cannot be null.");
+        EXPECT_EQ(out.PrintError, "Text cannot be null.");
+        EXPECT_EQ(out.Pdf, "");
+        // printed without a preview before it, and printed again
+        for (int again = 0; again < 2; ++again) {
+            const QString before = Printer().LastPdfFile();
+            try {
+                doc.Print(1, 1, false, 0, QDateTime(QDate(2026, 6, 1), QTime(9, 0)), false);
+                ADD_FAILURE() << "printed";
+            } catch (const Exception &e) {
+                EXPECT_EQ(e.Message(), "Text cannot be null.");
+            }
+            EXPECT_EQ(Printer().LastPdfFile(), before);
+        }
+    }
+}
+
+TEST_F(HostileFile, SavedAspectRatiosReloadAsTheSameNumber)
+{
+    for (const double ratio : {DBL_MAX, 1.0 / 3.0, 0.1 + 0.2, 1e-300, -5.0}) {
+        SCOPED_TRACE(ratio);
+        TLabelPrint source;
+        auto *bar = static_cast<TLabelBar2D *>(source.AddItem(std::make_unique<TLabelBar2D>(&source)));
+        bar->SetText("PDF417");
+        bar->SetPDFAspectRatio(ratio);
+        const double kept = bar->PDFAspectRatio();
+        EXPECT_GE(kept, 0.001);
+        EXPECT_LE(kept, 1000.0);
+        TLabelPrint doc;
+        const TOutcome out = Run(FileOf(source), doc);
+        ASSERT_EQ(out.LoadError, "");
+        EXPECT_EQ(static_cast<TLabelBar2D &>(*doc.Items().at(0)).PDFAspectRatio(), kept);
+    }
+    // a file written before the range was kept reads clamped, not the default
+    TLabelPrint old;
+    old.LoadFromStream(Label("<Items><TLabelBar2D><Name>B</Name><PDFAspectRatio>1E300</PDFAspectRatio>"
+                             "</TLabelBar2D></Items>"));
+    EXPECT_EQ(static_cast<TLabelBar2D &>(*old.Items().at(0)).PDFAspectRatio(), 1000.0);
+}
+
+// ---- drawing that fails ------------------------------------------------------------
+
+namespace {
+// An item whose drawing fails after changing the painter.
+class TThrowingItem : public testkit::TBoxItem {
+public:
+    using TBoxItem::TBoxItem;
+    void DrawSelf(QPainter *Canvas, Length, Length, double, bool) override
+    {
+        Canvas->scale(3, 3);
+        throw Exception(QStringLiteral("cannot draw"));
+    }
+    void PrintSelf(QPainter *Canvas, Length, Length, double, double) override
+    {
+        Canvas->translate(7, 7);
+        throw Exception(QStringLiteral("cannot print"));
+    }
+};
+} // namespace
+
+TEST_F(HostileFile, AnItemFailingToDrawLeavesThePainterAsItWas)
+{
+    TLabelPrint doc;
+    testkit::SetSheet(doc, 30, 20, 1, 1);
+    doc.AddItem(std::make_unique<TThrowingItem>(&doc));
+    QImage img(100, 100, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.translate(5, 5);
+    const QTransform before = p.worldTransform();
+    EXPECT_THROW(doc.DrawSelf(&p, 2.0, 0, 0), Exception);
+    EXPECT_EQ(p.worldTransform(), before);
+    p.end();
+
+    // printing fails on the first label: no job is left
+    const QString lastPdf = Printer().LastPdfFile();
+    EXPECT_THROW(doc.Print(1, 1, false, 0, QDateTime(QDate(2026, 6, 1), QTime(9, 0)), false), Exception);
+    EXPECT_EQ(Printer().LastPdfFile(), lastPdf);
+    EXPECT_FALSE(Printer().Printing());
+}
+
+TEST_F(HostileFile, InvertedTextOnASurfaceThatCannotInvertIsDrawnInBands)
+{
+    // a PDF page cannot invert: the inverted box of 600 x 600 mm is made at
+    // 300 dots per inch in bands of bounded size, every band of it black
+    TLabelPrint doc;
+    testkit::SetSheet(doc, 600, 600, 1, 1);
+    auto *text = static_cast<TLabelText *>(doc.AddItem(std::make_unique<TLabelText>(&doc)));
+    text->OffsetTo(0, 0);
+    text->SetWidth(600 * mm);
+    text->SetHeight(600 * mm);
+    text->SetText("x");
+    text->SetIsConvert(true);
+    const QString file = FPdfDir.filePath("inverted.pdf");
+    const long before = PeakKb();
+    {
+        QPdfWriter pdf(file);
+        pdf.setResolution(300);
+        pdf.setPageSize(QPageSize(QSizeF(604, 604), QPageSize::Millimeter));
+        pdf.setPageMargins(QMarginsF());
+        QPainter p(&pdf);
+        text->PrintSelf(&p, 0, 0, 300 / 25.4, 300 / 25.4);
+    }
+    EXPECT_LT(PeakKb() - before, kMaxGrowthKb);
+    QPdfDocument pdf;
+    ASSERT_EQ(pdf.load(file), QPdfDocument::Error::None);
+    const QImage page = pdf.render(0, QSize(151, 151));
+    for (const double at : {0.05, 0.5, 0.95})
+        EXPECT_LT(qGray(page.pixel(int(150 * at), int(150 * at))), 128) << at;
+}

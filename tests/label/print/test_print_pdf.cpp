@@ -1,0 +1,318 @@
+// The "PDF" printer's files judged by outside readers: poppler's pdftotext
+// extracts their text, poppler's pdftoppm and Ghostscript draw their pages
+// (as the viewers and the CUPS filters built on them do), and the barcodes
+// are read back from both drawings.
+#include "label/print/UHelperPrint.h"
+#include "label/items/ULabelBar1D.h"
+#include "label/document/ULabelPrint.h"
+#include "label/items/ULabelText.h"
+#include "label/print/UPdfTextLayer.h"
+#include "support/BarcodeKit.h"
+#include "support/TestKit.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "label/items/test_bar1d_kit.h"
+#include "label/print/test_oned_kit.h"
+
+namespace
+{
+using namespace barkit;
+using namespace onedkit;
+
+// Runs a program to its end: its standard output, or a null array with the
+// reason in *why.
+QByteArray RunTool(const QString &program, const QStringList &args, QString *why)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForStarted(-1) || !p.waitForFinished(-1)) {
+        *why = program + QStringLiteral(": ") + p.errorString();
+        return {};
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *why = program + QStringLiteral(" failed: ") + QString::fromLocal8Bit(p.readAllStandardError());
+        return {};
+    }
+    QByteArray out = p.readAllStandardOutput();
+    if (out.isNull())
+        out = QByteArray("");
+    return out;
+}
+
+// The first page of a PDF file drawn in grey at dpi by poppler or Ghostscript.
+enum class TRasteriser { Poppler, Ghostscript };
+
+QImage Rasterise(TRasteriser r, const QString &pdf, int dpi, const QString &dir, QString *why)
+{
+    const QString out = QDir(dir).filePath(r == TRasteriser::Poppler ? QStringLiteral("poppler")
+                                                                     : QStringLiteral("gs"));
+    QFile::remove(out + QStringLiteral(".pgm"));
+    const QByteArray done =
+        r == TRasteriser::Poppler
+            ? RunTool(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-singlefile"),
+                   pdf, out},
+                  why)
+            : RunTool(QStringLiteral("gs"),
+                  {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
+                   QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=pgmraw"), QStringLiteral("-r%1").arg(dpi),
+                   QStringLiteral("-dFirstPage=1"), QStringLiteral("-dLastPage=1"),
+                   QStringLiteral("-sOutputFile=") + out + QStringLiteral(".pgm"), pdf},
+                  why);
+    if (done.isNull())
+        return {};
+    QImage img(out + QStringLiteral(".pgm"));
+    if (img.isNull())
+        *why = QStringLiteral("no picture from ") + out;
+    return img;
+}
+
+const char *Name(TRasteriser r) { return r == TRasteriser::Poppler ? "pdftoppm" : "gs"; }
+
+// Prints the document to the "PDF" printer at dpi into dir; the file.
+QString PrintToPdf(TLabelPrint &doc, const QString &dir, int dpi)
+{
+    TPrinter::SetPdfOptions(dir, dpi);
+    doc.SetIsDefPrinter(false);
+    doc.SetPrinterName(kPdfPrinterName);
+    doc.Print(1, 1, false, 0, QDateTime::currentDateTime(), false);
+    return Printer().LastPdfFile();
+}
+
+struct TPdfOptionsReset {
+    ~TPdfOptionsReset() { TPrinter::SetPdfOptions(QString(), 300); }
+};
+
+void SetPaper(TLabelPrint &doc, Length w, Length h, int angle)
+{
+    doc.SetPaperWidth(w);
+    doc.SetPaperHeight(h);
+    doc.SetWidth(w);
+    doc.SetHeight(h);
+    doc.SetColumnCount(1);
+    doc.SetRowCount(1);
+    doc.SetRotateAngle(angle);
+}
+
+} // namespace
+
+// Every one-dimensional symbology, with print optimisation, on one label at
+// each label rotation, printed to the "PDF" printer at 203, 300 and 600 dpi:
+// the pages drawn by pdftoppm and by Ghostscript at the job's resolution
+// both read back, symbol by symbol. (Bars went in as a one-bit picture that
+// poppler drew a dot wider and resampled: a third of the symbols read
+// nothing on its drawing at 203 dpi.)
+TEST(PrintPdf, OneDimensionalSymbolsReadOnPopplerAndGhostscript)
+{
+    testkit::ScopedDataFolder folder;
+    QTemporaryDir dir;
+    TPdfOptionsReset reset;
+    constexpr int kBoxMm = 30, kPitchMm = 14;
+    const int n = int(std::size(kOneD));
+    QStringList failures;
+    int judged = 0;
+    for (int dpi : {203, 300, 600}) {
+        for (int angle = 0; angle < 4; ++angle) {
+            SCOPED_TRACE(testing::Message() << dpi << " dpi, label " << angle * 90);
+            TLabelPrint doc;
+            SetPaper(doc, (kBoxMm + 10) * mm, (n * kPitchMm + 4) * mm, angle);
+            std::vector<TLabelBar1D *> bars;
+            for (int i = 0; i < n; ++i) {
+                auto *b = static_cast<TLabelBar1D *>(doc.AddItem(std::make_unique<TLabelBar1D>(&doc)));
+                b->SetBarcodeType(int(kOneD[i].Typ));
+                b->SetText(kOneD[i].Content);
+                b->SetPrintBetter(true);
+                b->SetFontName(QStringLiteral("Arial"));
+                b->SetFontHeight(3 * mm);
+                SetBox(*b, 5 * mm, (4 + i * kPitchMm) * mm, (5 + kBoxMm) * mm, (4 + i * kPitchMm + 11) * mm);
+                bars.push_back(b);
+            }
+            const QString pdf = PrintToPdf(doc, dir.path(), dpi);
+            for (TRasteriser r : {TRasteriser::Poppler, TRasteriser::Ghostscript}) {
+                QString why;
+                const QImage page = Rasterise(r, pdf, dpi, dir.path(), &why);
+                ASSERT_FALSE(page.isNull()) << why.toStdString();
+                for (int i = 0; i < n; ++i) {
+                    const TOneDCase &c = kOneD[i];
+                    TLabelBar1D &b = *bars[size_t(i)];
+                    const TIntRect box = BoxOnPaper(doc, b, dpi, angle);
+                    const int d = AddQuarterTurns(angle, b.Rotation());
+                    const int64_t w = b.Barcode().Width();
+                    const int64_t length = d % 2 == 0 ? box.Width() : box.Height();
+                    const int module = int(std::max<int64_t>(1, length / std::max<int64_t>(1, w)));
+                    const QImage upright = testkit::TurnQuarters(CutOut(page, box, 2, 0), d);
+                    const int barDepth = upright.height() - 2 - (int(LengthToMm(b.FontHeight()) * dpi / 25.4) + 2);
+                    const TReadBack read = Judge(c, upright, 12 * module + 10, barDepth, barDepth - 3);
+                    ++judged;
+                    if (!read.Read)
+                        failures << QStringLiteral("%1 dpi, label %2, %3: %4 reads %5")
+                                        .arg(dpi)
+                                        .arg(angle * 90)
+                                        .arg(QLatin1String(Name(r)), QLatin1String(BCdata[size_t(c.Typ)].Name),
+                                             read.Got);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(judged, 3 * 4 * 2 * n);
+    EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+}
+
+namespace
+{
+
+struct TTextCase {
+    const char *Text;
+    const char *Font;
+    int Direction;  // the item's own direction (0..3)
+    double SpaceMm; // letter spacing
+    bool Underline;
+};
+
+} // namespace
+
+// Labels with digits, CJK, letter spacing, underlining and texts in every
+// direction printed to the "PDF" printer, at each label rotation: the text
+// pdftotext extracts is the text drawn, every character of it (Qt's own
+// text layer dropped the digits of the CJK fonts and gave 田 and 大 as
+// Kangxi radicals), and the ink is where the texts are.
+TEST(PrintPdf, TheTextExtractedIsTheTextDrawn)
+{
+    testkit::ScopedDataFolder folder;
+    QTemporaryDir dir;
+    TPdfOptionsReset reset;
+    // clang-format off
+    const TTextCase cases[] = {
+        {"No. SN00101", "Arial", 0, 0, false},
+        {"No. SN00102 田大", "Noto Sans CJK SC", 0, 0, false},
+        {"标签打印 田大 2026", "宋体", 0, 0, false},
+        {"Spaced 12345", "Arial", 0, 1.0, false},
+        {"间距 678", "Noto Sans CJK SC", 0, 0.8, false},
+        {"Under 4711", "Arial", 0, 0, true},
+        {"Up 90 田", "Noto Sans CJK SC", 1, 0.3, false},
+        {"Down 270", "Arial", 3, 0, false},
+        {"Upside 180 大", "Noto Sans CJK SC", 2, 0, false},
+        // in a script no installed font may shape: the file still has it
+        {"Hindi नमक 42", "Arial", 0, 0, false},
+    };
+    // clang-format on
+    for (int angle = 0; angle < 4; ++angle) {
+        SCOPED_TRACE(testing::Message() << "label " << angle * 90);
+        TLabelPrint doc;
+        SetPaper(doc, 120 * mm, 90 * mm, angle);
+        QStringList drawn;
+        std::vector<TLabelText *> items;
+        int row = 0, column = 0;
+        for (const TTextCase &c : cases) {
+            auto *t = static_cast<TLabelText *>(doc.AddItem(std::make_unique<TLabelText>(&doc)));
+            t->SetFontName(QString::fromUtf8(c.Font));
+            t->SetFontHeight(4 * mm);
+            t->SetCharFace(c.Direction);
+            t->SetCharSpace(Length(c.SpaceMm * mm));
+            t->SetUnderLine(c.Underline);
+            t->SetText(QString::fromUtf8(c.Text));
+            // boxes of their own, room to spare: upright texts down the left,
+            // turned ones in columns on the right
+            t->SetAutoWidth(false);
+            t->SetAutoHeight(false);
+            if (c.Direction % 2 == 0) {
+                SetBox(*t, 4 * mm, (4 + 9 * row) * mm, 78 * mm, (11 + 9 * row) * mm);
+                ++row;
+            } else {
+                SetBox(*t, (84 + 12 * column) * mm, 4 * mm, (91 + 12 * column) * mm, 84 * mm);
+                ++column;
+            }
+            drawn << QString::fromUtf8(c.Text);
+            items.push_back(t);
+        }
+        const QString pdf = PrintToPdf(doc, dir.path(), 203);
+        QString why;
+        const QByteArray text = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, &why);
+        ASSERT_FALSE(text.isNull()) << why.toStdString();
+        QStringList extracted;
+        for (const QString &line : QString::fromUtf8(text).split('\n'))
+            if (!line.trimmed().remove(QChar(0x0C)).isEmpty())
+                extracted << line.trimmed().remove(QChar(0x0C));
+        extracted.sort();
+        drawn.sort();
+        EXPECT_EQ(extracted.join(QStringLiteral(" | ")).toStdString(), drawn.join(QStringLiteral(" | ")).toStdString());
+        // the ink: every text's box holds dark dots on poppler's drawing
+        const QImage page = Rasterise(TRasteriser::Poppler, pdf, 203, dir.path(), &why);
+        ASSERT_FALSE(page.isNull()) << why.toStdString();
+        for (size_t i = 0; i < items.size(); ++i) {
+            const TIntRect box = BoxOnPaper(doc, *items[i], 203, angle);
+            const QImage cut = page.copy(QRect(int(box.Left), int(box.Top), int(box.Width()), int(box.Height())));
+            int dark = 0;
+            for (int y = 0; y < cut.height(); ++y)
+                for (int x = 0; x < cut.width(); ++x)
+                    dark += qGray(cut.pixel(x, y)) < 128;
+            EXPECT_GT(dark, 20) << cases[i].Text;
+        }
+    }
+}
+
+// A file that is not the PDF Qt writes is left byte for byte as it was, with
+// the reason: nothing is appended to a file whose pages cannot be found.
+TEST(PrintPdf, AFileOfAnotherMakeIsLeftAsItWas)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("good.pdf"));
+    {
+        QPdfWriter w(good);
+        w.setResolution(203);
+        QPainter p(&w);
+        p.fillRect(QRect(10, 10, 100, 20), Qt::black);
+    }
+    QFile in(good);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray pdf = in.readAll();
+    in.close();
+    const qsizetype xref = pdf.lastIndexOf("startxref");
+    ASSERT_GT(xref, 0);
+    // the catalogue (object 2) said to lie where it does not
+    QByteArray wrongOffset = pdf;
+    qsizetype entry = pdf.indexOf('\n', pdf.indexOf("65535 f", pdf.lastIndexOf("\nxref"))) + 1;
+    entry = pdf.indexOf('\n', entry) + 1;
+    wrongOffset.replace(entry, 10, "0000000100");
+    QByteArray noKids = pdf;
+    noKids.replace("/Kids", "/Kidz"); // the same length: the offsets hold
+    const struct {
+        const char *Name;
+        QByteArray Bytes;
+        const char *Reason;
+    } cases[] = {
+        {"text", "not a PDF at all\n", "no startxref"},
+        {"cut short", pdf.left(pdf.size() - 20), "no startxref"},
+        {"table elsewhere", pdf.left(xref) + "startxref\n12\n%%EOF\n", "not a cross-reference table"},
+        {"objects moved", wrongOffset, "not where the table says"},
+        {"no page list", noKids, "without /Kids"},
+    };
+    TPdfTextLine line;
+    line.Height = 20;
+    line.Chars.push_back({0, 10, U'1'});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString file = dir.filePath(QString::fromLatin1(c.Name) + QStringLiteral(".pdf"));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.Bytes);
+        out.close();
+        QString why;
+        EXPECT_FALSE(CompletePdfFile(file, {line}, 203, &why));
+        EXPECT_TRUE(why.contains(QLatin1String(c.Reason))) << why.toStdString();
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+        EXPECT_EQ(out.readAll(), c.Bytes);
+        out.close();
+    }
+    // Qt's own file takes the layer and stays a file poppler reads whole
+    QString why;
+    EXPECT_TRUE(CompletePdfFile(good, {line}, 203, &why)) << why.toStdString();
+    const QByteArray text = RunTool(QStringLiteral("pdftotext"), {good, QStringLiteral("-")}, &why);
+    EXPECT_EQ(QString::fromUtf8(text).trimmed().remove(QChar(0x0C)), QStringLiteral("1")) << why.toStdString();
+}
