@@ -660,7 +660,9 @@ pugi::xml_node vecFindNodeDeep(const pugi::xml_node &node, const char *name)
 
 QString XmlValue(const pugi::xml_node &node) { return QString::fromUtf8(node.text().get()); }
 
-void SetXmlValue(pugi::xml_node node, const QString &value)
+void SetXmlValue(pugi::xml_node node, const QString &value) { SetXmlValue(node, QStringView(value)); }
+
+void SetXmlValue(pugi::xml_node node, QStringView value)
 {
     // An empty value is an element without text, as a parser reads it back.
     if (value.isEmpty()) {
@@ -670,7 +672,8 @@ void SetXmlValue(pugi::xml_node node, const QString &value)
             node.remove_child(t);
         return;
     }
-    node.text().set(value.toUtf8().constData());
+    const QByteArray bytes = value.toUtf8();
+    node.text().set(bytes.constData(), size_t(bytes.size()));
 }
 
 QString vecGetSonValue(const pugi::xml_node &node, const char *name, const QString &def)

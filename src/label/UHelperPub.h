@@ -128,6 +128,7 @@ pugi::xml_node vecFindNode(const pugi::xml_node &node, const char *name);
 pugi::xml_node vecFindNodeDeep(const pugi::xml_node &node, const char *name);
 QString XmlValue(const pugi::xml_node &node);
 void SetXmlValue(pugi::xml_node node, const QString &value);
+void SetXmlValue(pugi::xml_node node, QStringView value);
 
 QString vecGetSonValue(const pugi::xml_node &node, const char *name, const QString &def);
 void vecSetSonValue(pugi::xml_node node, const char *name, const QString &value);

@@ -419,13 +419,14 @@ void TLabelText::Save2Node(pugi::xml_node node) const
     vecSetSonBool(node, "AutoSmall", FAutoSmall);
     vecSetSonInt(node, "CharFace", FCharFace);
     // One element per line, cut at CR LF only; a final break makes no line.
-    QStringList lines;
+    // (views of the text: a long text is not copied line by line first)
     if (!FText.isEmpty()) {
-        lines = FText.split(QStringLiteral("\r\n"));
+        QList<QStringView> lines = QStringView(FText).split(u"\r\n");
         if (lines.last().isEmpty())
             lines.removeLast();
+        for (const QStringView line : lines)
+            SetXmlValue(node.append_child("Text"), line);
     }
-    vecSetSonStrList(node, "Text", &lines);
 }
 
 void TLabelText::Load4Node(const pugi::xml_node &node)
@@ -452,7 +453,16 @@ void TLabelText::Load4Node(const pugi::xml_node &node)
     FAutoHeight = vecGetSonBool(node, "AutoHeight", "0");
     FAutoSmall = vecGetSonBool(node, "AutoSmall", "0");
     FCharFace = vecGetSonInt(node, "CharFace", 0, 0);
-    QStringList lines;
-    vecGetSonStrList(node, "Text", &lines);
-    SetText(lines.join(QStringLiteral("\r\n")));
+    // the lines joined as they are read: a long text is made once
+    QString text;
+    bool first = true;
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element || !XmlNameIs(c, "Text"))
+            continue;
+        if (!first)
+            text += QStringLiteral("\r\n");
+        text += QString::fromUtf8(c.text().get());
+        first = false;
+    }
+    SetText(text);
 }
