@@ -672,8 +672,8 @@ void SetXmlValue(pugi::xml_node node, QStringView value)
             node.remove_child(t);
         return;
     }
-    const QByteArray bytes = value.toUtf8();
-    node.text().set(bytes.constData(), size_t(bytes.size()));
+    // (a NUL, which XML cannot hold, ends the value as before)
+    node.text().set(value.toUtf8().constData());
 }
 
 QString vecGetSonValue(const pugi::xml_node &node, const char *name, const QString &def)
