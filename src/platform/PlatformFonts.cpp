@@ -144,7 +144,11 @@ const std::vector<bool> &UnshapeableScripts()
 }
 
 // The blocks those scripts' characters lie in (all in the basic plane).
-bool InOpenTypeBlocks(char16_t c) { return (c >= 0x0700 && c <= 0x0DFF) || (c >= 0x1780 && c <= 0x19FF) || (c >= 0xA8E0 && c <= 0xA8FF) || (c >= 0x1CD0 && c <= 0x1CFF); }
+bool InOpenTypeBlocks(char16_t c)
+{
+    return (c >= 0x0700 && c <= 0x0DFF) || (c >= 0x1780 && c <= 0x19FF) || (c >= 0xA8E0 && c <= 0xA8FF) ||
+           (c >= 0x1CD0 && c <= 0x1CFF);
+}
 
 } // namespace
 
@@ -164,14 +168,6 @@ QString ShapeableText(const QString &text)
         out[i] = QChar(u'\u25A1');
     }
     return out.isNull() ? text : out;
-}
-
-QStringList ShapeableLines(const QStringList &lines)
-{
-    QStringList out = lines;
-    for (QString &line : out)
-        line = ShapeableText(line);
-    return out;
 }
 
 } // namespace plat

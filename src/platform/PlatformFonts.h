@@ -5,7 +5,6 @@
 
 #include <QFont>
 #include <QString>
-#include <QStringList>
 
 constexpr int DEFAULT_CHARSET = 1;
 constexpr int FW_NORMAL = 400;
@@ -51,7 +50,6 @@ QFont LogFontToQFont(const TLogFont &lf, int charExtra);
 // milliseconds or more a size. Length and positions stay; a text without
 // such characters comes back as it is.
 QString ShapeableText(const QString &text);
-QStringList ShapeableLines(const QStringList &lines);
 // The painter rotation (degrees, clockwise on a y-down surface) that turns
 // text by an escapement (tenths of a degree, counter-clockwise).
 double EscapementToRotation(int escapement);

@@ -6,7 +6,6 @@
 #include "platform/Platform.h"
 #include "support/SerialKit.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
