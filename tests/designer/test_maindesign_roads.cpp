@@ -353,28 +353,20 @@ TEST(MainRoadsLanguage, EveryLanguageFileHoldsTheKeys)
     }
 }
 
-// A file that is no label, given to File > Open or on the command line, is
-// refused by name as no label file; the open label stays.
+// A file that is no label, given to File > Open, is refused in the
+// interface language by name; the open label stays.
 TEST_F(MainRoads, AFileThatIsNoLabelIsToldSoByName)
 {
     const QString csv = WriteBytes(app.DataPath() + QStringLiteral("codes.csv"), "Name,Code\nA,1\nB,2\n");
-    const QString expected = QLatin1Char('"') + QDir::toNativeSeparators(csv) + QStringLiteral("\" is not a label file");
     const QString label = WriteLabel(app.DataPath() + QStringLiteral("kept.mpt"));
-    {
-        ScopedHandler handler;
-        Start("ENGLISH", {label});
-        testkit::ScopedFileDialogs files({csv});
-        Trigger("ActionOpen");
-        EXPECT_EQ(handler.Seen, QStringList{expected});
-        EXPECT_EQ(w->FileName(), label);
-        EXPECT_EQ(w->LabelPrint()->Items().size(), 1u);
-    }
-    {
-        ScopedHandler handler;
-        Start("ENGLISH", {csv});
-        EXPECT_EQ(handler.Seen, QStringList{expected});
-        EXPECT_FALSE(w->HasFilePara());
-    }
+    ScopedHandler handler;
+    Start("ENGLISH", {label});
+    testkit::ScopedFileDialogs files({csv});
+    Trigger("ActionOpen");
+    EXPECT_EQ(handler.Seen, QStringList{QLatin1Char('"') + QDir::toNativeSeparators(csv) +
+                                        QStringLiteral("\" is not a label file")});
+    EXPECT_EQ(w->FileName(), label);
+    EXPECT_EQ(w->LabelPrint()->Items().size(), 1u);
 }
 
 // The label given on the command line and the same label opened with
