@@ -22,8 +22,10 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace
@@ -170,4 +172,29 @@ TEST(ScreenFit, TitleBarsOfAWindowManagerStayOnTheScreen)
         CheckEveryWindow(kWmFrame);
     else
         RunOnLaptopScreen("ScreenFit.TitleBarsOfAWindowManagerStayOnTheScreen");
+}
+
+// A window manager whose frame is known only once the window is mapped, and
+// is larger than the one expected when it was placed: the first exposure
+// fits the window again, so its title bar still lies on the screen.
+TEST(ScreenFit, AFrameLargerThanExpectedIsFittedOnceFramed)
+{
+    if (!qEnvironmentVariableIsSet(kChildVariable)) {
+        RunOnLaptopScreen("ScreenFit.AFrameLargerThanExpectedIsFittedOnceFramed");
+        return;
+    }
+    kit::KeepWindowsOnScreen();
+    const QMargins expected(1, 10, 1, 1), real(2, 60, 2, 8);
+    kit::SetFrameHook([&](const QWidget &w) {
+        return w.windowHandle() && w.windowHandle()->isExposed() ? real : expected;
+    });
+    QDialog dlg;
+    dlg.resize(600, 760);
+    dlg.show();
+    const QRect area = dlg.screen()->availableGeometry();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    QApplication::processEvents();
+    kit::SetFrameHook(nullptr);
+    EXPECT_TRUE(area.contains(dlg.geometry().marginsAdded(real)))
+        << dlg.geometry().x() << "," << dlg.geometry().y() << " " << dlg.width() << "x" << dlg.height();
 }
