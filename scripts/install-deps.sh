@@ -42,6 +42,9 @@ PACKAGES=(
   shared-mime-info desktop-file-utils xdg-utils
   # window tests on a real X server: Xvfb, xdotool, screenshots
   xvfb xauth xdotool imagemagick
+  # a window manager on that server (frame_e2e): frames and title bars of
+  # the windows must stay on the screen, and only a real one draws them
+  openbox x11-utils
   # fonts the labels and tests rely on
   fonts-liberation fonts-noto-cjk fonts-dejavu-core
   # not installed here: tests/tools/gen_image_store, run by hand to remake the

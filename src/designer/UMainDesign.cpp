@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -521,9 +522,13 @@ void TFmMainDesign::StartUp(const QStringList &arguments)
                 // As Open does, without entering the file in the recent list.
                 LoadLabelFile(name);
                 FHasFilePara = true;
+                FFitToWindow = true;
             } catch (const Exception &e) {
-                // The message names the file the user gave.
-                failure = std::make_exception_ptr(Exception(name + QStringLiteral(": ") + e.Message()));
+                // The message names the file the user gave (once).
+                const QString text = e.Message().contains(QDir::toNativeSeparators(name))
+                                         ? e.Message()
+                                         : name + QStringLiteral(": ") + e.Message();
+                failure = std::make_exception_ptr(Exception(text));
             } catch (...) {
                 failure = std::current_exception();
             }
@@ -553,6 +558,7 @@ void TFmMainDesign::ReplaceDocument(std::unique_ptr<TLabelPrint> doc)
     aLabelPrint = std::move(doc);
     aDesigner->SetLabelPrint(aLabelPrint.get());
     FChangedOutside.clear();
+    FFitToWindow = false;
 }
 
 void TFmMainDesign::ShowFileName() { statFile->setText(FFileName); }
@@ -610,13 +616,16 @@ void TFmMainDesign::CacuZoomByLabel()
 {
     if (!aLabelPrint)
         return;
-    const double zoom = FitZoom(DesignArea());
+    // The whole panel, scroll bars or not: which of them the label shown
+    // before needed does not change the fit.
+    const double zoom = FitZoom(pnl3->maximumViewportSize());
     SetZoom(zoom);
     aLabelPrint->SetzoomRate(int(std::nearbyint(zoom * 100)));
 }
 
 void TFmMainDesign::ZoomIn()
 {
+    FFitToWindow = false;
     if (!aLabelPrint)
         return;
     const double z = Zoom();
@@ -629,6 +638,7 @@ void TFmMainDesign::ZoomIn()
 
 void TFmMainDesign::ZoomOut()
 {
+    FFitToWindow = false;
     if (!aLabelPrint)
         return;
     const double z = Zoom();
@@ -639,6 +649,7 @@ void TFmMainDesign::ZoomOut()
 
 void TFmMainDesign::Zoom100()
 {
+    FFitToWindow = false;
     if (!aLabelPrint)
         return;
     aLabelPrint->SetzoomRate(100);
@@ -649,6 +660,7 @@ void TFmMainDesign::ZoomFit() { CacuZoomByLabel(); }
 
 void TFmMainDesign::ApplyZoom()
 {
+    FFitToWindow = false;
     if (!aLabelPrint)
         return;
     aLabelPrint->SetzoomRate(int(std::nearbyint(Zoom() * 100)));
@@ -657,6 +669,7 @@ void TFmMainDesign::ApplyZoom()
 
 void TFmMainDesign::NN500Click(const QString &caption)
 {
+    FFitToWindow = false;
     if (!aLabelPrint)
         return;
     bool ok = false;
@@ -768,6 +781,7 @@ void TFmMainDesign::UpdateMsg()
                  QString::fromUtf8("打印服务已经更改了这个标签文件(序列号、数据)。保存会覆盖这些更改, 是否保存?"));
     sMsgPdfFile = sec.Text("MsgPdfFile", QString::fromUtf8("PDF文件"));
     sMsgPdfWritten = sec.Text("MsgPdfWritten", QString::fromUtf8("已写入PDF文件"));
+    sMsgManualMissing = sec.Text("MsgManualMissing", QString::fromUtf8("找不到用户手册: "));
     if (trayIcon)
         trayIcon->setToolTip(windowTitle());
     aDesigner->UpdateMsg();
@@ -871,6 +885,22 @@ void TFmMainDesign::resizeEvent(QResizeEvent *e)
 
 bool TFmMainDesign::eventFilter(QObject *watched, QEvent *e)
 {
+    if (FFitToWindow) {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+            FFitToWindow = false;
+            break;
+        case QEvent::Resize:
+            if (watched == pnl3->viewport())
+                plat::Guard([this] { CacuZoomByLabel(); });
+            break;
+        default:
+            break;
+        }
+    }
     if (e->type() == QEvent::Wheel && aDesigner) {
         auto *w = qobject_cast<QWidget *>(watched);
         const auto *wheel = static_cast<QWheelEvent *>(e);

@@ -47,6 +47,8 @@ public:
     void StartUp(const QStringList &arguments);
     // The arguments of the command line as one file name (empty for none).
     static QString JoinArguments(const QStringList &arguments);
+    // The user manual's file, beside the executable (Help > User Manual).
+    static QString ManualFileName();
 
     // ---- the document ----------------------------------------------------
     void OpenFile(const QString &sFileName);
@@ -101,7 +103,7 @@ public:
 
     // ---- messages (for tests) --------------------------------------------
     QString sMsgMagnification, sMsgFileSave, sMsgSaveComplete, sMsgLabelNoCreate, sMsgError, sMsgModified, sMsgFile,
-        sMsgNotExist, sMsgSureExit, sMsgLabelFile, sMsgChangedOutside, sMsgPdfFile, sMsgPdfWritten;
+        sMsgNotExist, sMsgSureExit, sMsgLabelFile, sMsgChangedOutside, sMsgPdfFile, sMsgPdfWritten, sMsgManualMissing;
 
     // The commands of the window, by action name ("ActionNew", ...).
     void Execute(const QString &actionName);
@@ -201,6 +203,10 @@ private:
     std::map<QString, TDialogFactory> FFactories;
     QString FFileName;
     bool FHasFilePara = false;
+    // The label given on the command line stays fitted to the design area
+    // while the window takes its final size (its layouts settling, the
+    // window manager framing and placing it), until the user first acts.
+    bool FFitToWindow = false;
     bool FExiting = false;
     // Label files the print server changed while the designer holds them.
     QStringList FChangedOutside;

@@ -599,11 +599,15 @@ void TFmMainDesign::ActionBrowDataExecute()
     ShowFactoryDialog(QStringLiteral("ActionBrowData"));
 }
 
+QString TFmMainDesign::ManualFileName() { return QString::fromUtf8("Talvane条码打印软件_用户手册V2.pdf"); }
+
 void TFmMainDesign::ActionManualExecute()
 {
-    const QString manual = plat::FindResource(QString::fromUtf8("Talvane条码打印软件_用户手册V2.pdf"));
+    const QString manual = plat::FindResource(ManualFileName());
     if (manual.isEmpty() || !QFileInfo::exists(manual)) {
-        kit::ShowMsgLang(sMsgFile + QString::fromUtf8(" Talvane条码打印软件_用户手册V2.pdf ") + sMsgNotExist);
+        // Named where it is installed, beside the executable.
+        kit::ShowMsgLang(sMsgManualMissing +
+                         QDir::toNativeSeparators(QDir(plat::ExecutableFolder()).filePath(ManualFileName())));
         return;
     }
     plat::OpenWithDesktop(manual);

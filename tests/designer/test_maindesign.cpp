@@ -299,7 +299,7 @@ TEST_F(MainDesign, AMissingManualGivesAMessage)
     boxes.Texts.clear();
     Trigger("ActionManual");
     ASSERT_EQ(boxes.Texts.size(), 1);
-    EXPECT_TRUE(boxes.Texts[0].contains(QString::fromUtf8("不存在")));
+    EXPECT_TRUE(boxes.Texts[0].startsWith(QString::fromUtf8("找不到用户手册: "))) << boxes.Texts[0].toStdString();
 }
 
 TEST_F(MainDesign, ExitFromTheTrayAsksTheSaveQuestionToo)

@@ -24,11 +24,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
@@ -349,4 +351,98 @@ TEST(MainRoadsLanguage, EveryLanguageFileHoldsTheKeys)
             EXPECT_EQ(n, l.entries) << file << " " << l.list;
         }
     }
+}
+
+// A file that is no label, given to File > Open, is refused in the
+// interface language by name; the open label stays.
+TEST_F(MainRoads, AFileThatIsNoLabelIsToldSoByName)
+{
+    const QString csv = WriteBytes(app.DataPath() + QStringLiteral("codes.csv"), "Name,Code\nA,1\nB,2\n");
+    const QString label = WriteLabel(app.DataPath() + QStringLiteral("kept.mpt"));
+    ScopedHandler handler;
+    Start("ENGLISH", {label});
+    testkit::ScopedFileDialogs files({csv});
+    Trigger("ActionOpen");
+    EXPECT_EQ(handler.Seen, QStringList{QLatin1Char('"') + QDir::toNativeSeparators(csv) +
+                                        QStringLiteral("\" is not a label file")});
+    EXPECT_EQ(w->FileName(), label);
+    EXPECT_EQ(w->LabelPrint()->Items().size(), 1u);
+}
+
+// The label given on the command line and the same label opened with
+// File > Open in a window of the same size show at the same zoom. The label
+// is large enough to be fitted below 100 %, so any pixel of the design area
+// counts.
+TEST_F(MainRoads, TheCommandLineAndOpenGiveTheSameZoom)
+{
+    TLabelPrint doc;
+    doc.SetWidth(150 * kLengthPerMm);
+    doc.SetHeight(100 * kLengthPerMm);
+    doc.SetDPI(300);
+    const QString path = app.DataPath() + QStringLiteral("large.mpt");
+    doc.SaveToFile(path);
+    // As the program starts: shown at its own size, then started.
+    const auto started = [&](const QStringList &arguments) {
+        auto win = std::make_unique<TFmMainDesign>();
+        win->show();
+        win->StartUp(arguments);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(win.get()));
+        QApplication::processEvents();
+        return win;
+    };
+    auto given = started({path});
+    ASSERT_TRUE(given->HasFilePara());
+    const double fromCommandLine = given->Zoom();
+    const QSize size = given->size();
+    given.reset();
+
+    w = started({});
+    ASSERT_EQ(w->size(), size);
+    testkit::ScopedFileDialogs files({path});
+    Trigger("ActionOpen");
+    ASSERT_EQ(w->FileName(), path);
+    EXPECT_LT(w->Zoom(), 1.0);
+    EXPECT_DOUBLE_EQ(w->Zoom(), fromCommandLine);
+    EXPECT_EQ(w->LabelPrint()->zoomRate(), int(std::nearbyint(fromCommandLine * 100)));
+}
+
+// The user manual is made at build time beside the program: a PDF whose
+// text holds its chapters. Help > User Manual hands the manual it finds to
+// the desktop's opener; without it, it says so in the interface language.
+TEST_F(MainRoads, TheUserManualIsBuiltAndHelpOpensIt)
+{
+    const QString built = QStringLiteral(BARLABEL_PROGRAM_DIR "/") + TFmMainDesign::ManualFileName();
+    ASSERT_TRUE(QFileInfo::exists(built)) << built.toStdString();
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {built, QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(-1));
+    ASSERT_EQ(pdftotext.exitCode(), 0) << pdftotext.readAllStandardError().toStdString();
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    for (const char *heading :
+         {"barlabel User Manual", "1 The window", "2 Items and their content", "3 Data and serial numbers",
+          "4 Printing and the \"PDF\" printer", "5 Scan printing and search printing", "6 The print server",
+          "7 Files and settings"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(heading))) << heading;
+
+    Start("ENGLISH");
+    QStringList opened;
+    plat::SetOpenHandler([&](const QString &file) {
+        opened << file;
+        return true;
+    });
+    boxes.Texts.clear();
+    Trigger("ActionManual");
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_EQ(boxes.Texts.size(), 1);
+    EXPECT_TRUE(boxes.Texts[0].startsWith(QStringLiteral("The user manual is missing: "))) << boxes.Texts[0].toStdString();
+    EXPECT_TRUE(boxes.Texts[0].endsWith(TFmMainDesign::ManualFileName())) << boxes.Texts[0].toStdString();
+
+    // Installed in the data folder, where resources are looked up first.
+    const QString installed = app.DataPath() + TFmMainDesign::ManualFileName();
+    ASSERT_TRUE(QFile::copy(built, installed));
+    boxes.Texts.clear();
+    Trigger("ActionManual");
+    plat::SetOpenHandler([](const QString &) { return true; });
+    EXPECT_TRUE(boxes.Texts.isEmpty());
+    EXPECT_EQ(opened, QStringList{installed});
 }

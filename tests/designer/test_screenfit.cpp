@@ -22,8 +22,10 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace
@@ -31,20 +33,26 @@ namespace
 
 const char kChildVariable[] = "BARLABEL_SCREEN_FIT_CHILD";
 
-// What does not fit in a window: its frame outside the screen's available
-// area, a button of its own outside it, a toolbar with an overflow.
-QStringList Misfits(QWidget &w)
+// The frame of a window manager: openbox's extents (left, top with the
+// title bar, right, bottom), which the offscreen platform does not draw.
+const QMargins kWmFrame(1, 20, 1, 5);
+
+// What does not fit in a window: its frame (the window manager's, when one
+// stands in) outside the screen's available area, a button of its own
+// outside it, a toolbar with an overflow.
+QStringList Misfits(QWidget &w, const QMargins &wmFrame)
 {
     QStringList out;
     const QString name = QString::fromLatin1(w.metaObject()->className());
     const QRect area = w.screen()->availableGeometry();
-    if (!area.contains(w.frameGeometry()))
+    const QRect frame = wmFrame.isNull() ? w.frameGeometry() : w.geometry().marginsAdded(wmFrame);
+    if (!area.contains(frame))
         out << QStringLiteral("%1: frame %2,%3 %4x%5 outside the screen")
                    .arg(name)
-                   .arg(w.frameGeometry().x())
-                   .arg(w.frameGeometry().y())
-                   .arg(w.frameGeometry().width())
-                   .arg(w.frameGeometry().height());
+                   .arg(frame.x())
+                   .arg(frame.y())
+                   .arg(frame.width())
+                   .arg(frame.height());
     for (QAbstractButton *b : w.findChildren<QAbstractButton *>()) {
         if (!b->isVisibleTo(&w) || b->window() != &w || qobject_cast<QToolBar *>(b->parentWidget()))
             continue;
@@ -61,10 +69,13 @@ QStringList Misfits(QWidget &w)
     return out;
 }
 
-void CheckEveryWindow()
+// Every window the user meets, with no frame or with a window manager's.
+void CheckEveryWindow(const QMargins &wmFrame)
 {
     ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1366, 768));
     kit::KeepWindowsOnScreen();
+    if (!wmFrame.isNull())
+        kit::SetFrameHook([wmFrame](const QWidget &) { return wmFrame; });
     testkit::ScopedApp app(QStringLiteral("ENGLISH"));
     testkit::ScopedMessageBoxes boxes;
     TPrinter::SetPdfOptions(app.DataPath() + QStringLiteral("PDF"), 300);
@@ -76,7 +87,7 @@ void CheckEveryWindow()
     w.show();
     w.StartUp({});
     QApplication::processEvents();
-    misfits << Misfits(w);
+    misfits << Misfits(w, wmFrame);
     EXPECT_TRUE(w.statusBar()->isVisible());
     TFmData data;
     w.SetDataWindow(&data);
@@ -87,7 +98,7 @@ void CheckEveryWindow()
         d.show();
         QApplication::processEvents();
         seen << QString::fromLatin1(d.metaObject()->className());
-        misfits << Misfits(d);
+        misfits << Misfits(d, wmFrame);
         return int(QDialog::Rejected);
     });
     for (const char *command :
@@ -98,7 +109,7 @@ void CheckEveryWindow()
         QApplication::processEvents();
         for (QWidget *top : QApplication::topLevelWidgets())
             if (top != &w && top->isVisible() && !top->inherits("QMenu")) {
-                misfits << Misfits(*top);
+                misfits << Misfits(*top, wmFrame);
                 top->close();
             }
     }
@@ -114,16 +125,13 @@ void CheckEveryWindow()
         EXPECT_TRUE(seen.contains(QString::fromLatin1(dialog))) << dialog;
     EXPECT_TRUE(misfits.isEmpty()) << misfits.join(QLatin1Char('\n')).toStdString();
     TPrinter::SetPdfOptions(QString(), 300);
+    kit::SetFrameHook(nullptr);
 }
 
-} // namespace
-
-TEST(ScreenFit, EveryWindowOpensInsideA1366x768Screen)
+// Runs one test of this file again in a child on an offscreen screen of
+// 1366 x 768.
+void RunOnLaptopScreen(const char *test)
 {
-    if (qEnvironmentVariableIsSet(kChildVariable)) {
-        CheckEveryWindow();
-        return;
-    }
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString config = dir.filePath(QStringLiteral("screen.json"));
@@ -138,11 +146,55 @@ TEST(ScreenFit, EveryWindowOpensInsideA1366x768Screen)
     env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=ScreenFit.EveryWindowOpensInsideA1366x768Screen")});
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QLatin1String(test)});
     ASSERT_TRUE(child.waitForFinished(-1));
     const QString output = QString::fromLocal8Bit(child.readAll());
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QLatin1String("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
+} // namespace
+
+TEST(ScreenFit, EveryWindowOpensInsideA1366x768Screen)
+{
+    if (qEnvironmentVariableIsSet(kChildVariable))
+        CheckEveryWindow(QMargins());
+    else
+        RunOnLaptopScreen("ScreenFit.EveryWindowOpensInsideA1366x768Screen");
+}
+
+// Framed by a window manager (a 20-pixel title bar), the main window and
+// every dialog keep their frames, title bars included, inside the screen.
+TEST(ScreenFit, TitleBarsOfAWindowManagerStayOnTheScreen)
+{
+    if (qEnvironmentVariableIsSet(kChildVariable))
+        CheckEveryWindow(kWmFrame);
+    else
+        RunOnLaptopScreen("ScreenFit.TitleBarsOfAWindowManagerStayOnTheScreen");
+}
+
+// A window manager whose frame is known only once the window is mapped, and
+// is larger than the one expected when it was placed: the first exposure
+// fits the window again, so its title bar still lies on the screen.
+TEST(ScreenFit, AFrameLargerThanExpectedIsFittedOnceFramed)
+{
+    if (!qEnvironmentVariableIsSet(kChildVariable)) {
+        RunOnLaptopScreen("ScreenFit.AFrameLargerThanExpectedIsFittedOnceFramed");
+        return;
+    }
+    kit::KeepWindowsOnScreen();
+    const QMargins expected(1, 10, 1, 1), real(2, 60, 2, 8);
+    kit::SetFrameHook([&](const QWidget &w) {
+        return w.windowHandle() && w.windowHandle()->isExposed() ? real : expected;
+    });
+    QDialog dlg;
+    dlg.resize(600, 760);
+    dlg.show();
+    const QRect area = dlg.screen()->availableGeometry();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    QApplication::processEvents();
+    kit::SetFrameHook(nullptr);
+    EXPECT_TRUE(area.contains(dlg.geometry().marginsAdded(real)))
+        << dlg.geometry().x() << "," << dlg.geometry().y() << " " << dlg.width() << "x" << dlg.height();
 }

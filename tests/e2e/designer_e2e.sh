@@ -9,34 +9,19 @@
 set -euo pipefail
 EXE=$1
 ART=${2:-.}
-for tool in xvfb-run xdotool import; do
-  command -v "$tool" > /dev/null || { echo "skip: $tool is not installed"; exit 77; }
-done
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-LABEL="$WORK/fixture.mpt"
-cat > "$LABEL" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<LablePrint><Global><PaperWidth>50</PaperWidth><PaperHeight>24</PaperHeight><DPI>300</DPI><Width>50</Width><Height>24</Height><Left>0</Left><Top>0</Top></Global></LablePrint>
-XML
+KIT="$(cd "$(dirname "$0")" && pwd)/e2e_kit.sh"
+source "$KIT"
+e2e_setup xvfb-run xdotool import
 mkdir -p "$ART"
 
 cat > "$WORK/inner.sh" <<'INNER'
 #!/usr/bin/env bash
 set -euo pipefail
 EXE=$1; LABEL=$2; ART=$3
+source "$4"
 export QT_QPA_PLATFORM=xcb
 "$EXE" "$LABEL" > "$ART/designer-e2e.log" 2>&1 &
 PID=$!
-wait_for() { # name pattern, seconds
-  local end=$((SECONDS + $2))
-  while [ $SECONDS -lt $end ]; do
-    local w; w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
-    if [ -n "$w" ]; then echo "$w"; return 0; fi
-    sleep 0.3
-  done
-  return 1
-}
 MAIN=$(wait_for "Talvane" 60) || { echo "no main window"; kill $PID; exit 1; }
 sleep 4
 # The window opens in the middle of the screen (there is no window manager,
@@ -75,7 +60,7 @@ if kill -0 $PID 2>/dev/null; then echo "the program did not quit"; kill $PID; ex
 INNER
 chmod +x "$WORK/inner.sh"
 LANG=en_US.UTF-8 XDG_DATA_HOME="$WORK/data" XDG_CONFIG_HOME="$WORK/config" \
-  xvfb-run -a -s "-screen 0 1366x768x24" "$WORK/inner.sh" "$EXE" "$LABEL" "$ART"
+  xvfb-run -a -s "-screen 0 1366x768x24" "$WORK/inner.sh" "$EXE" "$LABEL" "$ART" "$KIT"
 if grep -q "TLabelText" "$LABEL" && grep -q "Lot 2026-12" "$LABEL"; then
   echo "saved label holds the text item"
 else

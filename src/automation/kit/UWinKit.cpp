@@ -26,6 +26,7 @@
 #include <QToolBar>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <vector>
 
@@ -345,18 +346,21 @@ void TCommitEdit::focusOutEvent(QFocusEvent *e)
 // ---- windows on the screen --------------------------------------------
 
 namespace {
-// The frame around a window's client area; before the window manager has
-// framed it (its first show) an estimate from the style's title bar.
-QMargins FrameOf(const QWidget *w)
+
+FrameHook &TheFrameHook()
 {
-    const QRect outer = w->frameGeometry();
-    const QRect inner = w->geometry();
-    const QMargins known(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                         outer.bottom() - inner.bottom());
-    if (!known.isNull() || (w->windowFlags() & Qt::FramelessWindowHint))
-        return known;
-    const int border = 4;
-    return QMargins(border, w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w) + border, border, border);
+    static FrameHook hook;
+    return hook;
+}
+
+bool Frameless(const QWidget &w) { return w.windowFlags() & Qt::FramelessWindowHint; }
+
+// The frame the window system reports for a window it shows (none before
+// the window manager has framed it, nor without a window manager).
+QMargins ReportedFrame(const QWidget &w)
+{
+    const QWindow *h = w.windowHandle();
+    return h && h->handle() && w.isVisible() ? h->frameMargins() : QMargins();
 }
 
 // The width a window needs so that its own toolbars (not a main window's)
@@ -376,6 +380,17 @@ int WidthForToolBars(QWidget *w)
     return need;
 }
 
+// The program's window of a window-system window.
+QWidget *WidgetOf(const QWindow *handle)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == handle)
+            return w;
+    return nullptr;
+}
+
+const char kAwaitingFrame[] = "barlabelAwaitingFrame";
+
 class TScreenFit : public QObject {
 public:
     using QObject::QObject;
@@ -383,13 +398,60 @@ public:
     {
         if (e->type() == QEvent::Show && watched->isWidgetType()) {
             auto *w = static_cast<QWidget *>(watched);
-            if (w->isWindow())
+            if (w->isWindow()) {
                 plat::Guard([w] { FitToScreen(w); });
+                // Placed with an estimated frame: checked again once framed.
+                if (QWindow *h = w->windowHandle())
+                    h->setProperty(kAwaitingFrame, true);
+            }
+        } else if (e->type() == QEvent::Expose && watched->isWindowType()) {
+            auto *h = static_cast<QWindow *>(watched);
+            if (h->isExposed() && h->property(kAwaitingFrame).toBool()) {
+                h->setProperty(kAwaitingFrame, QVariant());
+                if (QWidget *w = WidgetOf(h))
+                    plat::Guard([w] { FitFramed(w); });
+            }
         }
         return false;
     }
+
+private:
+    // A window the window manager has framed (and placed) goes inside the
+    // screen again when its real frame reaches past it.
+    static void FitFramed(QWidget *w)
+    {
+        if (ReportedFrame(*w).isNull() && !TheFrameHook())
+            return;
+        const QScreen *screen = w->screen();
+        if (screen && !screen->availableGeometry().contains(w->geometry().marginsAdded(WindowFrame(*w))))
+            FitToScreen(w);
+    }
 };
 } // namespace
+
+void SetFrameHook(FrameHook hook) { TheFrameHook() = std::move(hook); }
+
+QMargins WindowFrame(const QWidget &w)
+{
+    if (Frameless(w))
+        return QMargins();
+    if (const FrameHook &hook = TheFrameHook())
+        return hook(w);
+    const QMargins reported = ReportedFrame(w);
+    if (!reported.isNull())
+        return reported;
+    // Not framed yet: one window manager frames the windows of a program
+    // alike, so a framed window of ours tells the frame to expect.
+    for (const QWidget *other : QApplication::topLevelWidgets()) {
+        if (other == &w || Frameless(*other) || other->windowType() != Qt::Window)
+            continue;
+        const QMargins known = ReportedFrame(*other);
+        if (!known.isNull())
+            return known;
+    }
+    const int border = 4;
+    return QMargins(border, w.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &w) + border, border, border);
+}
 
 void FitToScreen(QWidget *w)
 {
@@ -411,27 +473,27 @@ void FitToScreen(QWidget *w)
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    const QMargins frame = FrameOf(w);
+    const QMargins frame = WindowFrame(*w);
     const QSize room(area.width() - frame.left() - frame.right(), area.height() - frame.top() - frame.bottom());
     QSize size = w->size();
     size.setWidth(std::max(size.width(), std::min(WidthForToolBars(w), room.width())));
     size = size.boundedTo(room).expandedTo(w->minimumSize());
     const bool resized = size != w->size();
-    if (resized)
-        w->resize(size);
-    QRect outer(w->geometry().topLeft() - QPoint(frame.left(), frame.top()),
-                QSize(size.width() + frame.left() + frame.right(), size.height() + frame.top() + frame.bottom()));
+    QRect outer = QRect(w->geometry().topLeft(), size).marginsAdded(frame);
     const QWidget *owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
     if (resized || !w->testAttribute(Qt::WA_Moved)) {
         // A window placed by nobody, or one that shrank, goes to the middle
         // of its owner (or of the screen). This runs before a dialog would
-        // centre itself, and the move below tells it that it is placed.
+        // centre itself, and the placing below tells it that it is placed.
         outer.moveCenter(owner && owner->isVisible() ? owner->frameGeometry().center() : area.center());
     }
     const int x = std::max(area.left(), std::min(outer.left(), area.right() - outer.width() + 1));
     const int y = std::max(area.top(), std::min(outer.top(), area.bottom() - outer.height() + 1));
-    // A window's position is that of its frame.
-    w->move(x, y);
+    // The client area is placed, the frame around it: a position that means
+    // the frame's corner would be taken for the client's by a window system
+    // that does not know the frame yet, and the title bar would go above
+    // the screen.
+    w->setGeometry(QRect(QPoint(x + frame.left(), y + frame.top()), size));
 }
 
 void KeepWindowsOnScreen()

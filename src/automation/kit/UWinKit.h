@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QLineEdit>
+#include <QMargins>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -209,9 +210,19 @@ private:
 // toolbars of a dialog show every button), moved so that its frame with the
 // title bar lies inside, and centred on its owner when it had to shrink.
 void FitToScreen(QWidget *window);
-// Runs FitToScreen for every window of the program as it is shown (the
-// program installs it at start; it stays until the program ends).
+// Runs FitToScreen for every window of the program as it is shown, and once
+// more when the window manager has framed it, should its real frame reach
+// past the screen (the program installs it at start; it stays until the
+// program ends).
 void KeepWindowsOnScreen();
+// The frame (title bar included) around a window's client area: the window
+// manager's once the window is framed; before that the frame of another
+// framed window of the program, else an estimate from the style. With a hook
+// installed the hook gives it (tests stand in a window manager's frame of
+// known extents).
+using FrameHook = std::function<QMargins(const QWidget &)>;
+void SetFrameHook(FrameHook hook);
+QMargins WindowFrame(const QWidget &window);
 
 // ---- icons -------------------------------------------------------------
 

@@ -349,7 +349,15 @@ TDateKind DateKindOfBuiltinFormat(int id)
         return TDateKind::Date;
     if (id == 22)
         return TDateKind::DateTime;
-    if ((id >= 18 && id <= 21) || (id >= 32 && id <= 35) || (id >= 45 && id <= 47))
+    // The minute and duration formats read as their codes do: 46 keeps the
+    // hours past a day.
+    switch (id) {
+    case 45: return DateKindOfFormat(QStringLiteral("mm:ss"));
+    case 46: return DateKindOfFormat(QStringLiteral("[h]:mm:ss"));
+    case 47: return DateKindOfFormat(QStringLiteral("mm:ss.0"));
+    default: break;
+    }
+    if ((id >= 18 && id <= 21) || (id >= 32 && id <= 35))
         return TDateKind::Time;
     return TDateKind::None;
 }

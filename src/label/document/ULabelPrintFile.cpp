@@ -21,6 +21,14 @@ QString MsgBadLabelFile()
     return lang ? lang->sMsgLabelFileDamaged : QStringLiteral("标签文件已损坏，无法读取");
 }
 
+// A file that holds no label at all (a table, a picture, other XML), named.
+QString MsgNotLabelFile(const QString &fileName)
+{
+    const TGLang *lang = GLang();
+    return QLatin1Char('"') + QDir::toNativeSeparators(fileName) + QLatin1Char('"') +
+           (lang ? lang->sMsgFileIsNoLabel : QStringLiteral("不是标签文件"));
+}
+
 template <class T> void SaveList(pugi::xml_node root, const char *section, const char *child, const TOwnList<T> &list)
 {
     pugi::xml_node s = root.append_child(section);
@@ -195,7 +203,7 @@ void TLabelPrint::LoadFromFile(const QString &_sFIleName)
     ParseXml(doc, data);
     const pugi::xml_node root = doc.document_element();
     if (!root || std::strcmp(root.name(), "LablePrint") != 0)
-        throw Exception(MsgBadLabelFile());
+        throw Exception(MsgNotLabelFile(_sFIleName));
     LoadFromStream(data);
 }
 

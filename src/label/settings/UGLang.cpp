@@ -43,6 +43,7 @@ const CommonMessage kCommonMessages[] = {
     {"sMsgFindAndPrintOK", &TGLang::sMsgFindAndPrintOK, "找到记录, 打印完成。"},
     {"sMsgNoDataSavePolicy", &TGLang::sMsgNoDataSavePolicy, "该标签未设置数据保存"},
     {"sMsgLabelFileDamaged", &TGLang::sMsgLabelFileDamaged, "标签文件已损坏，无法读取"},
+    {"sMsgFileIsNoLabel", &TGLang::sMsgFileIsNoLabel, "不是标签文件"},
     {"sMsgContentTooComplex", &TGLang::sMsgContentTooComplex, "内容中的占位符过多或嵌套过深，无法计算"},
     {"sMsgLabelTooLarge", &TGLang::sMsgLabelTooLarge, "标签尺寸超出标签打印机的打印范围"},
     {"sMsgPrintOutOfMemory", &TGLang::sMsgPrintOutOfMemory, "内存不足，无法打印标签"},

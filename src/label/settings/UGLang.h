@@ -72,6 +72,7 @@ public:
     QString sMsgFindAndPrintOK;
     QString sMsgNoDataSavePolicy;
     QString sMsgLabelFileDamaged;
+    QString sMsgFileIsNoLabel;
     QString sMsgContentTooComplex;
     QString sMsgLabelTooLarge;
     QString sMsgPrintOutOfMemory;

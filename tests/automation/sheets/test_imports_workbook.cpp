@@ -153,6 +153,9 @@ TEST(WorkBookCells, DatesAndFormatsAsAUserSeesThem)
     EXPECT_EQ(DateKindOfBuiltinFormat(20), TDateKind::Time);
     EXPECT_EQ(DateKindOfBuiltinFormat(57), TDateKind::Date);
     EXPECT_EQ(DateKindOfBuiltinFormat(2), TDateKind::None);
+    EXPECT_EQ(DateKindOfBuiltinFormat(45), DateKindOfFormat(QStringLiteral("mm:ss")));
+    EXPECT_EQ(DateKindOfBuiltinFormat(46), TDateKind::Elapsed);
+    EXPECT_EQ(DateKindOfBuiltinFormat(47), DateKindOfFormat(QStringLiteral("mm:ss.0")));
 }
 
 TEST(ImportExcel, UsedRangeAndCellsOfAnXlsxPackage)

@@ -171,6 +171,21 @@ TEST(WorkBookValues, FilesOfSpreadsheetProgramsReadAsTheyShow)
     }
 }
 
+// The minute and duration formats 45, 46 and 47 given by their built-in id
+// alone (openpyxl's ".xlsx", xlwt's ".xls"; tests/tools/
+// make_builtin_duration_fixtures.py made them) read as their codes do: 46
+// keeps the hours past a day.
+TEST(WorkBookValues, BuiltInDurationFormatsReadAsTheirCodes)
+{
+    for (const char *name : {"builtin_durations.xlsx", "builtin_durations.xls"}) {
+        const QString file = QDir(QStringLiteral(TEST_DATA_DIR "/workbooks")).filePath(QString::fromLatin1(name));
+        auto book = TWorkBook::Open(file);
+        EXPECT_EQ(SheetRows(book->ReadSheet(1)),
+                  (QList<QStringList>{{"46", "46", "45", "47"}, {"36:00:00", "12:00:00", "12:00:00", "12:00:00"}}))
+            << name;
+    }
+}
+
 TEST(WorkBookValues, NumbersDatesAndDurationsAsShown)
 {
     struct Case {

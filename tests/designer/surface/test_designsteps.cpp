@@ -30,6 +30,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -457,7 +458,7 @@ TEST_F(DesignSteps, NewOpenAndReopenAskOnAModifiedLabel)
 }
 
 // A table, a picture, an empty label file and XML that is no label are
-// refused with the damaged-label message: the open label stays, and neither
+// refused as no label file, by name: the open label stays, and neither
 // the refused file nor anything else is written by a save.
 TEST_F(DesignSteps, AFileThatIsNoLabelIsRefusedAndLeftAsItWas)
 {
@@ -490,7 +491,9 @@ TEST_F(DesignSteps, AFileThatIsNoLabelIsRefusedAndLeftAsItWas)
             testkit::ScopedFileDialogs dialog({path});
             Trigger("ActionOpen");
         }
-        EXPECT_EQ(handler.Seen, QStringList{GLang()->sMsgLabelFileDamaged});
+        EXPECT_EQ(handler.Seen,
+                  QStringList{QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"') +
+                              GLang()->sMsgFileIsNoLabel});
         EXPECT_EQ(w->LabelPrint(), open);
         EXPECT_EQ(w->FileName(), label);
         EXPECT_FALSE(app.Set().LastFiles.contains(path));
@@ -517,8 +520,9 @@ TEST_F(DesignSteps, ACommandLineFileThatIsNoLabelGivesANewLabel)
     EXPECT_TRUE(Doc().Items().empty());
     EXPECT_TRUE(w->FileName().isEmpty());
     EXPECT_FALSE(w->HasFilePara());
-    // The message names the file the user gave.
-    EXPECT_EQ(shown.Seen, QStringList{csv + QStringLiteral(": ") + GLang()->sMsgLabelFileDamaged});
+    // The message names the file the user gave, once.
+    EXPECT_EQ(shown.Seen, QStringList{QLatin1Char('"') + QDir::toNativeSeparators(csv) + QLatin1Char('"') +
+                                      GLang()->sMsgFileIsNoLabel});
     EXPECT_EQ(ReadAll(csv), QByteArray("Name,Code\r\nA,1\r\n"));
 }
 

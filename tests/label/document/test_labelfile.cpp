@@ -4,6 +4,7 @@
 #include "support/LabelKit.h"
 #include "support/TestKit.h"
 
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -142,14 +143,19 @@ TEST(LabelFile, AFileThatIsNoLabelIsRefusedByTheFileLoader)
         QByteArray b("\x89PNG\r\n\x1a\n", 8);
         return b + QByteArray(40, '\0');
     }();
+    // A file that is no label is told so by its name; a label cut short is
+    // damaged.
+    const QString damaged = QStringLiteral("标签文件已损坏，无法读取");
     const struct {
         const char *name;
         QByteArray bytes;
+        bool isLabel;
     } cases[] = {
-        {"table.csv", "Name,Code\nA,1\n"},
-        {"picture.png", png},
-        {"empty.mpt", ""},
-        {"other.mpt", "<?xml version=\"1.0\"?><LablePrintItems><Items/></LablePrintItems>"},
+        {"table.csv", "Name,Code\nA,1\n", false},
+        {"picture.png", png, false},
+        {"empty.mpt", "", false},
+        {"other.mpt", "<?xml version=\"1.0\"?><LablePrintItems><Items/></LablePrintItems>", false},
+        {"cut.mpt", "<?xml version=\"1.0\"?><LablePrint><Global><Width>50</Width></Glo", true},
     };
     for (const auto &c : cases) {
         const QString file = folder.Path() + c.name;
@@ -161,7 +167,10 @@ TEST(LabelFile, AFileThatIsNoLabelIsRefusedByTheFileLoader)
             doc.LoadFromFile(file);
             ADD_FAILURE() << c.name << " was read as a label";
         } catch (const Exception &e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("标签文件已损坏，无法读取")) << c.name;
+            EXPECT_EQ(e.Message(), c.isLabel ? damaged
+                                             : QLatin1Char('"') + QDir::toNativeSeparators(file) +
+                                                   QStringLiteral("\"不是标签文件"))
+                << c.name;
         }
         EXPECT_EQ(doc.Items().size(), 1u) << c.name;
         EXPECT_EQ(doc.RowCount(), 7) << c.name;
