@@ -25,8 +25,10 @@ namespace
 const QString kAutoRunName = QStringLiteral("Talvane");
 // How long the start-up probe waits for a listener on the port.
 constexpr int kProbeMs = 1000;
-// Lines the log view keeps; the log file keeps them all.
-constexpr int kMaxLogLines = 100000;
+// Lines the log view keeps; the log file keeps them all. Once the view is
+// full, dropping its widest line makes the view measure every line it holds
+// again, so it holds no more than it measures within a step of the server.
+constexpr int kMaxLogLines = 10000;
 // Characters of one line the log view shows (a request may be a megabyte on
 // one line, which the view would take a second to lay out); the log file
 // keeps the whole line.
