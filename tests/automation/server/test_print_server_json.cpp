@@ -126,8 +126,9 @@ TEST(PrintServerJson, ReadInStepsTheMembersAreThoseOfOneReading)
             // the end stays where it is
             EXPECT_EQ(reader.Read(m, perStep), state);
             ASSERT_EQ(state, c.members ? TJsonObjectReader::jrDone : TJsonObjectReader::jrBad);
-            if (c.members)
+            if (c.members) {
                 EXPECT_EQ(Members(m), QString::fromUtf8(c.members));
+            }
         }
     }
 }
