@@ -2,6 +2,7 @@
 
 #include "platform/PlatformErrors.h"
 
+#include <QtGlobal>
 #include <QSocketNotifier>
 #include <atomic>
 #include <cerrno>
@@ -40,8 +41,11 @@ TTerminationSignals::TTerminationSignals(std::function<void(int)> onSignal, QObj
     : QObject(parent), FOnSignal(std::move(onSignal))
 {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
-        throw Exception(QStringLiteral("Cannot watch the termination signals: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        // the signals keep their former handlers: the program still runs
+        qWarning("termination signals not watched: %s", strerror(errno));
+        return;
+    }
     FRead = fds[0];
     FWrite = fds[1];
     FNote = std::make_unique<QSocketNotifier>(FRead, QSocketNotifier::Read);
@@ -57,6 +61,8 @@ TTerminationSignals::TTerminationSignals(std::function<void(int)> onSignal, QObj
 
 TTerminationSignals::~TTerminationSignals()
 {
+    if (FRead < 0)
+        return;
     for (int i = 0; i < kSignalCount; ++i)
         ::sigaction(kSignals[i], &gFormer[i], nullptr);
     gWriteFd.store(-1);

@@ -21,7 +21,8 @@ public:
     // of its event loop, with the last signal received. A signal arriving
     // before an event loop runs waits in the pipe until one does. One
     // watcher at a time; its end gives the signals back to their former
-    // handlers.
+    // handlers. Where no pipe can be made the signals keep their former
+    // handlers (a warning says so).
     explicit TTerminationSignals(std::function<void(int signo)> onSignal, QObject *parent = nullptr);
     ~TTerminationSignals() override;
 
