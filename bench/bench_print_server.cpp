@@ -5,12 +5,15 @@
 // production. Reported: requests per second and the time from connect to
 // reply (p50, p95, p99, max), for 1000 requests one after another and for
 // 1000 requests from 10 clients at once; and how late a timer of the main
-// thread comes while one request prints 20000 labels.
+// thread comes while one request prints 20000 labels, and while the server
+// window serves one request of 160,000 members.
 //
 // Beside it, the peer: the same 1000 labels printed by the engine alone
 // (load, print, save in one process, no network), so the server's own cost
 // shows against the work it has to do.
+#include "automation/server/UPrintServer.h"
 #include "automation/server/UPrintServerEngine.h"
+#include "automation/kit/UVecIntegerEdit.h"
 #include "label/settings/UGSet.h"
 #include "label/print/UHelperPrint.h"
 #include "label/items/ULabelBar1D.h"
@@ -24,6 +27,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -190,15 +194,19 @@ BENCHMARK(BM_Server10Clients)->Iterations(1)->Unit(benchmark::kMillisecond)->Use
 
 // ---- the main thread during a long request ----------------------------------------
 
-// One request of 20000 labels from a client thread while a 10 ms timer of
-// the main thread (the designer's event loop) ticks: how late each tick came
-// while the labels printed (p50, p99, max), and the job's own time.
-void BM_EventLoopDuringLongJob(benchmark::State &state)
+// A port nothing listens on now.
+quint16 FreePort()
 {
-    constexpr int kLabels = 20000;
-    TBenchSetup setup;
-    TPrintServerEngine engine;
-    engine.Start(0, false);
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+// One request from a client thread while a 10 ms timer of the main thread
+// (the designer's event loop) ticks: how late each tick came while the
+// request was served (p50, p99, max), and the request's own time.
+void MainThreadDuring(benchmark::State &state, TPrintServerEngine &engine, const QByteArray &request)
+{
     const quint16 port = engine.Port();
     std::vector<double> late;
     double wall = 0;
@@ -220,9 +228,7 @@ void BM_EventLoopDuringLongJob(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         std::thread client([&] {
-            ok = Ask(port, "{\"FILE_NAME\":\"" + setup.file.toUtf8() + "\",\"PRINT_COUNT\":" +
-                               QByteArray::number(kLabels) + "}",
-                     3600000) >= 0;
+            ok = Ask(port, request, 3600000) >= 0;
             done = true;
         });
         while (!done)
@@ -230,14 +236,44 @@ void BM_EventLoopDuringLongJob(benchmark::State &state)
         client.join();
         wall = double(t.nsecsElapsed()) / 1e9;
     }
-    state.counters["job_s"] = wall;
-    state.counters["labels/s"] = double(kLabels) / wall;
+    state.counters["request_s"] = wall;
     state.counters["late_p50_ms"] = Percentile(late, 50);
     state.counters["late_p99_ms"] = Percentile(late, 99);
     state.counters["late_max_ms"] = Percentile(late, 100);
     state.counters["failed"] = ok ? 0 : 1;
 }
+
+// 20000 labels in one request.
+void BM_EventLoopDuringLongJob(benchmark::State &state)
+{
+    constexpr int kLabels = 20000;
+    TBenchSetup setup;
+    TPrintServerEngine engine;
+    engine.Start(0, false);
+    MainThreadDuring(state, engine,
+                     "{\"FILE_NAME\":\"" + setup.file.toUtf8() + "\",\"PRINT_COUNT\":" + QByteArray::number(kLabels) +
+                         "}");
+    state.counters["labels/s"] = double(kLabels) / state.counters["request_s"];
+}
 BENCHMARK(BM_EventLoopDuringLongJob)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One label of a request of 160,000 members (960 KB), served by the server
+// window, whose log view takes every member's line.
+void BM_EventLoopDuringManyMembers(benchmark::State &state)
+{
+    constexpr int kMembers = 160000;
+    TBenchSetup setup;
+    TFmPrintServer fm;
+    fm.txtPort->SetShown(QString::number(FreePort()));
+    fm.ActStartExecute();
+    QByteArray request = "{\"FILE_NAME\":\"" + setup.file.toUtf8() + '"';
+    for (int i = 0; i < kMembers; ++i)
+        request += ",\"X\":1";
+    request += ",\"P_ITEM\":\"4711\"}";
+    MainThreadDuring(state, fm.idServer(), request);
+    state.counters["members/s"] = double(kMembers) / state.counters["request_s"];
+}
+BENCHMARK(BM_EventLoopDuringManyMembers)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- the peer: the engine alone -------------------------------------------------
 

@@ -14,6 +14,7 @@
 #include "label/print/UHelperPrint.h"
 #include "label/settings/ULog.h"
 #include "platform/Platform.h"
+#include "platform/PlatformSignals.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -72,6 +73,20 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(plat::ProgramName());
     QApplication::setWindowIcon(kit::Icon(QStringLiteral("bl-program")));
     plat::DataFolder();
+    // SIGTERM, SIGINT and SIGHUP end the program as File > Exit does, asking
+    // nothing: a print-server job ends between two labels, its labels go out
+    // and its client gets its reply; unsaved edits go to a recovery copy.
+    TFmMainDesign *mainForSignals = nullptr;
+    bool ending = false;
+    plat::TTerminationSignals termination([&](int) {
+        if (ending)
+            return;
+        ending = true;
+        if (mainForSignals)
+            mainForSignals->ExitUnattended();
+        else
+            QApplication::quit();
+    });
     const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
     if (!offscreen)
         kit::InstallMessageBoxes();
@@ -107,6 +122,7 @@ int main(int argc, char **argv)
     int result = 0;
     {
         auto mainWindow = std::make_unique<TFmMainDesign>();
+        mainForSignals = mainWindow.get();
         bar->OnRefreshLabel = [w = mainWindow.get()] { plat::Guard([w] { w->RefreshValues(); }); };
         auto master = std::make_unique<TdmMaster>();
         dmMaster = master.get();
@@ -148,7 +164,10 @@ int main(int argc, char **argv)
 
         if (qEnvironmentVariableIsSet("BARLABEL_EXIT_AFTER_STARTUP"))
             QTimer::singleShot(0, &app, [] { QApplication::quit(); });
-        result = app.exec();
+        // a signal taken in a start-up message box has ended that box's loop
+        if (!ending)
+            result = app.exec();
+        mainForSignals = nullptr;
 
         // Windows go before the data modules, the data modules before the
         // settings and the log they use.

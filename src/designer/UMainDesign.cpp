@@ -16,6 +16,7 @@
 #include "label/store/UDMBar.h"
 #include "label/settings/UGLang.h"
 #include "label/settings/UGSet.h"
+#include "label/settings/ULog.h"
 #include "label/print/UHelperPrint.h"
 #include "label/document/ULabelPrint.h"
 #include "platform/Platform.h"
@@ -857,6 +858,45 @@ void TFmMainDesign::ExitFromTray()
         return;
     FExiting = true;
     close();
+}
+
+void TFmMainDesign::ExitUnattended()
+{
+    if (FExiting)
+        return;
+    FExiting = true;
+    plat::Guard([this] { KeepUnsavedWork(); });
+    close();
+}
+
+QString TFmMainDesign::KeepUnsavedWork()
+{
+    if (!aLabelPrint || !aLabelPrint->IsModified)
+        return QString();
+    const QString stamp = plat::Now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    const QFileInfo file(FFileName);
+    const QString base = FFileName.isEmpty() ? QStringLiteral("label") : file.completeBaseName();
+    QStringList places;
+    if (!FFileName.isEmpty())
+        places << file.absolutePath() + u'/' + base + QStringLiteral(".recovered-") + stamp + QStringLiteral(".mpt");
+    places << plat::DataPath(QStringLiteral("Recovery/")) + base + u'-' + stamp + QStringLiteral(".mpt");
+    const QByteArray bytes = aLabelPrint->SaveToBytes();
+    for (const QString &place : places) {
+        try {
+            QDir().mkpath(QFileInfo(place).absolutePath());
+            // a new name each time: an earlier copy is never written over
+            if (QFileInfo::exists(place))
+                continue;
+            plat::WriteFileAtomic(place, bytes);
+            if (TLog *log = GLog())
+                log->WriteString(QStringLiteral("Unsaved label kept in ") + place);
+            return place;
+        } catch (const Exception &e) {
+            if (TLog *log = GLog())
+                log->WriteString(e.Message());
+        }
+    }
+    return QString();
 }
 
 void TFmMainDesign::changeEvent(QEvent *e)

@@ -80,6 +80,16 @@ public:
     // A window that the language switch and UpdateMsg reach besides the
     // forms that track the language themselves (the print-server window).
     void SetServerWindow(QWidget *server, std::function<bool()> isListening);
+    // Ends the program as File > Exit does, asking nothing (a termination
+    // signal): edits not saved go to a recovery copy (KeepUnsavedWork) and
+    // the label file itself stays as it was last saved.
+    void ExitUnattended();
+    // Writes the label's unsaved edits to a new file: beside the label file as
+    // "<name>.recovered-<yyyyMMdd-hhmmss>.mpt", or in the data folder's
+    // "Recovery/" when the label has no file or its folder takes no file.
+    // The copy's path; empty when nothing was unsaved or nothing could be
+    // written (the log says which).
+    QString KeepUnsavedWork();
 
     // Factories of dialogs that later parts of the program provide; each is
     // created when its command runs and shown through kit::ExecDialog.

@@ -321,6 +321,38 @@ TEST_F(MainDesign, ExitFromTheTrayAsksTheSaveQuestionToo)
     EXPECT_TRUE(w->isVisible());
 }
 
+TEST_F(MainDesign, AnUnattendedExitAsksNothingAndKeepsUnsavedEditsInACopy)
+{
+    testkit::ScopedClock clock(QDateTime(QDate(2026, 12, 13), QTime(10, 15, 30)));
+    // nothing unsaved: no copy
+    w->StartUp({});
+    EXPECT_TRUE(w->KeepUnsavedWork().isEmpty());
+    // a label without a file: in the data folder
+    Trigger("ActionAddText");
+    EXPECT_EQ(w->KeepUnsavedWork(), app.DataPath() + QStringLiteral("Recovery/label-20261213-101530.mpt"));
+    // a label file: the copy beside it, the file as it was saved
+    const QString path = WriteFixture(app.DataPath());
+    QFile original(path);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray saved = original.readAll();
+    original.close();
+    w.reset();
+    w = testkit::ShowMainWindow(app.DataPath());
+    w->StartUp({path});
+    Trigger("ActionAddText");
+    boxes.Texts.clear();
+    w->ExitUnattended();
+    EXPECT_TRUE(boxes.Texts.isEmpty());
+    EXPECT_FALSE(w->isVisible());
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), saved);
+    TLabelPrint kept;
+    kept.LoadFromFile(app.DataPath() + QStringLiteral("fixture.recovered-20261213-101530.mpt"));
+    EXPECT_EQ(kept.Items().size(), 2u);
+    // a copy of the same second is not written over: the next goes to the data folder
+    EXPECT_EQ(w->KeepUnsavedWork(), app.DataPath() + QStringLiteral("Recovery/fixture-20261213-101530.mpt"));
+}
+
 TEST_F(MainDesign, RecordCommandsWithoutADocumentSayNoLabel)
 {
     for (const char *name : {"ActionParas", "ActionSNs", "ActionExp", "ActionCheck", "ActionSaveItem"})

@@ -25,8 +25,26 @@ namespace
 const QString kAutoRunName = QStringLiteral("Talvane");
 // How long the start-up probe waits for a listener on the port.
 constexpr int kProbeMs = 1000;
-// Lines the log view keeps; the log file keeps them all.
-constexpr int kMaxLogLines = 100000;
+// Lines the log view keeps; the log file keeps them all. Once the view is
+// full, dropping its widest line makes the view measure every line it holds
+// again, so it holds no more than it measures within a step of the server.
+constexpr int kMaxLogLines = 10000;
+// Characters of one line the log view shows (a request may be a megabyte on
+// one line, which the view would take a second to lay out); the log file
+// keeps the whole line.
+constexpr qsizetype kMaxViewLineChars = 2000;
+
+// A log line as the view shows it: "hh:mm:ss", a blank and the text, cut
+// after kMaxViewLineChars characters.
+QString ViewLine(const QString &time, const QString &s)
+{
+    if (s.size() <= kMaxViewLineChars)
+        return time + u' ' + s;
+    qsizetype cut = kMaxViewLineChars;
+    if (s.at(cut - 1).isHighSurrogate())
+        --cut; // not half a character
+    return time + u' ' + s.left(cut) + u'…';
+}
 
 QToolButton *ActionButton(QToolBar *bar, QAction *action, const char *name)
 {
@@ -105,8 +123,8 @@ TFmPrintServer::TFmPrintServer(bool HasFilePara, QWidget *parent)
     connect(ActStart, &QAction::triggered, this, kit::Guarded([this] { ActStartExecute(); }));
     connect(ActStop, &QAction::triggered, this, kit::Guarded([this] { ActStopExecute(); }));
     connect(ActSetting, &QAction::triggered, this, kit::Guarded([this] { ActSettingExecute(); }));
-    connect(FServer.get(), &TPrintServerEngine::Logged, this,
-            kit::Guarded([this](const QString &s) { LogMsg_self(s); }));
+    connect(FServer.get(), &TPrintServerEngine::LoggedLines, this,
+            kit::Guarded([this](const QStringList &lines) { LogLines_self(lines); }));
     FormCreate(HasFilePara);
     kit::TrackLanguage(this, [this] { UpdateMsg(); });
 }
@@ -225,7 +243,22 @@ void TFmPrintServer::UpdateState()
 
 void TFmPrintServer::LogMsg_self(const QString &sMsg)
 {
-    txtRec->appendPlainText(plat::Now().toString(QStringLiteral("hh:mm:ss")) + u' ' + sMsg);
+    LogLines_self(QStringList{sMsg});
+}
+
+void TFmPrintServer::LogLines_self(const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return;
+    const QString time = plat::Now().toString(QStringLiteral("hh:mm:ss"));
+    // one append for them all: the view lays out and trims its lines once
+    QString text;
+    for (const QString &s : lines) {
+        if (!text.isEmpty())
+            text += u'\n';
+        text += ViewLine(time, s);
+    }
+    txtRec->appendPlainText(text);
 }
 
 void TFmPrintServer::txtPortPropertiesEditValueChanged()

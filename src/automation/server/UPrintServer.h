@@ -41,6 +41,8 @@ public:
     // One line of the log view: "hh:mm:ss" and the text (the server writes
     // the program's log itself).
     void LogMsg_self(const QString &sMsg);
+    // Several lines at once, all with the time of now.
+    void LogLines_self(const QStringList &lines);
 
     TPrintServerEngine &idServer() { return *FServer; }
 

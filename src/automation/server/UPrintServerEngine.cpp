@@ -117,6 +117,7 @@ void TPrintServerEngine::LogLines(const QStringList &lines)
         log->WriteLines(lines);
     for (const QString &s : lines)
         emit Logged(s);
+    emit LoggedLines(lines);
 }
 
 void TPrintServerEngine::Start(quint16 port, bool allInterfaces, const QString &allowedClients)

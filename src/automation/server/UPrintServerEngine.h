@@ -75,6 +75,9 @@ public:
 signals:
     // Every log line, as the window's log view shows it (without the time).
     void Logged(const QString &line);
+    // The same lines, in the groups they were logged in (a request's many
+    // members come a step's worth at a time).
+    void LoggedLines(const QStringList &lines);
     // A request was served (its reply sent, or lost with its client).
     void RequestServed();
 

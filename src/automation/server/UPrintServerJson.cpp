@@ -1,61 +1,68 @@
 #include "automation/server/UPrintServerJson.h"
 
-namespace
-{
-
 // A recursive-descent reader over the text. Every value is also copied as
-// compact text: its tokens as written, without the blanks between them.
-class TJsonReader
+// compact text: its tokens as written, without the blanks between them. The
+// top object is read a number of members at a time, where it stopped before.
+class TJsonObjectReader::TReader
 {
 public:
-    explicit TJsonReader(const QString &text) : p(text.constData()), end(text.constData() + text.size()) {}
+    explicit TReader(const QString &text) : p(text.constData()), end(text.constData() + text.size()) {}
 
-    bool ReadTopObject(std::vector<TJsonMember> &members)
+    TState ReadMembers(std::vector<TJsonMember> &members, qsizetype maxMembers)
     {
-        SkipBlanks();
-        if (p == end || *p != u'{')
-            return false;
-        ++p;
-        SkipBlanks();
-        if (p < end && *p == u'}') {
+        if (!FOpened) {
+            SkipBlanks();
+            if (p == end || *p != u'{')
+                return jrBad;
             ++p;
-        } else {
-            for (;;) {
-                TJsonMember m;
-                QString raw;
-                if (!ReadString(&m.Name, raw))
-                    return false;
-                SkipBlanks();
-                if (p == end || *p != u':')
-                    return false;
+            FOpened = true;
+            SkipBlanks();
+            if (p < end && *p == u'}') {
                 ++p;
-                SkipBlanks();
-                // a string member gives its characters, any other its compact text
-                if (p < end && *p == u'"') {
-                    if (!ReadString(&m.Value, raw))
-                        return false;
-                } else if (!ReadValue(1, m.Value)) {
-                    return false;
-                }
-                members.push_back(std::move(m));
-                SkipBlanks();
-                if (p == end)
-                    return false;
-                if (*p == u'}') {
-                    ++p;
-                    break;
-                }
-                if (*p != u',')
-                    return false;
-                ++p;
-                SkipBlanks();
+                return Close();
             }
         }
-        SkipBlanks();
-        return p == end;
+        for (qsizetype n = 0; n < maxMembers; ++n) {
+            TJsonMember m;
+            QString raw;
+            if (!ReadString(&m.Name, raw))
+                return jrBad;
+            SkipBlanks();
+            if (p == end || *p != u':')
+                return jrBad;
+            ++p;
+            SkipBlanks();
+            // a string member gives its characters, any other its compact text
+            if (p < end && *p == u'"') {
+                if (!ReadString(&m.Value, raw))
+                    return jrBad;
+            } else if (!ReadValue(1, m.Value)) {
+                return jrBad;
+            }
+            members.push_back(std::move(m));
+            SkipBlanks();
+            if (p == end)
+                return jrBad;
+            if (*p == u'}') {
+                ++p;
+                return Close();
+            }
+            if (*p != u',')
+                return jrBad;
+            ++p;
+            SkipBlanks();
+        }
+        return jrMore;
     }
 
 private:
+    // After the object's closing brace: nothing but blanks.
+    TState Close()
+    {
+        SkipBlanks();
+        return p == end ? jrDone : jrBad;
+    }
+
     void SkipBlanks()
     {
         while (p < end && (*p == u' ' || *p == u'\t' || *p == u'\n' || *p == u'\r'))
@@ -278,15 +285,31 @@ private:
 
     const QChar *p;
     const QChar *end;
+    bool FOpened = false;
 };
 
-} // namespace
+TJsonObjectReader::TJsonObjectReader(QString text)
+    : FText(std::move(text)), FReader(std::make_unique<TReader>(FText))
+{
+}
+
+TJsonObjectReader::~TJsonObjectReader() = default;
+
+TJsonObjectReader::TState TJsonObjectReader::Read(std::vector<TJsonMember> &members, qsizetype maxMembers)
+{
+    if (FState == jrMore)
+        FState = FReader->ReadMembers(members, maxMembers);
+    return FState;
+}
 
 bool ParseJsonObject(const QString &text, std::vector<TJsonMember> &members)
 {
     members.clear();
-    TJsonReader reader(text);
-    if (reader.ReadTopObject(members))
+    TJsonObjectReader reader(text);
+    TJsonObjectReader::TState state;
+    while ((state = reader.Read(members, 4096)) == TJsonObjectReader::jrMore) {
+    }
+    if (state == TJsonObjectReader::jrDone)
         return true;
     members.clear();
     return false;

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <vector>
 
 // One member of a request object, in text order; a name given twice is there
@@ -25,6 +26,31 @@ inline constexpr int kJsonMaxDepth = 64;
 // an escape that makes no Unicode text (a lone surrogate), or anything after
 // the object.
 bool ParseJsonObject(const QString &text, std::vector<TJsonMember> &members);
+
+// The same reading in steps, for a large object: each Read appends at most
+// maxMembers members and goes on where the last one stopped. The text is
+// kept by the reader.
+class TJsonObjectReader
+{
+public:
+    enum TState {
+        jrMore, // members follow
+        jrDone, // the object is read whole
+        jrBad   // the text is no JSON object (ParseJsonObject's rules); members read may be partial
+    };
+    explicit TJsonObjectReader(QString text);
+    ~TJsonObjectReader();
+    TJsonObjectReader(const TJsonObjectReader &) = delete;
+    TJsonObjectReader &operator=(const TJsonObjectReader &) = delete;
+
+    TState Read(std::vector<TJsonMember> &members, qsizetype maxMembers);
+
+private:
+    class TReader;
+    const QString FText;
+    std::unique_ptr<TReader> FReader;
+    TState FState = jrMore;
+};
 
 // Watches the bytes of a request as they arrive and tells when the object is
 // complete: its braces and brackets balanced outside strings. Bytes are fed in

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -304,6 +305,12 @@ template <class F> std::optional<QString> FailureText(F &&f)
     return std::nullopt;
 }
 
+// Members one step reads, logs (the log view takes them in one go) or
+// applies to a file.
+constexpr qsizetype kParseMembersPerStep = 2048;
+constexpr qsizetype kLogMembersPerStep = 512;
+constexpr qsizetype kApplyMembersPerStep = 256;
+
 } // namespace
 
 TPrintServerJob::TPrintServerJob(TPrintServerHandler &handler, const QByteArray &request, const QString &clientIp)
@@ -338,11 +345,23 @@ void TPrintServerJob::Step()
         case phRead:
             Begin();
             break;
+        case phParse:
+            Parse();
+            break;
+        case phLog:
+            LogMembers();
+            break;
+        case phPlan:
+            Plan();
+            break;
         case phFile:
             if (FIndex < FNames.size())
                 OpenFile();
             else
                 End(ReplyOK(FTexts.sMsgPrintCompleted), true);
+            break;
+        case phApply:
+            ApplyMembers();
             break;
         case phLabels: {
             const int64_t before = FRun->Placed();
@@ -380,43 +399,68 @@ void TPrintServerJob::Begin()
     FRequest.clear();
     text = TrimControl(text);
     H.Log(FTexts.sMsgRecv + FIp + ':' + text);
-    if (!utf8 || !text.startsWith(u'{') || !text.endsWith(u'}') || !ParseJsonObject(text, FMembers))
+    if (!utf8 || !text.startsWith(u'{') || !text.endsWith(u'}'))
         return End(ReplyNG(FTexts.sMsgFormatError), false);
-    text.clear();
+    FReader = std::make_unique<TJsonObjectReader>(std::move(text));
+    FPhase = phParse;
+}
+
+void TPrintServerJob::Parse()
+{
+    const qsizetype from = qsizetype(FMembers.size());
+    const TJsonObjectReader::TState state = FReader->Read(FMembers, kParseMembersPerStep);
+    if (state == TJsonObjectReader::jrBad)
+        return End(ReplyNG(FTexts.sMsgFormatError), false);
     // a name given twice counts with its last value
-    const TJsonMember *file = nullptr;
-    QHash<QString, qsizetype> last;
-    for (qsizetype i = 0; i < qsizetype(FMembers.size()); ++i) {
+    for (qsizetype i = from; i < qsizetype(FMembers.size()); ++i) {
         const TJsonMember &m = FMembers[size_t(i)];
         if (m.Name == kFileName)
-            file = &m;
+            FFileAt = i;
         if (ActsOnFile(m.Name))
-            last.insert(m.Name, i);
+            FLast.insert(m.Name, i);
     }
-    if (!file)
+    if (state == TJsonObjectReader::jrMore)
+        return;
+    FReader.reset();
+    if (FFileAt < 0)
         return End(ReplyNG(FTexts.sMsgFileNameEmpty), false);
-    FFileMember = file->Value;
+    FFileMember = FMembers[size_t(FFileAt)].Value;
+    FPhase = phLog;
+}
+
+void TPrintServerJob::LogMembers()
+{
     // the members once for the whole request, whatever the number of files
+    const qsizetype to = std::min(qsizetype(FMembers.size()), FNext + kLogMembersPerStep);
     QStringList lines;
-    lines.reserve(qsizetype(FMembers.size()));
-    bool answers = false;
-    for (qsizetype i = 0; i < qsizetype(FMembers.size()); ++i) {
-        const TJsonMember &m = FMembers[size_t(i)];
+    lines.reserve(to - FNext);
+    for (; FNext < to; ++FNext) {
+        const TJsonMember &m = FMembers[size_t(FNext)];
         lines << m.Name + ':' + m.Value;
         ++H.FMembersWalked;
-        if (ActsOnFile(m.Name) && last.value(m.Name) == i) {
+        if (ActsOnFile(m.Name) && FLast.value(m.Name) == FNext) {
             FActions.push_back(&m);
-            answers = answers || IsAnswerMember(m.Name);
+            FAnswers = FAnswers || IsAnswerMember(m.Name);
         }
     }
-    if (H.FLog)
+    if (H.FLog && !lines.isEmpty())
         H.FLog(lines);
+    if (FNext < qsizetype(FMembers.size()))
+        return;
+    FLast.clear();
+    FNext = 0;
+    FPhase = phPlan;
+}
+
+void TPrintServerJob::Plan()
+{
     // path items edited since the last request apply
     if (TGSET *set = GSet())
         set->ReadSetting();
     FNames = FFileMember.split(u';');
     if (!FNames.isEmpty() && FNames.last().isEmpty())
         FNames.removeLast(); // a ";" at the end adds no name; the empty text gives none
+    FPhase = phFile;
     // the labels of the whole request are bounded before any prints (a count
     // out of its range fails the first file with its own message, where the
     // member is applied, before anything prints as well)
@@ -430,14 +474,13 @@ void TPrintServerJob::Begin()
         if (!inRange)
             break;
     }
-    if (!answers && inRange) {
+    if (!FAnswers && inRange) {
         const TGSET *set = GSet();
         const int64_t bound = set ? set->SvrMaxLabels : kSvrMaxLabels;
         // at most 2^20 names times 10^5 times 10^4: no overflow
         if (int64_t(FNames.size()) * count * copies > bound)
             return End(ReplyNG(FTexts.sMsgTooManyLabels + QString::number(bound)), true);
     }
-    FPhase = phFile;
 }
 
 void TPrintServerJob::OpenFile()
@@ -446,10 +489,18 @@ void TPrintServerJob::OpenFile()
     FDoc = std::make_unique<TLabelPrint>();
     H.LoadLabel(*FDoc, FFile);
     FHold = std::make_unique<TLabelFileHold>(*FDoc, FFile, FTexts.sMsgLabelFileBusy);
+    FCopies = 1;
+    FCount = 1;
+    FNext = 0;
+    FPhase = phApply;
+}
+
+void TPrintServerJob::ApplyMembers()
+{
     TLabelPrint &doc = *FDoc;
-    int copies = 1, count = 1;
-    for (const TJsonMember *p : FActions) {
-        const TJsonMember &m = *p;
+    const qsizetype to = std::min(qsizetype(FActions.size()), FNext + kApplyMembersPerStep);
+    for (; FNext < to; ++FNext) {
+        const TJsonMember &m = *FActions[size_t(FNext)];
         ++H.FMembersWalked;
         if (m.Name.startsWith(kParaPrefix)) {
             doc.SetParaValue(m.Name.mid(kParaPrefix.size()), m.Value);
@@ -481,15 +532,17 @@ void TPrintServerJob::OpenFile()
         } else if (IsSizeMember(m.Name)) {
             H.ApplySize(doc, m);
         } else if (m.Name == kPrintRepeat) {
-            copies = H.ReadCount(m, kSvrMaxPrintRepeat, FTexts.sMsgPrintRepeatRange);
+            FCopies = H.ReadCount(m, kSvrMaxPrintRepeat, FTexts.sMsgPrintRepeatRange);
         } else if (m.Name == kPrintCount) {
-            count = H.ReadCount(m, kSvrMaxPrintCount, FTexts.sMsgPrintCountRange);
+            FCount = H.ReadCount(m, kSvrMaxPrintCount, FTexts.sMsgPrintCountRange);
         }
     }
+    if (FNext < qsizetype(FActions.size()))
+        return;
     H.CheckPrinter(doc);
     H.Log(FTexts.sMsgStartPrint);
     FRun = std::make_unique<TLabelPrint::TPrintRun>(
-        doc, copies, count, int64_t(doc.ColumnCount()) * doc.RowCount() == 1, 0, plat::Now(), false);
+        doc, FCopies, FCount, int64_t(doc.ColumnCount()) * doc.RowCount() == 1, 0, plat::Now(), false);
     FRun->Start();
     FPhase = phLabels;
 }
@@ -508,7 +561,9 @@ void TPrintServerJob::End(const QString &reply, bool logged)
     FRun.reset();
     FHold.reset();
     FDoc.reset();
+    FReader.reset();
     FActions.clear();
+    FLast.clear();
     FMembers.clear();
     if (FLock.owns_lock())
         FLock.unlock();

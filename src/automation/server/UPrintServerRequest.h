@@ -11,6 +11,7 @@
 #include "label/document/ULabelPrint.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -144,8 +145,11 @@ private:
 // One request served in steps on the caller's thread: the request is read
 // and its members logged once; then each file is loaded, its members applied
 // (each name once, with its last value), printed label by label and saved.
-// Between two calls of Run nothing of the request runs, and the label file
-// being printed is held (TLabelFileHold): no other document saves over it.
+// Every step does a bounded part of the work (a number of members read,
+// logged or applied; one label), so a request of many members runs in steps
+// as a long print does. Between two calls of Run nothing of the request runs,
+// and the label file being printed is held (TLabelFileHold): no other
+// document saves over it.
 class TPrintServerJob
 {
 public:
@@ -158,7 +162,7 @@ public:
     // Runs steps for about msecs (one step at least); true once the request
     // is answered.
     bool Run(int msecs);
-    // Ends the request between two labels: the labels drawn go out and the
+    // Ends the request between two steps: the labels drawn go out and the
     // label file is saved (its counters advanced by them); the reply is
     // "NG," + sMsgStopped and the number of labels printed.
     void Stop();
@@ -166,13 +170,21 @@ public:
     const TServerReply &Reply() const { return FReply; }
 
 private:
-    enum TPhase { phRead, phFile, phLabels, phSave };
+    enum TPhase { phRead, phParse, phLog, phPlan, phFile, phApply, phLabels, phSave };
     void Step();
-    // Reads, parses and logs the request, and checks its number of labels.
+    // Decodes the request and logs it.
     void Begin();
-    // Loads the next file and applies the members; starts its print unless
-    // a member answers the request first.
+    // Reads some members, noting the file member and each acting name's last place.
+    void Parse();
+    // Logs some members, and keeps those that act on a file.
+    void LogMembers();
+    // Re-reads the settings, splits the file names and bounds the labels.
+    void Plan();
+    // Loads the next file.
     void OpenFile();
+    // Applies some members to the file; once all are, starts its print
+    // unless a member answered the request first.
+    void ApplyMembers();
     void SaveFile();
     void End(const QString &reply, bool logged);
 
@@ -181,9 +193,16 @@ private:
     QByteArray FRequest;
     QString FIp;
     std::unique_lock<std::recursive_mutex> FLock;
+    std::unique_ptr<TJsonObjectReader> FReader;
     std::vector<TJsonMember> FMembers;
+    // Members looked at by the phase under way.
+    qsizetype FNext = 0;
+    // The last "FILE_NAME", and the last place of each name that acts on a file.
+    qsizetype FFileAt = -1;
+    QHash<QString, qsizetype> FLast;
     // The members that act on a file, each name once, in text order.
     std::vector<const TJsonMember *> FActions;
+    bool FAnswers = false;
     QString FFileMember;
     QStringList FNames;
     qsizetype FIndex = 0;
@@ -191,6 +210,8 @@ private:
     std::unique_ptr<TLabelPrint> FDoc;
     std::unique_ptr<TLabelFileHold> FHold;
     std::unique_ptr<TLabelPrint::TPrintRun> FRun;
+    int FCopies = 1;
+    int FCount = 1;
     int64_t FPrinted = 0;
     TPhase FPhase = phRead;
     bool FDone = false;

@@ -236,8 +236,13 @@ std::vector<QImage> TServerFixture::Pages(const QString &pdfFile)
 
 QStringList TServerFixture::LastJobCodes() const
 {
+    return JobCodes(Engine->JobPrinter().LastPdfFile());
+}
+
+QStringList TServerFixture::JobCodes(const QString &pdfFile)
+{
     QStringList out;
-    for (const QImage &page : Pages(Engine->JobPrinter().LastPdfFile()))
+    for (const QImage &page : Pages(pdfFile))
         out << testkit::DecodeOne(testkit::WithQuietZone(page, 20)).Text;
     return out;
 }

@@ -122,8 +122,9 @@ struct TServerFixture {
     QStringList PdfFiles() const;
     // The pages of a PDF file at 200 dpi.
     static std::vector<QImage> Pages(const QString &pdfFile);
-    // The QR Code text of each page of the last job.
+    // The QR Code text of each page of the last job, of a job's PDF file.
     QStringList LastJobCodes() const;
+    static QStringList JobCodes(const QString &pdfFile);
 };
 
 } // namespace srvkit

@@ -206,6 +206,59 @@ TEST(PrintServerJobs, TheMembersOfARequestAreWalkedOnceWhateverItsFiles)
     EXPECT_EQ(doc->Paras()[0]->Value, QStringLiteral("y"));
 }
 
+TEST(PrintServerJobs, ARequestOfManyMembersRunsInStepsAndAnswersAsBefore)
+{
+    TServerFixture f;
+    f.Engine.reset(); // the window's own server and log view
+    const QString file = f.SaveDefault();
+    TFmPrintServer fm;
+    fm.txtPort->SetShown(QString::number(FreePort()));
+    fm.ActStart->trigger();
+    TPrintServerEngine &server = fm.idServer();
+    ASSERT_TRUE(server.IsActive());
+    int memberLines = 0, paraLines = 0;
+    QObject::connect(&server, &TPrintServerEngine::Logged, [&](const QString &line) {
+        memberLines += line == QLatin1String("X:1");
+        paraLines += line.startsWith(QLatin1String("P_P1:"));
+    });
+    // 160,000 members of six bytes, under the request's bound; every
+    // thousandth sets the parameter, the last of them counts
+    constexpr int kMembers = 160000;
+    QByteArray request = "{\"FILE_NAME\":" + Q(file) + ",\"PRINT_COUNT\":2";
+    for (int i = 0; i < kMembers; ++i)
+        request += i % 1000 == 999 ? ",\"P_P1\":\"v" + QByteArray::number(i) + '"' : QByteArray(",\"X\":1");
+    request += '}';
+    ASSERT_LT(request.size(), kSvrMaxRequestBytes);
+    TTickWatch watch(server);
+    const int64_t slicesBefore = server.SlicesRun();
+    TClient client(server.Port());
+    client.Send(request);
+    ASSERT_TRUE(client.WaitClosed(kLongWaitMs));
+    EXPECT_EQ(client.Reply(), QStringLiteral("OK,打印完成"));
+    // read, logged and applied in many steps, with the main thread's timer
+    // between them
+    EXPECT_GT(server.SlicesRun() - slicesBefore, 10);
+    EXPECT_GT(watch.Ticks, 10);
+    EXPECT_LE(watch.MostSlicesBetweenTicks, 2);
+    // each member looked at once for the log, the acting ones (the count
+    // and one parameter) once more for the file
+    EXPECT_EQ(server.MembersWalked(), kMembers + 1 + 1 + 2);
+    EXPECT_EQ(memberLines, kMembers - kMembers / 1000);
+    EXPECT_EQ(paraLines, kMembers / 1000);
+    // the last value printed and saved, as before
+    EXPECT_EQ(TServerFixture::JobCodes(server.JobPrinter().LastPdfFile()),
+              (QStringList{"v159999-A0001Z", "v159999-A0002Z"}));
+    const auto doc = f.Load(file);
+    EXPECT_EQ(doc->Paras()[0]->Value, QStringLiteral("v159999"));
+    EXPECT_EQ(doc->SNs()[0]->ValueCur, QStringLiteral("3"));
+    // the view keeps its last lines, the request's one line cut short
+    const QStringList view = fm.txtRec->toPlainText().split(u'\n');
+    EXPECT_EQ(view.size(), 10000);
+    EXPECT_EQ(view.filter(QStringLiteral(" OK,打印完成")).size(), 1);
+    for (const QString &line : view)
+        ASSERT_LE(line.size(), 2100);
+}
+
 TEST(PrintServerJobs, ASaveThatFailsAfterPrintingSaysTheLabelsWentOut)
 {
     TServerFixture f;

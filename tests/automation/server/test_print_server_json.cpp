@@ -98,6 +98,41 @@ TEST(PrintServerJson, MalformedTextIsRefused)
     EXPECT_TRUE(m.empty());
 }
 
+TEST(PrintServerJson, ReadInStepsTheMembersAreThoseOfOneReading)
+{
+    struct Case {
+        const char *json;
+        const char *members; // nullptr: refused
+    } cases[] = {
+        {R"( {"a":1, "b" : {"c":[1,2]} ,"a":"x"} )", R"(a=1|b={"c":[1,2]}|a=x)"},
+        {"{}", ""},
+        {R"({"a":1,"b":2,"c":3})", "a=1|b=2|c=3"},
+        // a fault after members already read, and after the object
+        {R"({"a":1,"b":2,"c":})", nullptr},
+        {R"({"a":1,"b":2} x)", nullptr},
+        {R"([1])", nullptr},
+    };
+    for (const Case &c : cases) {
+        for (const qsizetype perStep : {1, 2, 1000}) {
+            SCOPED_TRACE(std::string(c.json) + " by " + std::to_string(perStep));
+            TJsonObjectReader reader(QString::fromUtf8(c.json));
+            std::vector<TJsonMember> m;
+            int steps = 0;
+            TJsonObjectReader::TState state;
+            while ((state = reader.Read(m, perStep)) == TJsonObjectReader::jrMore) {
+                ++steps;
+                ASSERT_EQ(qsizetype(m.size()), steps * perStep); // a step reads no more than asked
+            }
+            // the end stays where it is
+            EXPECT_EQ(reader.Read(m, perStep), state);
+            ASSERT_EQ(state, c.members ? TJsonObjectReader::jrDone : TJsonObjectReader::jrBad);
+            if (c.members) {
+                EXPECT_EQ(Members(m), QString::fromUtf8(c.members));
+            }
+        }
+    }
+}
+
 TEST(PrintServerJson, NestingIsBounded)
 {
     // the object itself counts as the first level
