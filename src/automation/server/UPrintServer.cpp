@@ -25,10 +25,11 @@ namespace
 const QString kAutoRunName = QStringLiteral("Talvane");
 // How long the start-up probe waits for a listener on the port.
 constexpr int kProbeMs = 1000;
-// Lines the log view keeps; the log file keeps them all. Once the view is
-// full, dropping its widest line makes the view measure every line it holds
-// again, so it holds no more than it measures within a step of the server.
-constexpr int kMaxLogLines = 10000;
+// Lines the log view keeps; the log file keeps them all. The view wraps its
+// lines at its width: a view that does not wrap tracks its widest line, and
+// dropping that line from a full view measures every line it holds again
+// (a tenth of a second at this many lines, on every step of the server).
+constexpr int kMaxLogLines = 100000;
 // Characters of one line the log view shows (a request may be a megabyte on
 // one line, which the view would take a second to lay out); the log file
 // keeps the whole line.
@@ -99,7 +100,7 @@ TFmPrintServer::TFmPrintServer(bool HasFilePara, QWidget *parent)
     txtRec->setObjectName(QStringLiteral("txtRec"));
     txtRec->setReadOnly(true);
     txtRec->setMaximumBlockCount(kMaxLogLines);
-    txtRec->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtRec->setLineWrapMode(QPlainTextEdit::WidgetWidth);
 
     auto *options = new QHBoxLayout;
     options->addWidget(cbAutoRun);

@@ -240,7 +240,8 @@ TEST(PrintServerForm, TheLogViewShowsEveryLineWithItsTime)
                                                        "08:30:05 收到127.0.0.1:nonsense\n"
                                                        "08:30:05 客户端127.0.0.1断开"));
     // the view keeps the newest lines of a long run (the log file keeps them all)
-    EXPECT_EQ(fm.txtRec->maximumBlockCount(), 10000);
+    EXPECT_EQ(fm.txtRec->maximumBlockCount(), 100000);
+    EXPECT_EQ(fm.txtRec->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     // a stop closes quietly; after a new start disconnections are logged again
     fm.ActStop->trigger();
     fm.ActStart->trigger();

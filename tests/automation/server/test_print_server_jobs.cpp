@@ -253,7 +253,7 @@ TEST(PrintServerJobs, ARequestOfManyMembersRunsInStepsAndAnswersAsBefore)
     EXPECT_EQ(doc->SNs()[0]->ValueCur, QStringLiteral("3"));
     // the view keeps its last lines, the request's one line cut short
     const QStringList view = fm.txtRec->toPlainText().split(u'\n');
-    EXPECT_EQ(view.size(), 10000);
+    EXPECT_EQ(view.size(), 100000);
     EXPECT_EQ(view.filter(QStringLiteral(" OK,打印完成")).size(), 1);
     for (const QString &line : view)
         ASSERT_LE(line.size(), 2100);
