@@ -117,11 +117,28 @@ void DrawDotPicture(QPainter *p, const QPoint &at, const QImage &img)
         DrawCrispImage(p, at, img);
         return;
     }
+    // the runs of each colour together: the colour is set once, not per bar
+    std::vector<QRgb> colours;
+    std::vector<QList<QRect>> ofColour;
+    for (const TDotRun &r : DotRuns(img)) {
+        const auto known = std::find(colours.begin(), colours.end(), r.Colour);
+        const size_t c = size_t(known - colours.begin());
+        if (known == colours.end()) {
+            colours.push_back(r.Colour);
+            ofColour.emplace_back();
+        }
+        ofColour[c].push_back(r.Rect.translated(at));
+    }
     p->save();
     p->setRenderHint(QPainter::Antialiasing, false);
     p->setPen(Qt::NoPen);
-    for (const TDotRun &r : DotRuns(img))
-        p->fillRect(r.Rect.translated(at), QColor::fromRgba(r.Colour));
+    // (each run a fill of its own: rasterisers put a lone rectangle on whole
+    // dots, where many in one path get grey edges)
+    for (size_t c = 0; c < colours.size(); ++c) {
+        p->setBrush(QColor::fromRgba(colours[c]));
+        for (const QRect &r : ofColour[c])
+            p->drawRect(r);
+    }
     p->restore();
 }
 
