@@ -132,9 +132,18 @@ void DrawDotPicture(QPainter *p, const QPoint &at, const QImage &img)
     p->save();
     p->setRenderHint(QPainter::Antialiasing, false);
     p->setPen(Qt::NoPen);
-    // (each run a fill of its own: rasterisers put a lone rectangle on whole
-    // dots, where many in one path get grey edges)
-    for (size_t c = 0; c < colours.size(); ++c) {
+    // The lightest colour first and the darkest last: where a rasteriser
+    // covers a dot in part (the page's dots not on its pixels) a later fill
+    // takes the part the earlier one had, and bars drawn before the spaces
+    // came out a pixel thinner. Each run is a fill of its own: rasterisers
+    // put a lone rectangle on whole dots, where many in one path got grey
+    // edges.
+    std::vector<size_t> order(colours.size());
+    for (size_t c = 0; c < order.size(); ++c)
+        order[c] = c;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return qGray(colours[a]) > qGray(colours[b]); });
+    for (const size_t c : order) {
         p->setBrush(QColor::fromRgba(colours[c]));
         for (const QRect &r : ofColour[c])
             p->drawRect(r);
