@@ -120,7 +120,9 @@ void DrawDotPicture(QPainter *p, const QPoint &at, const QImage &img)
     // the runs of each colour together: the colour is set once, not per bar
     std::vector<QRgb> colours;
     std::vector<QList<QRect>> ofColour;
+    int64_t covered = 0;
     for (const TDotRun &r : DotRuns(img)) {
+        covered += int64_t(r.Rect.width()) * r.Rect.height();
         const auto known = std::find(colours.begin(), colours.end(), r.Colour);
         const size_t c = size_t(known - colours.begin());
         if (known == colours.end()) {
@@ -143,6 +145,10 @@ void DrawDotPicture(QPainter *p, const QPoint &at, const QImage &img)
         order[c] = c;
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return qGray(colours[a]) > qGray(colours[b]); });
+    // A picture without clear dots gets its lightest colour as one
+    // rectangle under the others (the spaces of a barcode as its ground).
+    if (!order.empty() && covered == int64_t(img.width()) * img.height() && qAlpha(colours[order[0]]) == 255)
+        ofColour[order[0]] = {QRect(at, img.size())};
     for (const size_t c : order) {
         p->setBrush(QColor::fromRgba(colours[c]));
         for (const QRect &r : ofColour[c])

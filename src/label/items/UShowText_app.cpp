@@ -14,6 +14,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdlib>
 #include <limits>
@@ -28,6 +29,29 @@ bool OutlineText(QPainter *Canvas)
 {
     const auto *writer = dynamic_cast<const QPdfWriter *>(Canvas->device());
     return writer && writer->property(kOutlineTextProperty).toBool();
+}
+
+// The advance and ink of single characters in one font, for the text layer
+// of the "PDF" printer: kept for the font of the last line drawn, as labels
+// of one job draw the same texts again and again.
+struct TCharMetric {
+    double Advance = 0;
+    QRectF Ink; // from the character's origin
+};
+struct TCharMetrics {
+    QFont Font;
+    QHash<char32_t, TCharMetric> Of;
+};
+constexpr qsizetype kMaxCharMetrics = 4096;
+
+TCharMetrics &CharMetricsOf(const QFont &font)
+{
+    thread_local TCharMetrics known;
+    if (!(known.Font == font) || known.Font.letterSpacing() != font.letterSpacing()) {
+        known.Font = font;
+        known.Of.clear();
+    }
+    return known;
 }
 
 // How a line goes onto its surface.
@@ -146,11 +170,7 @@ void DrawLine(QPainter *Canvas, const QString &line, const QFont &font, double b
     // of the ends of its run (a position costs a walk along the line: one for
     // each character made a long line quadratic). A tab, whose advance
     // depends on where it stands, is a run of its own.
-    struct TMetrics {
-        double Advance;
-        QRectF Ink; // from the character's origin
-    };
-    QHash<char32_t, TMetrics> metrics;
+    TCharMetrics &metrics = CharMetricsOf(font);
     std::vector<TPdfTextChar> placed;
     std::vector<QRectF> placedInk;
     placed.reserve(size_t(to - from));
@@ -174,10 +194,13 @@ void DrawLine(QPainter *Canvas, const QString &line, const QFont &font, double b
         const bool tab = code == U'\t';
         if (tab && i > runStart)
             endRun(i);
-        auto known = metrics.constFind(code);
-        if (known == metrics.constEnd()) {
-            const QString one = shaped.mid(i, pair ? 2 : 1);
-            known = metrics.insert(code, {std::max(0.0, fm.horizontalAdvance(one)), fm.boundingRect(one)});
+        const QString one = shaped.mid(i, pair ? 2 : 1);
+        const char32_t drawn = pair ? QChar::surrogateToUcs4(one.at(0), one.at(1)) : char32_t(one.at(0).unicode());
+        auto known = metrics.Of.constFind(drawn);
+        if (known == metrics.Of.constEnd()) {
+            if (metrics.Of.size() >= kMaxCharMetrics)
+                metrics.Of.clear();
+            known = metrics.Of.insert(drawn, {std::max(0.0, fm.horizontalAdvance(one)), fm.boundingRect(one)});
         }
         placed.push_back({x, tab ? 1.0 : known->Advance, code});
         placedInk.push_back(known->Ink);
@@ -306,9 +329,29 @@ QFont ShowTextQFont(const TShowTextFont &font, int direction, bool withCharExtra
 TTextExtent TextExtent(const QFont &font, const QString &line)
 {
     AddTextWork(line.size());
+    // A line is measured several times over while it is laid out and drawn:
+    // the last few measures are kept (lines of a sane length only).
+    struct TKnown {
+        QFont Font;
+        QString Line;
+        TTextExtent Extent;
+    };
+    constexpr qsizetype kKeptLength = 1024;
+    thread_local std::array<TKnown, 8> known;
+    thread_local size_t next = 0;
+    if (line.size() <= kKeptLength)
+        for (const TKnown &k : known)
+            if (k.Line.size() == line.size() && k.Line == line && k.Font == font &&
+                k.Font.letterSpacing() == font.letterSpacing() && !k.Line.isNull())
+                return k.Extent;
     const QFontMetricsF fm(font);
-    return {RoundHalfEvenInt(fm.horizontalAdvance(plat::ShapeableText(line))),
-            RoundHalfEvenInt(fm.ascent() + fm.descent())};
+    const TTextExtent e{RoundHalfEvenInt(fm.horizontalAdvance(plat::ShapeableText(line))),
+                        RoundHalfEvenInt(fm.ascent() + fm.descent())};
+    if (line.size() <= kKeptLength) {
+        known[next] = {font, line.isNull() ? QStringLiteral("") : line, e};
+        next = (next + 1) % known.size();
+    }
+    return e;
 }
 
 namespace {
