@@ -61,6 +61,47 @@ enum class TInk {
     StandIns, // each glyph through its stand-in on the "PDF" printer's file
 };
 
+// The glyphs of a run through their stand-ins on the "PDF" printer's file,
+// those whose ink meets the clip. A word (glyphs between blank ones) drawn
+// before in the job goes in through a stand-in of its own: one placement
+// in place of one a glyph. False, with nothing drawn, once stand-ins run out.
+bool DrawStandIns(QPainter *Canvas, TPdfTextWriter &layer, const QRawFont &raw, const QList<quint32> &glyphs,
+                  const QList<QPointF> &positions, QPointF shift, const std::function<bool(const QRectF &)> &meetsClip)
+{
+    const qsizetype n = std::min(glyphs.size(), positions.size());
+    std::vector<QImage> images(static_cast<size_t>(n));
+    std::vector<QRectF> boxes(static_cast<size_t>(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        images[size_t(i)] = layer.GlyphImage(raw, glyphs[i], &boxes[size_t(i)]);
+        if (images[size_t(i)].isNull())
+            return false;
+    }
+    for (qsizetype i = 0; i < n;) {
+        if (boxes[size_t(i)].isEmpty()) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < n && !boxes[size_t(end)].isEmpty())
+            ++end;
+        QRectF wordBox;
+        const QImage word =
+            end - i > 1 ? layer.WordImage(raw, glyphs.mid(i, end - i), positions.mid(i, end - i), &wordBox) : QImage();
+        if (!word.isNull()) {
+            if (meetsClip(wordBox.translated(positions[i] + shift)))
+                Canvas->drawImage(QRectF(positions[i] + shift, QSizeF(1, 1)), word);
+        } else {
+            for (qsizetype k = i; k < end; ++k) {
+                const QPointF at = positions[k] + shift;
+                if (meetsClip(boxes[size_t(k)].translated(at)))
+                    Canvas->drawImage(QRectF(at, QSizeF(1, 1)), images[size_t(k)]);
+            }
+        }
+        i = end;
+    }
+    return true;
+}
+
 // One line drawn with its baseline at `baseline`, laid out as the engine
 // measures it: with no surface, in the font's own pixels. (Laid out for a
 // surface of another resolution, Qt scales the letter spacing and the tab
@@ -126,18 +167,12 @@ void DrawLine(QPainter *Canvas, const QString &line, const QFont &font, double b
         const QRawFont raw = run.rawFont();
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
+        const qsizetype n = std::min(glyphs.size(), positions.size());
+        if (how == TInk::StandIns && layer && DrawStandIns(Canvas, *layer, raw, glyphs, positions, shift, meetsClip))
+            continue;
         QHash<quint32, QPainterPath> outlines; // each glyph of the run outlined once
-        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+        for (qsizetype i = 0; i < n; ++i) {
             const QPointF at = positions[i] + shift;
-            if (how == TInk::StandIns && layer) {
-                QRectF box;
-                const QImage standIn = layer->GlyphImage(raw, glyphs[i], &box);
-                if (!standIn.isNull()) {
-                    if (!box.isEmpty() && meetsClip(box.translated(at)))
-                        Canvas->drawImage(QRectF(at, QSizeF(1, 1)), standIn);
-                    continue;
-                }
-            }
             auto known = outlines.constFind(glyphs[i]);
             if (known == outlines.constEnd())
                 known = outlines.insert(glyphs[i], raw.pathForGlyph(glyphs[i]));

@@ -64,6 +64,51 @@ QImage TPdfTextWriter::GlyphImage(const QRawFont &font, quint32 glyph, QRectF *i
     return known->StandIn;
 }
 
+QImage TPdfTextWriter::WordImage(const QRawFont &font, const QList<quint32> &glyphs,
+                                 const QList<QPointF> &positions, QRectF *inkBox)
+{
+    // Words seen once are forgotten past this many (serial numbers and the
+    // like never come again), so a job of any length keeps bounded memory.
+    constexpr qsizetype kMaxWordsSeenOnce = qsizetype(1) << 14;
+    const qsizetype n = std::min(glyphs.size(), positions.size());
+    if (n == 0)
+        return {};
+    // the key: each glyph and its place from the first, in 64ths of a dot
+    const QPointF origin = positions[0];
+    QByteArray key;
+    key.reserve(n * 12);
+    for (qsizetype i = 0; i < n; ++i) {
+        const qint32 item[3] = {qint32(glyphs[i]), qint32(std::lround((positions[i].x() - origin.x()) * 64)),
+                                qint32(std::lround((positions[i].y() - origin.y()) * 64))};
+        key.append(reinterpret_cast<const char *>(item), sizeof item);
+    }
+    QHash<QByteArray, TGlyph> &ofFont = FWordOf[font];
+    auto known = ofFont.find(key);
+    if (known == ofFont.end()) {
+        if (FWordsSeenOnce >= kMaxWordsSeenOnce) {
+            for (auto &words : FWordOf)
+                words.removeIf([](const QHash<QByteArray, TGlyph>::iterator it) { return it->StandIn.isNull(); });
+            FWordsSeenOnce = 0;
+        }
+        FWordOf[font].insert(key, {});
+        ++FWordsSeenOnce;
+        return {};
+    }
+    if (known->StandIn.isNull()) {
+        if (FGlyphs.size() >= size_t(kMaxGlyphStandIns))
+            return {};
+        QPainterPath outline;
+        for (qsizetype i = 0; i < n; ++i)
+            outline.addPath(font.pathForGlyph(glyphs[i]).translated(positions[i] - origin));
+        known->Ink = outline.boundingRect();
+        known->StandIn = GlyphStandIn(int(FGlyphs.size()));
+        FGlyphs.push_back(std::move(outline));
+    }
+    if (inkBox)
+        *inkBox = known->Ink;
+    return known->StandIn;
+}
+
 namespace {
 
 // Characters per font of the layer: one-byte codes.

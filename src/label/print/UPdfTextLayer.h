@@ -81,6 +81,12 @@ public:
     // its ink box) the first time the glyph is asked for; a null picture once
     // stand-ins run out. inkBox receives the glyph's ink in its own units.
     QImage GlyphImage(const QRawFont &font, quint32 glyph, QRectF *inkBox);
+    // The stand-in of a word: glyphs of a font at positions (the first one's
+    // its origin), as one shape, once the same word has been asked for
+    // before in the job; a null picture the first time (the caller draws
+    // its glyphs one by one) and once stand-ins run out.
+    QImage WordImage(const QRawFont &font, const QList<quint32> &glyphs, const QList<QPointF> &positions,
+                     QRectF *inkBox);
     std::vector<QPainterPath> TakeGlyphs() { return std::move(FGlyphs); }
 
 private:
@@ -91,5 +97,8 @@ private:
     int FPage = 0;
     std::vector<TPdfTextLine> FLines;
     QHash<QRawFont, QHash<quint32, TGlyph>> FGlyphOf;
+    // words by their glyphs and places; a null stand-in for a word seen once
+    QHash<QRawFont, QHash<QByteArray, TGlyph>> FWordOf;
+    qsizetype FWordsSeenOnce = 0;
     std::vector<QPainterPath> FGlyphs;
 };
