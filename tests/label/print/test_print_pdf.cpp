@@ -9,6 +9,7 @@
 #include "label/items/UShowText_app.h"
 #include "label/print/UPdfTextLayer.h"
 #include "support/BarcodeKit.h"
+#include "support/LabelKit.h"
 #include "support/TestKit.h"
 
 #include <QDir>
@@ -488,6 +489,49 @@ TEST(PrintPdf, TheTextLayerOfAClippedBoxHoldsWhatIsDrawn)
             expected.sort();
             EXPECT_EQ(extracted.join(QStringLiteral(" | ")).toStdString(),
                       expected.join(QStringLiteral(" | ")).toStdString());
+        }
+    }
+}
+
+// The same texts on three labels of a job, 14 mm apart at 254 dpi (whole
+// dots): the first label's words go in glyph by glyph, the later ones' as
+// words drawn before, and all three come out alike (within a few dots) on
+// poppler's and Ghostscript's drawing, their text extracted each time.
+TEST(PrintPdf, WordsDrawnAgainComeOutAlike)
+{
+    testkit::ScopedDataFolder folder;
+    QTemporaryDir dir;
+    TPdfOptionsReset reset;
+    TLabelPrint doc;
+    testkit::SetSheet(doc, 40, 12, 1, 3);
+    AddText(doc, "Lot 2026 A-B", "Arial", 3.5, 0.3, 2, 1);
+    AddText(doc, "标签 田大 42", "Noto Sans CJK SC", 3.5, 0, 2, 6);
+    TPrinter::SetPdfOptions(dir.path(), 254);
+    doc.Print(1, 3, false, 0, QDateTime::currentDateTime(), false);
+    const QString pdf = Printer().LastPdfFile();
+    QString why;
+    QStringList extracted = ExtractedLines(pdf, &why);
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    extracted.sort();
+    EXPECT_EQ(extracted.join(QStringLiteral(" | ")).toStdString(),
+              "Lot 2026 A-B | Lot 2026 A-B | Lot 2026 A-B | 标签 田大 42 | 标签 田大 42 | 标签 田大 42");
+    for (TRasteriser r : {TRasteriser::Poppler, TRasteriser::Ghostscript}) {
+        SCOPED_TRACE(Name(r));
+        const QImage page = Rasterise(r, pdf, 254, dir.path(), &why);
+        ASSERT_FALSE(page.isNull()) << why.toStdString();
+        // each label: 40 x 12 mm from (2, 2 + 14 k) mm, 10 dots a millimetre
+        const QImage first = page.copy(20, 20, 400, 120);
+        const std::vector<bool> ink = InkColumns(first);
+        ASSERT_GT(std::count(ink.begin(), ink.end(), true), 100) << "no text on the first label";
+        // (a dot here or there may fall the other way: the outlines are
+        // placed by sums that differ in their last bits)
+        for (int k = 1; k < 3; ++k) {
+            const QImage other = page.copy(20, 20 + 140 * k, 400, 120);
+            int differ = 0;
+            for (int y = 0; y < first.height(); ++y)
+                for (int x = 0; x < first.width(); ++x)
+                    differ += Dark(first, x, y) != Dark(other, x, y);
+            EXPECT_LE(differ, 4) << "label " << k + 1;
         }
     }
 }
