@@ -107,9 +107,9 @@ bool DrawStandIns(QPainter *Canvas, TPdfTextWriter &layer, const QRawFont &raw, 
 // surface of another resolution, Qt scales the letter spacing and the tab
 // stops by that resolution over the screen's, lengths that are dots
 // already: a printed text came out wider than designed, more so the finer
-// the printer.) Only the glyphs whose ink meets the clip are drawn; with
-// `layer` the characters whose cells meet it are noted for the file's text
-// layer.
+// the printer.) Glyphs are drawn only as far as they can show (on a PDF,
+// those whose ink meets the clip); with `layer` the characters drawn are
+// noted for the file's text layer, those whose ink meets the clip.
 void DrawLine(QPainter *Canvas, const QString &line, const QFont &font, double baseline, TInk how,
               TPdfTextWriter *layer)
 {
