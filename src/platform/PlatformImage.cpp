@@ -117,11 +117,43 @@ void DrawDotPicture(QPainter *p, const QPoint &at, const QImage &img)
         DrawCrispImage(p, at, img);
         return;
     }
+    // the runs of each colour together: the colour is set once, not per bar
+    std::vector<QRgb> colours;
+    std::vector<QList<QRect>> ofColour;
+    int64_t covered = 0;
+    for (const TDotRun &r : DotRuns(img)) {
+        covered += int64_t(r.Rect.width()) * r.Rect.height();
+        const auto known = std::find(colours.begin(), colours.end(), r.Colour);
+        const size_t c = size_t(known - colours.begin());
+        if (known == colours.end()) {
+            colours.push_back(r.Colour);
+            ofColour.emplace_back();
+        }
+        ofColour[c].push_back(r.Rect.translated(at));
+    }
     p->save();
     p->setRenderHint(QPainter::Antialiasing, false);
     p->setPen(Qt::NoPen);
-    for (const TDotRun &r : DotRuns(img))
-        p->fillRect(r.Rect.translated(at), QColor::fromRgba(r.Colour));
+    // The lightest colour first and the darkest last: where a rasteriser
+    // covers a dot in part (the page's dots not on its pixels) a later fill
+    // takes the part the earlier one had, and bars drawn before the spaces
+    // came out a pixel thinner. Each run is a fill of its own: rasterisers
+    // put a lone rectangle on whole dots, where many in one path got grey
+    // edges.
+    std::vector<size_t> order(colours.size());
+    for (size_t c = 0; c < order.size(); ++c)
+        order[c] = c;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return qGray(colours[a]) > qGray(colours[b]); });
+    // A picture without clear dots gets its lightest colour as one
+    // rectangle under the others (the spaces of a barcode as its ground).
+    if (!order.empty() && covered == int64_t(img.width()) * img.height() && qAlpha(colours[order[0]]) == 255)
+        ofColour[order[0]] = {QRect(at, img.size())};
+    for (const size_t c : order) {
+        p->setBrush(QColor::fromRgba(colours[c]));
+        for (const QRect &r : ofColour[c])
+            p->drawRect(r);
+    }
     p->restore();
 }
 

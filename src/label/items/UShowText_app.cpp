@@ -14,6 +14,7 @@
 #include <QRawFont>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdlib>
 #include <limits>
@@ -30,33 +31,110 @@ bool OutlineText(QPainter *Canvas)
     return writer && writer->property(kOutlineTextProperty).toBool();
 }
 
-// One line drawn as drawText would draw it (the same layout on the same
-// device, baseline at `baseline`), as filled glyph outlines; with `layer`
-// its underline and strike-out lines are drawn too and its characters noted
-// for the file's text layer.
-void DrawLineOutlines(QPainter *Canvas, const QString &line, const QFont &font, double baseline,
-                      TPdfTextWriter *layer)
+// The advance and ink of single characters in one font, for the text layer
+// of the "PDF" printer: kept for the font of the last line drawn, as labels
+// of one job draw the same texts again and again.
+struct TCharMetric {
+    double Advance = 0;
+    QRectF Ink; // from the character's origin
+};
+struct TCharMetrics {
+    QFont Font;
+    QHash<char32_t, TCharMetric> Of;
+};
+constexpr qsizetype kMaxCharMetrics = 4096;
+
+TCharMetrics &CharMetricsOf(const QFont &font)
+{
+    thread_local TCharMetrics known;
+    if (!(known.Font == font) || known.Font.letterSpacing() != font.letterSpacing()) {
+        known.Font = font;
+        known.Of.clear();
+    }
+    return known;
+}
+
+// How a line goes onto its surface.
+enum class TInk {
+    Glyphs,   // the font's glyphs, as the surface draws text
+    Outlines, // the glyphs' outlines, filled as one path
+    StandIns, // each glyph through its stand-in on the "PDF" printer's file
+};
+
+// The glyphs of a run through their stand-ins on the "PDF" printer's file,
+// those whose ink meets the clip. A word (glyphs between blank ones) drawn
+// before in the job goes in through a stand-in of its own: one placement
+// in place of one a glyph. False, with nothing drawn, once stand-ins run out.
+bool DrawStandIns(QPainter *Canvas, TPdfTextWriter &layer, const QRawFont &raw, const QList<quint32> &glyphs,
+                  const QList<QPointF> &positions, QPointF shift, const std::function<bool(const QRectF &)> &meetsClip)
+{
+    const qsizetype n = std::min(glyphs.size(), positions.size());
+    std::vector<QImage> images(static_cast<size_t>(n));
+    std::vector<QRectF> boxes(static_cast<size_t>(n));
+    for (qsizetype i = 0; i < n; ++i) {
+        images[size_t(i)] = layer.GlyphImage(raw, glyphs[i], &boxes[size_t(i)]);
+        if (images[size_t(i)].isNull())
+            return false;
+    }
+    for (qsizetype i = 0; i < n;) {
+        if (boxes[size_t(i)].isEmpty()) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < n && !boxes[size_t(end)].isEmpty())
+            ++end;
+        QRectF wordBox;
+        const QImage word =
+            end - i > 1 ? layer.WordImage(raw, glyphs.mid(i, end - i), positions.mid(i, end - i), &wordBox) : QImage();
+        if (!word.isNull()) {
+            if (meetsClip(wordBox.translated(positions[i] + shift)))
+                Canvas->drawImage(QRectF(positions[i] + shift, QSizeF(1, 1)), word);
+        } else {
+            for (qsizetype k = i; k < end; ++k) {
+                const QPointF at = positions[k] + shift;
+                if (meetsClip(boxes[size_t(k)].translated(at)))
+                    Canvas->drawImage(QRectF(at, QSizeF(1, 1)), images[size_t(k)]);
+            }
+        }
+        i = end;
+    }
+    return true;
+}
+
+// One line drawn with its baseline at `baseline`, laid out as the engine
+// measures it: with no surface, in the font's own pixels. (Laid out for a
+// surface of another resolution, Qt scales the letter spacing and the tab
+// stops by that resolution over the screen's, lengths that are dots
+// already: a printed text came out wider than designed, more so the finer
+// the printer.) Glyphs are drawn only as far as they can show (on a PDF,
+// those whose ink meets the clip); with `layer` the characters drawn are
+// noted for the file's text layer, those whose ink meets the clip.
+void DrawLine(QPainter *Canvas, const QString &line, const QFont &font, double baseline, TInk how,
+              TPdfTextWriter *layer)
 {
     // shaped in place of characters no font can shape; noted as they are
     const QString shaped = plat::ShapeableText(line);
-    QTextLayout layout(shaped, font, Canvas->device());
+    QTextLayout layout(shaped, font);
     layout.beginLayout();
     const QTextLine tl = layout.createLine();
     layout.endLayout();
     if (!tl.isValid())
         return;
-    // Only the characters within reach of the clip are outlined and noted:
+    // Only the characters within reach of the clip are laid out as glyphs:
     // the others would not show, and the glyphs of a whole long line clipped
     // to a small box cost more than all the rest of the label.
-    const double reach = 2 * (tl.ascent() + tl.descent());
+    const double top = baseline - tl.ascent(), bottom = baseline + tl.descent();
     int from = 0, to = int(line.size());
+    QRectF clip(-1e12, -1e12, 2e12, 2e12);
     if (Canvas->hasClipping()) {
-        const QRectF visible = Canvas->clipBoundingRect().adjusted(-reach, -reach, reach, reach);
-        if (baseline + tl.descent() < visible.top() || baseline - tl.ascent() > visible.bottom())
+        clip = Canvas->clipBoundingRect();
+        if (bottom <= clip.top() || top >= clip.bottom() || clip.isEmpty())
             return;
         if (!line.isRightToLeft()) { // (a right-to-left line keeps all its characters)
-            from = std::max(0, tl.xToCursor(visible.left()) - 1);
-            to = std::min(int(line.size()), tl.xToCursor(visible.right()) + 1);
+            const double reach = 2 * (tl.ascent() + tl.descent());
+            from = std::max(0, tl.xToCursor(clip.left() - reach) - 1);
+            to = std::min(int(line.size()), tl.xToCursor(clip.right() + reach) + 1);
             if (from > 0 && line.at(from).isLowSurrogate())
                 --from;
             if (to < line.size() && to > 0 && line.at(to - 1).isHighSurrogate())
@@ -65,60 +143,124 @@ void DrawLineOutlines(QPainter *Canvas, const QString &line, const QFont &font, 
     }
     if (from >= to)
         return;
+    const QPointF shift(0, top);
+    const QList<QGlyphRun> runs = tl.glyphRuns(from, to - from);
+    if (how == TInk::Glyphs) {
+        for (const QGlyphRun &run : runs)
+            Canvas->drawGlyphRun(shift, run);
+        return;
+    }
+    const QColor ink = Canvas->pen().color();
+    const auto meetsClip = [&](const QRectF &r) {
+        return r.right() > clip.left() && r.left() < clip.right() && r.bottom() > clip.top() &&
+               r.top() < clip.bottom();
+    };
+    // the stand-ins take the colour of the brush, and go in as they are
+    const QBrush brush = Canvas->brush();
+    const bool lossless = Canvas->testRenderHint(QPainter::LosslessImageRendering);
+    if (how == TInk::StandIns && layer) {
+        Canvas->setBrush(ink);
+        Canvas->setRenderHint(QPainter::LosslessImageRendering);
+    }
     QPainterPath path;
-    const QPointF shift(0, baseline - tl.ascent());
-    for (const QGlyphRun &run : tl.glyphRuns(from, to - from)) {
+    for (const QGlyphRun &run : runs) {
         const QRawFont raw = run.rawFont();
         const QList<quint32> glyphs = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
+        const qsizetype n = std::min(glyphs.size(), positions.size());
+        if (how == TInk::StandIns && layer && DrawStandIns(Canvas, *layer, raw, glyphs, positions, shift, meetsClip))
+            continue;
         QHash<quint32, QPainterPath> outlines; // each glyph of the run outlined once
-        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+        for (qsizetype i = 0; i < n; ++i) {
+            const QPointF at = positions[i] + shift;
             auto known = outlines.constFind(glyphs[i]);
             if (known == outlines.constEnd())
                 known = outlines.insert(glyphs[i], raw.pathForGlyph(glyphs[i]));
-            path.addPath(known->translated(positions[i] + shift));
+            if (meetsClip(known->boundingRect().translated(at)))
+                path.addPath(known->translated(at));
         }
     }
-    const QColor ink = Canvas->pen().color();
-    Canvas->fillPath(path, ink);
-    if (!layer)
-        return;
+    Canvas->setBrush(brush);
+    Canvas->setRenderHint(QPainter::LosslessImageRendering, lossless);
+    if (!path.isEmpty()) {
+        path.setFillRule(Qt::WindingFill);
+        Canvas->fillPath(path, ink);
+    }
     // the decorations where drawText puts them: lines of the font's
     // thickness centred under the baseline and a third of the ascent above it
-    const QFontMetricsF fm(font, Canvas->device());
+    const QFontMetricsF fm(font);
     const double width = tl.naturalTextWidth(), thick = std::max(1.0, fm.lineWidth());
     if (font.underline())
         Canvas->fillRect(QRectF(0, baseline + fm.underlinePos() - thick / 2, width, thick), ink);
     if (font.strikeOut())
         Canvas->fillRect(QRectF(0, baseline - fm.ascent() / 3 - thick / 2, width, thick), ink);
+    if (!layer)
+        return;
     TPdfTextLine noted;
     noted.ToDevice = Canvas->deviceTransform();
     noted.Baseline = baseline;
     noted.Height = fm.ascent() + fm.descent();
     // Each character takes its own advance (letter spacing included), the
     // advances scaled to the laid-out stretch between the layout's positions
-    // of its ends (a position costs a walk along the line: one for each
-    // character made a long line quadratic).
-    QHash<char32_t, double> advances;
+    // of the ends of its run (a position costs a walk along the line: one for
+    // each character made a long line quadratic). A tab, whose advance
+    // depends on where it stands, is a run of its own.
+    TCharMetrics &metrics = CharMetricsOf(font);
+    std::vector<TPdfTextChar> placed;
+    std::vector<QRectF> placedInk;
+    placed.reserve(size_t(to - from));
+    int runStart = from;
+    size_t runFirst = 0;
     double x = 0;
+    const auto endRun = [&](int at) {
+        const double left = tl.cursorToX(runStart), right = tl.cursorToX(at);
+        const double scale = x > 0 ? (right - left) / x : 1.0;
+        for (size_t k = runFirst; k < placed.size(); ++k) {
+            placed[k].X = left + placed[k].X * scale;
+            placed[k].Advance *= scale;
+        }
+        runStart = at;
+        runFirst = placed.size();
+        x = 0;
+    };
     for (int i = from; i < to;) {
         const bool pair = line.at(i).isHighSurrogate() && i + 1 < to && line.at(i + 1).isLowSurrogate();
         const char32_t code = pair ? QChar::surrogateToUcs4(line.at(i), line.at(i + 1)) : char32_t(line.at(i).unicode());
-        auto known = advances.constFind(code);
-        if (known == advances.constEnd())
-            known = advances.insert(code, std::max(0.0, fm.horizontalAdvance(shaped.mid(i, pair ? 2 : 1))));
-        noted.Chars.push_back({x, *known, code});
-        x += *known;
+        const bool tab = code == U'\t';
+        if (tab && i > runStart)
+            endRun(i);
+        const QString one = shaped.mid(i, pair ? 2 : 1);
+        const char32_t drawn = pair ? QChar::surrogateToUcs4(one.at(0), one.at(1)) : char32_t(one.at(0).unicode());
+        auto known = metrics.Of.constFind(drawn);
+        if (known == metrics.Of.constEnd()) {
+            if (metrics.Of.size() >= kMaxCharMetrics)
+                metrics.Of.clear();
+            known = metrics.Of.insert(drawn, {std::max(0.0, fm.horizontalAdvance(one)), fm.boundingRect(one)});
+        }
+        placed.push_back({x, tab ? 1.0 : known->Advance, code});
+        placedInk.push_back(known->Ink);
+        x += placed.back().Advance;
         i += pair ? 2 : 1;
+        if (tab)
+            endRun(i);
     }
-    const double left = tl.cursorToX(from), right = tl.cursorToX(to);
-    const double scale = x > 0 ? (right - left) / x : 1.0;
-    std::vector<TPdfTextChar> shown;
-    shown.reserve(noted.Chars.size());
-    for (const TPdfTextChar &c : noted.Chars)
+    if (runStart < to)
+        endRun(to);
+    // A character is drawn when its ink meets the clip, as its glyph is; one
+    // without ink (a space) when its cell does, its advance without the
+    // letter spacing after it. The layer holds those only.
+    const double spacing = font.letterSpacingType() == QFont::AbsoluteSpacing ? font.letterSpacing() : 0;
+    noted.Chars.reserve(placed.size());
+    for (size_t k = 0; k < placed.size(); ++k) {
+        const TPdfTextChar &c = placed[k];
+        const QRectF &ink = placedInk[k];
+        const double start = ink.isEmpty() ? c.X : c.X + ink.left();
+        const double end = ink.isEmpty() ? c.X + std::max(0.0, c.Advance - spacing) : c.X + ink.right();
+        if (!line.isRightToLeft() && !(end > clip.left() && start < clip.right()))
+            continue;
         if (c.Code >= 0x20 && !(c.Code >= 0x7F && c.Code < 0xA0))
-            shown.push_back({left + c.X * scale, c.Advance * scale, c.Code});
-    noted.Chars = std::move(shown);
+            noted.Chars.push_back(c);
+    }
     layer->AddLine(std::move(noted));
 }
 
@@ -222,9 +364,29 @@ QFont ShowTextQFont(const TShowTextFont &font, int direction, bool withCharExtra
 TTextExtent TextExtent(const QFont &font, const QString &line)
 {
     AddTextWork(line.size());
+    // A line is measured several times over while it is laid out and drawn:
+    // the last few measures are kept (lines of a sane length only).
+    struct TKnown {
+        QFont Font;
+        QString Line;
+        TTextExtent Extent;
+    };
+    constexpr qsizetype kKeptLength = 1024;
+    thread_local std::array<TKnown, 8> known;
+    thread_local size_t next = 0;
+    if (line.size() <= kKeptLength)
+        for (const TKnown &k : known)
+            if (k.Line.size() == line.size() && k.Line == line && k.Font == font &&
+                k.Font.letterSpacing() == font.letterSpacing() && !k.Line.isNull())
+                return k.Extent;
     const QFontMetricsF fm(font);
-    return {RoundHalfEvenInt(fm.horizontalAdvance(plat::ShapeableText(line))),
-            RoundHalfEvenInt(fm.ascent() + fm.descent())};
+    const TTextExtent e{RoundHalfEvenInt(fm.horizontalAdvance(plat::ShapeableText(line))),
+                        RoundHalfEvenInt(fm.ascent() + fm.descent())};
+    if (line.size() <= kKeptLength) {
+        known[next] = {font, line.isNull() ? QStringLiteral("") : line, e};
+        next = (next + 1) % known.size();
+    }
+    return e;
 }
 
 namespace {
@@ -411,11 +573,10 @@ void DrawTextLines(int direction, QPainter *Canvas, const QStringList &lines, co
     const QTransform base = Canvas->worldTransform();
     const QBrush band = Canvas->brush();
     const QList<TIntPoint> origins = LineOrigins(direction, lines, box, VAlign, HAlign, font, spaced);
-    // The "PDF" printer's files get the outlines and a text layer of their
-    // own; a queue's job the outlines alone (underlined and struck-out texts
-    // keep their decorations from drawText).
+    // The "PDF" printer's files get their glyphs through stand-ins and a
+    // text layer of their own; a queue's job the outlines alone.
     auto *layer = dynamic_cast<TPdfTextWriter *>(Canvas->device());
-    const bool outlines = layer || (OutlineText(Canvas) && !spaced.underline() && !spaced.strikeOut());
+    const TInk how = layer ? TInk::StandIns : OutlineText(Canvas) ? TInk::Outlines : TInk::Glyphs;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
         const TTextExtent e = TextExtent(spaced, line);
@@ -425,10 +586,7 @@ void DrawTextLines(int direction, QPainter *Canvas, const QStringList &lines, co
         Canvas->setWorldTransform(t * base);
         AddTextWork(line.size());
         Canvas->fillRect(QRectF(0, 0, e.cx, e.cy), band);
-        if (outlines)
-            DrawLineOutlines(Canvas, line, Canvas->font(), ascent, layer);
-        else
-            Canvas->drawText(QPointF(0, ascent), plat::ShapeableText(line));
+        DrawLine(Canvas, line, spaced, ascent, how, layer);
     }
 }
 

@@ -328,14 +328,16 @@ void TPrinter::EndDoc()
         // the file is complete: its texts are added as searchable text, its
         // pages made of whole dots
         std::vector<TPdfTextLine> lines;
+        std::vector<QPainterPath> glyphs;
         int dpi = 0;
         if (auto *writer = dynamic_cast<TPdfTextWriter *>(FDevice.get())) {
             lines = writer->TakeLines();
+            glyphs = writer->TakeGlyphs();
             dpi = writer->resolution();
         }
         DropJob();
         QString why;
-        if (!FPdfFile.isEmpty() && !CompletePdfFile(FPdfFile, lines, dpi, &why)) {
+        if (!FPdfFile.isEmpty() && !CompletePdfFile(FPdfFile, lines, dpi, &why, glyphs)) {
             QFile::remove(FPdfFile);
             throw Exception(CommonMsg(&TGLang::sMsgPrintJobNotSent) + QStringLiteral(" \"%1\": %2").arg(FPdfFile, why));
         }

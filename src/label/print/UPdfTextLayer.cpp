@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <set>
 
 bool TPdfTextWriter::newPage()
 {
@@ -19,6 +21,92 @@ void TPdfTextWriter::AddLine(TPdfTextLine line)
         return;
     line.Page = FPage;
     FLines.push_back(std::move(line));
+}
+
+namespace {
+// The second dot of every stand-in: a colour no grey (Qt writes an all-grey
+// picture as one of grey levels).
+constexpr QRgb kStandInMark = 0x5A17C3;
+} // namespace
+
+QImage GlyphStandIn(int index)
+{
+    QImage img(2, 1, QImage::Format_RGB32);
+    img.setPixel(0, 0, 0xFF000000u | (uint(index) & 0xFFFFFFu));
+    img.setPixel(1, 0, 0xFF000000u | kStandInMark);
+    return img;
+}
+
+int GlyphOfStandIn(const QByteArray &rgb)
+{
+    if (rgb.size() != 6)
+        return -1;
+    const auto *b = reinterpret_cast<const uchar *>(rgb.constData());
+    if (((uint(b[3]) << 16) | (uint(b[4]) << 8) | b[5]) != kStandInMark)
+        return -1;
+    return int((uint(b[0]) << 16) | (uint(b[1]) << 8) | b[2]);
+}
+
+QImage TPdfTextWriter::GlyphImage(const QRawFont &font, quint32 glyph, QRectF *inkBox)
+{
+    QHash<quint32, TGlyph> &ofFont = FGlyphOf[font];
+    auto known = ofFont.constFind(glyph);
+    if (known == ofFont.constEnd()) {
+        if (FGlyphs.size() >= size_t(kMaxGlyphStandIns))
+            return {};
+        QPainterPath outline = font.pathForGlyph(glyph);
+        const QRectF ink = outline.boundingRect();
+        known = ofFont.insert(glyph, {GlyphStandIn(int(FGlyphs.size())), ink});
+        FGlyphs.push_back(std::move(outline));
+    }
+    if (inkBox)
+        *inkBox = known->Ink;
+    return known->StandIn;
+}
+
+QImage TPdfTextWriter::WordImage(const QRawFont &font, const QList<quint32> &glyphs,
+                                 const QList<QPointF> &positions, QRectF *inkBox)
+{
+    // Words seen once are forgotten past this many (serial numbers and the
+    // like never come again), so a job of any length keeps bounded memory.
+    constexpr qsizetype kMaxWordsSeenOnce = qsizetype(1) << 14;
+    const qsizetype n = std::min(glyphs.size(), positions.size());
+    if (n == 0)
+        return {};
+    // the key: each glyph and its place from the first, in 64ths of a dot
+    const QPointF origin = positions[0];
+    QByteArray key;
+    key.reserve(n * 12);
+    for (qsizetype i = 0; i < n; ++i) {
+        const qint32 item[3] = {qint32(glyphs[i]), qint32(std::lround((positions[i].x() - origin.x()) * 64)),
+                                qint32(std::lround((positions[i].y() - origin.y()) * 64))};
+        key.append(reinterpret_cast<const char *>(item), sizeof item);
+    }
+    QHash<QByteArray, TGlyph> &ofFont = FWordOf[font];
+    auto known = ofFont.find(key);
+    if (known == ofFont.end()) {
+        if (FWordsSeenOnce >= kMaxWordsSeenOnce) {
+            for (auto &words : FWordOf)
+                words.removeIf([](const QHash<QByteArray, TGlyph>::iterator it) { return it->StandIn.isNull(); });
+            FWordsSeenOnce = 0;
+        }
+        FWordOf[font].insert(key, {});
+        ++FWordsSeenOnce;
+        return {};
+    }
+    if (known->StandIn.isNull()) {
+        if (FGlyphs.size() >= size_t(kMaxGlyphStandIns))
+            return {};
+        QPainterPath outline;
+        for (qsizetype i = 0; i < n; ++i)
+            outline.addPath(font.pathForGlyph(glyphs[i]).translated(positions[i] - origin));
+        known->Ink = outline.boundingRect();
+        known->StandIn = GlyphStandIn(int(FGlyphs.size()));
+        FGlyphs.push_back(std::move(outline));
+    }
+    if (inkBox)
+        *inkBox = known->Ink;
+    return known->StandIn;
 }
 
 namespace {
@@ -119,6 +207,17 @@ public:
         return true;
     }
 
+    // The first bytes of object n (its dictionary, for a stream), without
+    // reading the rest; empty when the object is not where the table says.
+    QByteArray Head(int n, qint64 bytes)
+    {
+        const auto at = Offsets.constFind(n);
+        if (at == Offsets.constEnd() || !F.seek(*at))
+            return {};
+        const QByteArray text = F.read(bytes);
+        return text.startsWith(QByteArray::number(n) + " 0 obj") ? text : QByteArray();
+    }
+
     static bool Fail(QString *why, const QString &reason)
     {
         if (why)
@@ -174,17 +273,103 @@ QByteArray ToUnicodeCMap(const std::vector<char32_t> &codes, size_t from, size_t
     return s;
 }
 
-// The stream object of `data`, compressed.
-QByteArray StreamObject(const QByteArray &data)
+// The stream object of `data`, compressed; `entries` go into its dictionary.
+QByteArray StreamObject(const QByteArray &data, const QByteArray &entries = {})
 {
     const QByteArray z = qCompress(data).mid(4); // a zlib stream without Qt's length prefix
-    return "<< /Length " + QByteArray::number(z.size()) + " /Filter /FlateDecode >>\nstream\n" + z +
+    return "<< " + entries + "/Length " + QByteArray::number(z.size()) + " /Filter /FlateDecode >>\nstream\n" + z +
            "\nendstream";
+}
+
+// The objects a resource dictionary names under /XObject.
+std::vector<int> XObjectsOf(const QByteArray &resources)
+{
+    std::vector<int> refs;
+    const qsizetype at = resources.indexOf("/XObject");
+    if (at < 0)
+        return refs;
+    const qsizetype open = resources.indexOf("<<", at), close = resources.indexOf(">>", at);
+    if (open < 0 || close < open)
+        return refs;
+    static const QRegularExpression refRe(QStringLiteral("/\\S+\\s+(\\d+)\\s+0\\s+R"));
+    for (auto it = refRe.globalMatch(QString::fromLatin1(resources.mid(open + 2, close - open - 2))); it.hasNext();)
+        refs.push_back(it.next().captured(1).toInt());
+    return refs;
+}
+
+// The glyph a picture object of Qt's stands in for, -1 when it is another
+// picture. Only the head of a picture is read unless it has the stand-ins'
+// size.
+int StandInGlyph(TPdfReader &pdf, int n)
+{
+    const QByteArray head = pdf.Head(n, 512);
+    const qsizetype streamAt = head.indexOf("stream");
+    if (streamAt < 0)
+        return -1;
+    const QByteArray dict = head.left(streamAt).simplified();
+    if (!dict.contains("/Subtype /Image") || !dict.contains("/Width 2 ") || !dict.contains("/Height 1 ") ||
+        !dict.contains("/ColorSpace /DeviceRGB") || !dict.contains("/BitsPerComponent 8"))
+        return -1;
+    qsizetype data = streamAt + 6;
+    if (head.mid(data, 2) == "\r\n")
+        data += 2;
+    else if (data < head.size() && head.at(data) == '\n')
+        ++data;
+    const qsizetype end = head.indexOf("endstream", data);
+    if (end < 0)
+        return -1;
+    QByteArray bytes = head.mid(data, end - data);
+    if (dict.contains("/FlateDecode")) {
+        static const QByteArray kSize("\0\0\0\6", 4); // qUncompress's prefix: the size expected
+        bytes = qUncompress(kSize + bytes);
+    } else {
+        bytes.truncate(6);
+    }
+    return GlyphOfStandIn(bytes);
+}
+
+// A glyph's outline as the content of its form: its units are the glyph's,
+// y downwards, filled by the non-zero rule in the colour of the moment.
+QByteArray GlyphForm(const QPainterPath &outline)
+{
+    QByteArray s;
+    s.reserve(outline.elementCount() * 24);
+    bool open = false;
+    auto point = [&](const QPainterPath::Element &e) { s += Num(e.x) + ' ' + Num(e.y) + ' '; };
+    for (int i = 0; i < outline.elementCount(); ++i) {
+        const QPainterPath::Element e = outline.elementAt(i);
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            if (open)
+                s += "h\n";
+            point(e);
+            s += "m\n";
+            open = true;
+            break;
+        case QPainterPath::LineToElement:
+            point(e);
+            s += "l\n";
+            break;
+        case QPainterPath::CurveToElement:
+            if (i + 2 >= outline.elementCount())
+                return s + "n\n"; // a broken curve: nothing is filled
+            point(e);
+            point(outline.elementAt(i + 1));
+            point(outline.elementAt(i + 2));
+            s += "c\n";
+            i += 2;
+            break;
+        default:
+            break;
+        }
+    }
+    return s + (open ? "h\nf\n" : "");
 }
 
 } // namespace
 
-bool CompletePdfFile(const QString &file, const std::vector<TPdfTextLine> &lines, int dpi, QString *why)
+bool CompletePdfFile(const QString &file, const std::vector<TPdfTextLine> &lines, int dpi, QString *why,
+                     const std::vector<QPainterPath> &glyphs)
 {
     if (dpi <= 0)
         return TPdfReader::Fail(why, QStringLiteral("no resolution"));
@@ -259,7 +444,8 @@ bool CompletePdfFile(const QString &file, const std::vector<TPdfTextLine> &lines
     if (save > 0)
         put(save, "<< /Length 2 >>\nstream\nq\n\nendstream");
     const double k = 72.0 / dpi;
-    QHash<int, bool> resourcesDone;
+    QHash<int, bool> resourcesDone, resourcesScanned;
+    std::set<int> pictures;
     static const QRegularExpression boxRe(
         QStringLiteral("/MediaBox\\s*\\[\\s*([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)\\s*\\]"));
     for (size_t p = 0; p < pages.size(); ++p) {
@@ -287,8 +473,13 @@ bool CompletePdfFile(const QString &file, const std::vector<TPdfTextLine> &lines
             const QTransform toPdf(k, 0, 0, -k, 0, top);
             QByteArray text = "Q\nq\nBT\n3 Tr\n";
             int font = -1;
-            double height = -1;
+            double height = -1, scale = -1;
             for (const TPdfTextLine *l : *on) {
+                // A character is placed where the one before it ended
+                // (each takes its advance through its horizontal scale);
+                // the text matrix is set only where a line starts or a
+                // character does not follow on.
+                double at = std::numeric_limits<double>::quiet_NaN();
                 for (const TPdfTextChar &c : l->Chars) {
                     const int index = fonts.Of(c.Code);
                     if (index / kCodesPerFont != font || l->Height != height) {
@@ -296,12 +487,19 @@ bool CompletePdfFile(const QString &file, const std::vector<TPdfTextLine> &lines
                         height = l->Height;
                         text += "/BLT" + QByteArray::number(font) + ' ' + Num(height) + " Tf\n";
                     }
-                    // text space: x along the baseline from the character's left edge, y upwards
-                    const QTransform m = QTransform(1, 0, 0, -1, c.X, l->Baseline) * l->ToDevice * toPdf;
-                    text += Num(m.m11()) + ' ' + Num(m.m12()) + ' ' + Num(m.m21()) + ' ' + Num(m.m22()) + ' ' +
-                            Num(m.dx()) + ' ' + Num(m.dy()) + " Tm " +
-                            Num(height > 0 ? std::max(0.01, 100.0 * c.Advance / height) : 100) + " Tz <" +
-                            Hex(uint(index % kCodesPerFont), 2) + "> Tj\n";
+                    if (!(std::abs(c.X - at) < 1e-3)) {
+                        // text space: x along the baseline from the character's left edge, y upwards
+                        const QTransform m = QTransform(1, 0, 0, -1, c.X, l->Baseline) * l->ToDevice * toPdf;
+                        text += Num(m.m11()) + ' ' + Num(m.m12()) + ' ' + Num(m.m21()) + ' ' + Num(m.m22()) + ' ' +
+                                Num(m.dx()) + ' ' + Num(m.dy()) + " Tm\n";
+                    }
+                    const double z = height > 0 ? std::max(0.01, 100.0 * c.Advance / height) : 100;
+                    if (z != scale) {
+                        scale = z;
+                        text += Num(z) + " Tz ";
+                    }
+                    text += '<' + Hex(uint(index % kCodesPerFont), 2) + "> Tj\n";
+                    at = c.X + (height > 0 ? height * scale / 100 : c.Advance);
                 }
             }
             text += "ET\nQ\n";
@@ -326,6 +524,27 @@ bool CompletePdfFile(const QString &file, const std::vector<TPdfTextLine> &lines
             }
         }
         put(pageRef, newPage.toLatin1());
+        // the glyphs' stand-ins among the page's pictures become their outlines
+        if (!glyphs.empty() && !resourcesScanned.contains(resources)) {
+            resourcesScanned.insert(resources, true);
+            QByteArray res;
+            if (!pdf.Object(resources, res, why))
+                return false;
+            for (const int object : XObjectsOf(res)) {
+                if (written.contains(object) || !pictures.insert(object).second)
+                    continue;
+                const int g = StandInGlyph(pdf, object);
+                if (g < 0 || size_t(g) >= glyphs.size())
+                    continue;
+                const QRectF ink = glyphs[size_t(g)].controlPointRect().adjusted(-1, -1, 1, 1);
+                // the stand-in fills the unit square from its top left
+                // corner, y upwards: the form's units are the glyph's
+                put(object, StreamObject(GlyphForm(glyphs[size_t(g)]),
+                                         "/Type /XObject /Subtype /Form /BBox [" + Num(ink.left()) + ' ' +
+                                             Num(ink.top()) + ' ' + Num(ink.right()) + ' ' + Num(ink.bottom()) +
+                                             "] /Matrix [1 0 0 -1 0 1] /Resources << >> "));
+            }
+        }
     }
 
     // the cross-reference section of the update, in runs of consecutive objects

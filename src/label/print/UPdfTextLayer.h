@@ -9,8 +9,19 @@
 // draws it; when the file is complete the characters are added to its pages
 // as invisible text (render mode 3) in fonts of our own whose codes map to
 // exactly those characters.
+//
+// The outlines are not written out glyph by glyph: each distinct glyph is
+// drawn as a stand-in picture of two dots (the glyph's number and a mark of
+// its own), which Qt writes once and places wherever the glyph goes; the
+// completed file replaces each stand-in by a form that fills the glyph's
+// outline in the colour it was drawn in. A page so holds a short reference
+// per glyph instead of the glyph's curves.
 
+#include <QHash>
+#include <QImage>
+#include <QPainterPath>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QString>
 #include <QTransform>
 #include <vector>
@@ -43,10 +54,20 @@ struct TPdfTextLine {
 // its head (poppler) does: on the dots the label was drawn on. The file is
 // left as it was, and false returned with the reason in *why, when its
 // structure is not the one expected or the update cannot be written.
-bool CompletePdfFile(const QString &file, const std::vector<TPdfTextLine> &lines, int dpi, QString *why);
+// Each glyph's outline, in the glyph's own units (its origin on the baseline,
+// y downwards), is the form of the stand-in of its index in `glyphs`.
+bool CompletePdfFile(const QString &file, const std::vector<TPdfTextLine> &lines, int dpi, QString *why,
+                     const std::vector<QPainterPath> &glyphs = {});
+
+// The stand-in of glyph `index`, and the index a stand-in tells (-1 for any
+// other picture: its pixels as read from the file, two RGB triples).
+QImage GlyphStandIn(int index);
+int GlyphOfStandIn(const QByteArray &rgb);
+// How many glyphs stand-ins can tell apart.
+inline constexpr int kMaxGlyphStandIns = 1 << 24;
 
 // The "PDF" printer's writer: a QPdfWriter that keeps the lines of text drawn
-// on it, page by page.
+// on it, page by page, and the glyphs drawn on it through stand-ins.
 class TPdfTextWriter : public QPdfWriter
 {
 public:
@@ -56,7 +77,28 @@ public:
     int PageIndex() const { return FPage; }
     std::vector<TPdfTextLine> TakeLines() { return std::move(FLines); }
 
+    // The stand-in of a glyph of a font, made (with the glyph's outline and
+    // its ink box) the first time the glyph is asked for; a null picture once
+    // stand-ins run out. inkBox receives the glyph's ink in its own units.
+    QImage GlyphImage(const QRawFont &font, quint32 glyph, QRectF *inkBox);
+    // The stand-in of a word: glyphs of a font at positions (the first one's
+    // its origin), as one shape, once the same word has been asked for
+    // before in the job; a null picture the first time (the caller draws
+    // its glyphs one by one) and once stand-ins run out.
+    QImage WordImage(const QRawFont &font, const QList<quint32> &glyphs, const QList<QPointF> &positions,
+                     QRectF *inkBox);
+    std::vector<QPainterPath> TakeGlyphs() { return std::move(FGlyphs); }
+
 private:
+    struct TGlyph {
+        QImage StandIn;
+        QRectF Ink;
+    };
     int FPage = 0;
     std::vector<TPdfTextLine> FLines;
+    QHash<QRawFont, QHash<quint32, TGlyph>> FGlyphOf;
+    // words by their glyphs and places; a null stand-in for a word seen once
+    QHash<QRawFont, QHash<QByteArray, TGlyph>> FWordOf;
+    qsizetype FWordsSeenOnce = 0;
+    std::vector<QPainterPath> FGlyphs;
 };

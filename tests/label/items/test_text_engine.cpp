@@ -330,6 +330,59 @@ TEST(TextEngine, DrawingRestoresThePainter)
     EXPECT_FALSE(p.hasClipping());
 }
 
+// Underlined text keeps its line on every surface: a row of ink below the
+// letters nearly as long as the text, on a picture, in the PDF of a queue's
+// job (outlines) and on a PDF of Qt's own text.
+TEST(TextEngine, UnderlinedTextKeepsItsLine)
+{
+    TShowTextFont font = Arial(40, 0, 6);
+    font.UnderLine = true;
+    const QStringList lines{QStringLiteral("HHHH")};
+    const TIntRect box{10, 10, 290, 60};
+    for (const int surface : {0, 1, 2}) {
+        SCOPED_TRACE(surface);
+        QImage img = Blank(300, 70);
+        if (surface == 0) {
+            QPainter p(&img);
+            ShowTextDraw(&p, lines, box, 0, 0, font, 0);
+        } else {
+            QByteArray file;
+            QBuffer buffer(&file);
+            buffer.open(QIODevice::WriteOnly);
+            {
+                QPdfWriter writer(&buffer);
+                writer.setResolution(300);
+                writer.setPageSize(QPageSize(QSizeF(300 * 25.4 / 300, 70 * 25.4 / 300), QPageSize::Millimeter));
+                writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+                writer.setProperty(kOutlineTextProperty, surface == 1);
+                QPainter p(&writer);
+                ShowTextDraw(&p, lines, box, 0, 0, font, 0);
+            }
+            buffer.close();
+            QBuffer in(&file);
+            in.open(QIODevice::ReadOnly);
+            QPdfDocument pdf;
+            pdf.load(&in);
+            ASSERT_EQ(pdf.pageCount(), 1);
+            img = pdf.render(0, QSize(300, 70)).convertToFormat(QImage::Format_RGB32);
+            QPainter p(&img);
+            p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+            p.fillRect(img.rect(), Qt::white);
+        }
+        const TIntRect ink = InkBox(img);
+        ASSERT_GT(ink.Width(), 100);
+        int longest = 0;
+        for (int y = int(ink.Top + ink.Height() * 3 / 4); y < ink.Bottom; ++y) {
+            int run = 0;
+            for (int x = 0; x < img.width(); ++x) {
+                run = qGray(img.pixel(x, y)) < 128 ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+        }
+        EXPECT_GT(longest, ink.Width() * 9 / 10);
+    }
+}
+
 // In the PDF of a queue's job texts are outlines, laid out as drawn text:
 // the same ink in the same place in every direction, and no font in the file.
 TEST(TextEngine, OutlinedTextLandsWhereDrawnTextDoes)

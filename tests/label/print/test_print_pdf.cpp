@@ -6,11 +6,14 @@
 #include "label/items/ULabelBar1D.h"
 #include "label/document/ULabelPrint.h"
 #include "label/items/ULabelText.h"
+#include "label/items/UShowText_app.h"
 #include "label/print/UPdfTextLayer.h"
 #include "support/BarcodeKit.h"
+#include "support/LabelKit.h"
 #include "support/TestKit.h"
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
@@ -19,6 +22,7 @@
 
 #include "label/items/test_bar1d_kit.h"
 #include "label/print/test_oned_kit.h"
+#include "label/print/test_printed_text_kit.h"
 
 namespace
 {
@@ -315,4 +319,219 @@ TEST(PrintPdf, AFileOfAnotherMakeIsLeftAsItWas)
     EXPECT_TRUE(CompletePdfFile(good, {line}, 203, &why)) << why.toStdString();
     const QByteArray text = RunTool(QStringLiteral("pdftotext"), {good, QStringLiteral("-")}, &why);
     EXPECT_EQ(QString::fromUtf8(text).trimmed().remove(QChar(0x0C)), QStringLiteral("1")) << why.toStdString();
+}
+
+namespace
+{
+using namespace printedtext;
+
+// The text pdftotext extracts, its lines trimmed, empty ones left out.
+QStringList ExtractedLines(const QString &pdf, QString *why)
+{
+    const QByteArray text = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}, why);
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(text).split('\n')) {
+        const QString t = line.trimmed().remove(QChar(0x0C));
+        if (!t.isEmpty())
+            lines << t;
+    }
+    return lines;
+}
+
+} // namespace
+
+// Lines of "H" with letter spacing of 0, 1 and 2 mm printed to the "PDF"
+// printer at 203, 300 and 600 dpi and each label rotation, drawn by pdftoppm
+// at the job's resolution: every H starts within a dot of where the design
+// puts it. (Qt scaled a spacing already in dots by the printer's resolution
+// over the screen's: 1 mm printed as 2 mm at 203 dpi and as 6 at 600.)
+TEST(PrintPdf, SpacedTextKeepsItsDesignedPitch)
+{
+    testkit::ScopedDataFolder folder;
+    QTemporaryDir dir;
+    TPdfOptionsReset reset;
+    constexpr int kChars = 8;
+    const double spacings[] = {0, 1, 2};
+    for (int dpi : {203, 300, 600}) {
+        for (int angle = 0; angle < 4; ++angle) {
+            SCOPED_TRACE(testing::Message() << dpi << " dpi, label " << angle * 90);
+            TLabelPrint doc;
+            SetPaper(doc, 70 * mm, 30 * mm, angle);
+            std::vector<TLabelText *> items;
+            for (size_t i = 0; i < std::size(spacings); ++i)
+                items.push_back(AddText(doc, "HHHHHHHH", "Arial", 3.5, spacings[i], 3, 3 + 8 * double(i)));
+            const QString pdf = PrintToPdf(doc, dir.path(), dpi);
+            QString why;
+            const QImage page = Rasterise(TRasteriser::Poppler, pdf, dpi, dir.path(), &why);
+            ASSERT_FALSE(page.isNull()) << why.toStdString();
+            for (size_t i = 0; i < items.size(); ++i) {
+                SCOPED_TRACE(testing::Message() << spacings[i] << " mm");
+                const TPrinted p = Printed(doc, *items[i], dpi, angle);
+                const std::vector<int> starts = StemStarts(Upright(page, p));
+                ASSERT_EQ(starts.size(), size_t(2 * kChars));
+                // the design: an H's advance and the spacing in dots
+                const double pitch = PitchOfH(p.Font);
+                EXPECT_NEAR(pitch - QFontMetricsF(ShowTextQFont(p.Font, 0, false)).horizontalAdvance(QStringLiteral("H")),
+                            p.Font.CharSpace, 0.01);
+                for (int c = 1; c < kChars; ++c)
+                    EXPECT_NEAR(starts[size_t(2 * c)] - starts[0], c * pitch, 1.0) << "H " << c + 1;
+            }
+        }
+    }
+}
+
+// Texts whose boxes are sized to their content, one with letter spacing and
+// one with a tab, print every character at each resolution and rotation:
+// the ink reaches into the last character's cell, and the text layer holds
+// the whole text. (The spaced text printed "SPACED 12" at 203 dpi and
+// "SPACE" at 600; the tab, scaled likewise, left only "Tab".)
+TEST(PrintPdf, ATextSizedToItsContentPrintsWhole)
+{
+    testkit::ScopedDataFolder folder;
+    QTemporaryDir dir;
+    TPdfOptionsReset reset;
+    const struct {
+        const char *Text;
+        double SpaceMm;
+    } cases[] = {{"SPACED 12345", 1}, {"Tab\tthen text", 0}};
+    for (int dpi : {203, 300, 600}) {
+        for (int angle = 0; angle < 4; ++angle) {
+            SCOPED_TRACE(testing::Message() << dpi << " dpi, label " << angle * 90);
+            TLabelPrint doc;
+            SetPaper(doc, 90 * mm, 30 * mm, angle);
+            std::vector<TLabelText *> items;
+            for (size_t i = 0; i < std::size(cases); ++i)
+                items.push_back(AddText(doc, cases[i].Text, "Arial", 3.5, cases[i].SpaceMm, 3, 3 + 10 * double(i)));
+            const QString pdf = PrintToPdf(doc, dir.path(), dpi);
+            QString why;
+            QStringList extracted = ExtractedLines(pdf, &why);
+            ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+            for (QString &line : extracted)
+                line = line.simplified();
+            extracted.sort();
+            EXPECT_EQ(extracted.join(QStringLiteral(" | ")).toStdString(), "SPACED 12345 | Tab then text");
+            const QImage page = Rasterise(TRasteriser::Poppler, pdf, dpi, dir.path(), &why);
+            ASSERT_FALSE(page.isNull()) << why.toStdString();
+            for (size_t i = 0; i < items.size(); ++i) {
+                SCOPED_TRACE(cases[i].Text);
+                const TPrinted p = Printed(doc, *items[i], dpi, angle);
+                const QString text = QString::fromUtf8(cases[i].Text);
+                const QFont spaced = ShowTextQFont(p.Font, 0, true);
+                const double lastCell = QFontMetricsF(spaced).horizontalAdvance(text.left(text.size() - 1));
+                const std::vector<bool> ink = InkColumns(Upright(page, p));
+                ASSERT_GT(ink.size(), size_t(lastCell + 2));
+                EXPECT_TRUE(std::find(ink.begin() + qsizetype(lastCell + 1), ink.end(), true) != ink.end())
+                    << "no ink in the last character's cell";
+            }
+        }
+    }
+}
+
+// Texts in fixed boxes narrower than they are: the text layer holds exactly
+// the characters whose ink meets the box, the last of them inked there, at
+// each resolution and rotation. (The layer held "No. SN00101 Lot 202"
+// where "No. SN00101 L" was drawn, and all of 田大中文型号规格 where
+// five characters showed.)
+TEST(PrintPdf, TheTextLayerOfAClippedBoxHoldsWhatIsDrawn)
+{
+    testkit::ScopedDataFolder folder;
+    QTemporaryDir dir;
+    TPdfOptionsReset reset;
+    const struct {
+        const char *Text;
+        const char *Font;
+        double WidthMm;
+    } cases[] = {{"No. SN00101 Lot 2026", "Arial", 20}, {"田大中文型号规格", "Noto Sans CJK SC", 12}};
+    for (int dpi : {203, 300, 600}) {
+        for (int angle = 0; angle < 4; ++angle) {
+            SCOPED_TRACE(testing::Message() << dpi << " dpi, label " << angle * 90);
+            TLabelPrint doc;
+            SetPaper(doc, 40 * mm, 30 * mm, angle);
+            std::vector<TLabelText *> items;
+            for (size_t i = 0; i < std::size(cases); ++i)
+                items.push_back(AddText(doc, cases[i].Text, cases[i].Font, 3.5, 0, 3, 3 + 10 * double(i),
+                                        cases[i].WidthMm));
+            const QString pdf = PrintToPdf(doc, dir.path(), dpi);
+            QString why;
+            const QImage page = Rasterise(TRasteriser::Poppler, pdf, dpi, dir.path(), &why);
+            ASSERT_FALSE(page.isNull()) << why.toStdString();
+            QStringList expected;
+            for (size_t i = 0; i < items.size(); ++i) {
+                SCOPED_TRACE(cases[i].Text);
+                const TPrinted p = Printed(doc, *items[i], dpi, angle);
+                const QString text = QString::fromUtf8(cases[i].Text);
+                const QFontMetricsF fm(ShowTextQFont(p.Font, 0, true));
+                const double width = double(p.Direction % 2 ? p.Box.Height() : p.Box.Width());
+                // the characters whose ink starts inside the box (a space:
+                // whose cell does)
+                qsizetype shown = 0;
+                double inkFrom = 0;
+                for (; shown < text.size(); ++shown) {
+                    const QRectF ink = fm.boundingRect(text.at(shown));
+                    const double start = fm.horizontalAdvance(text.left(shown)) + (ink.isEmpty() ? 0 : ink.left());
+                    if (start >= width)
+                        break;
+                    if (!ink.isEmpty())
+                        inkFrom = start;
+                }
+                ASSERT_LT(shown, text.size()) << "the box holds the whole text";
+                expected << text.left(shown).trimmed();
+                // the last of them inked on the page, where it enters the
+                // box by more than a dot
+                const std::vector<bool> ink = InkColumns(Upright(page, p));
+                if (inkFrom < width - 1.5)
+                    EXPECT_TRUE(std::find(ink.begin() + qsizetype(inkFrom + 1), ink.end(), true) != ink.end())
+                        << "the last character of the layer is not drawn: " << text.left(shown).toStdString();
+            }
+            QStringList extracted = ExtractedLines(pdf, &why);
+            ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+            extracted.sort();
+            expected.sort();
+            EXPECT_EQ(extracted.join(QStringLiteral(" | ")).toStdString(),
+                      expected.join(QStringLiteral(" | ")).toStdString());
+        }
+    }
+}
+
+// The same texts on three labels of a job, 14 mm apart at 254 dpi (whole
+// dots): the first label's words go in glyph by glyph, the later ones' as
+// words drawn before, and all three come out alike (within a few dots) on
+// poppler's and Ghostscript's drawing, their text extracted each time.
+TEST(PrintPdf, WordsDrawnAgainComeOutAlike)
+{
+    testkit::ScopedDataFolder folder;
+    QTemporaryDir dir;
+    TPdfOptionsReset reset;
+    TLabelPrint doc;
+    testkit::SetSheet(doc, 40, 12, 1, 3);
+    AddText(doc, "Lot 2026 A-B", "Arial", 3.5, 0.3, 2, 1);
+    AddText(doc, "标签 田大 42", "Noto Sans CJK SC", 3.5, 0, 2, 6);
+    TPrinter::SetPdfOptions(dir.path(), 254);
+    doc.Print(1, 3, false, 0, QDateTime::currentDateTime(), false);
+    const QString pdf = Printer().LastPdfFile();
+    QString why;
+    QStringList extracted = ExtractedLines(pdf, &why);
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    extracted.sort();
+    EXPECT_EQ(extracted.join(QStringLiteral(" | ")).toStdString(),
+              "Lot 2026 A-B | Lot 2026 A-B | Lot 2026 A-B | 标签 田大 42 | 标签 田大 42 | 标签 田大 42");
+    for (TRasteriser r : {TRasteriser::Poppler, TRasteriser::Ghostscript}) {
+        SCOPED_TRACE(Name(r));
+        const QImage page = Rasterise(r, pdf, 254, dir.path(), &why);
+        ASSERT_FALSE(page.isNull()) << why.toStdString();
+        // each label: 40 x 12 mm from (2, 2 + 14 k) mm, 10 dots a millimetre
+        const QImage first = page.copy(20, 20, 400, 120);
+        const std::vector<bool> ink = InkColumns(first);
+        ASSERT_GT(std::count(ink.begin(), ink.end(), true), 100) << "no text on the first label";
+        // (a dot here or there may fall the other way: the outlines are
+        // placed by sums that differ in their last bits)
+        for (int k = 1; k < 3; ++k) {
+            const QImage other = page.copy(20, 20 + 140 * k, 400, 120);
+            int differ = 0;
+            for (int y = 0; y < first.height(); ++y)
+                for (int x = 0; x < first.width(); ++x)
+                    differ += Dark(first, x, y) != Dark(other, x, y);
+            EXPECT_LE(differ, 4) << "label " << k + 1;
+        }
+    }
 }

@@ -22,6 +22,7 @@
 
 #include "label/items/test_bar1d_kit.h"
 #include "label/print/test_oned_kit.h"
+#include "label/print/test_printed_text_kit.h"
 
 namespace
 {
@@ -451,6 +452,36 @@ void PrintZpl::OneDimensionalReadBack(int boxMm, bool plainReads)
         }
     }
     PrintTable("one-dimensional", table);
+}
+
+// Lines of "H" with letter spacing of 0, 1 and 2 mm, at label rotations 0
+// and 90: on the driver's graphic every H starts within a dot of where the
+// design puts it. (Qt scaled the spacing, already in dots, by the queue's
+// resolution over the screen's: 1 mm printed as 2.)
+TEST_F(PrintZpl, SpacedTextKeepsItsDesignedPitch)
+{
+    constexpr int kChars = 8;
+    const double spacings[] = {0, 1, 2};
+    for (int angle : {0, 1}) {
+        SCOPED_TRACE(angle * 90);
+        TLabelPrint doc;
+        SetLabel(doc, env.Queue, angle);
+        std::vector<TLabelText *> items;
+        for (size_t i = 0; i < std::size(spacings); ++i)
+            items.push_back(printedtext::AddText(doc, "HHHHHHHH", "Arial", 3.5, spacings[i], 3, 3 + 8 * double(i)));
+        const auto labels = PrintAndCapture(doc);
+        ASSERT_EQ(labels.size(), 1u);
+        Keep(labels[0].Picture, QStringLiteral("pitch_%1").arg(angle * 90));
+        for (size_t i = 0; i < items.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << spacings[i] << " mm");
+            const printedtext::TPrinted p = printedtext::Printed(doc, *items[i], kDpi, angle);
+            const std::vector<int> starts = printedtext::StemStarts(printedtext::Upright(labels[0].Picture, p));
+            ASSERT_EQ(starts.size(), size_t(2 * kChars));
+            const double pitch = printedtext::PitchOfH(p.Font);
+            for (int c = 1; c < kChars; ++c)
+                EXPECT_NEAR(starts[size_t(2 * c)] - starts[0], c * pitch, 1.0) << "H " << c + 1;
+        }
+    }
 }
 
 // Symbols 50 mm long, modules of two dots and more: every symbol reads with
