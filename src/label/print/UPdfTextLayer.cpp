@@ -231,11 +231,40 @@ public:
     int Size = 0, Root = 0, Info = 0;
 };
 
+// The object "/key n 0 R" of a dictionary refers to, 0 when it names none.
+// A plain scan: it runs twice for every page of a job.
 int RefOf(const QByteArray &dict, const char *key)
 {
-    const QRegularExpression re(QStringLiteral("/%1\\s+(\\d+)\\s+0\\s+R").arg(QLatin1String(key)));
-    const auto m = re.match(QString::fromLatin1(dict));
-    return m.hasMatch() ? m.captured(1).toInt() : 0;
+    const QByteArray name = '/' + QByteArray(key);
+    const auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const qsizetype n = dict.size();
+    for (qsizetype at = dict.indexOf(name); at >= 0; at = dict.indexOf(name, at + 1)) {
+        qsizetype i = at + name.size();
+        const qsizetype afterName = i;
+        while (i < n && blank(dict[i]))
+            ++i;
+        if (i == afterName) // a longer name that begins alike
+            continue;
+        const qsizetype num = i;
+        while (i < n && digit(dict[i]))
+            ++i;
+        const qsizetype numEnd = i;
+        if (numEnd == num || numEnd - num > 9)
+            continue;
+        const qsizetype gap1 = i;
+        while (i < n && blank(dict[i]))
+            ++i;
+        if (i == gap1 || i >= n || dict[i] != '0')
+            continue;
+        const qsizetype gap2 = ++i;
+        while (i < n && blank(dict[i]))
+            ++i;
+        if (i == gap2 || i >= n || dict[i] != 'R')
+            continue;
+        return dict.mid(num, numEnd - num).toInt();
+    }
+    return 0;
 }
 
 // The fonts of the layer: every character gets a one-byte code in one of
