@@ -792,7 +792,9 @@ public:
     TPrintRun &operator=(const TPrintRun &) = delete;
 
     void Start();
-    // False once the job is sent (or when it holds no label).
+    // False once the job is sent (or when it holds no label). After the last
+    // label the "PDF" printer's file is completed a few pages a call, so no
+    // call takes long.
     bool Next();
     void Fail();
     // Between Start and the end of the job.
@@ -804,7 +806,8 @@ private:
     // One label at the current place, then the step to the next place;
     // whether there is one.
     bool PrintLabel();
-    void Finish();
+    // One step of sending the job; whether more are needed.
+    bool Finish();
     void RefreshSql();
     void CheckPrintOnce();
     void CheckBarcodes();
@@ -828,6 +831,7 @@ private:
     double FDx = 1, FDy = 1;
     bool FRaster = false;
     bool FOpen = false, FLocked = false;
+    bool FEnding = false; // the labels are drawn, the job is being sent
 };
 
 // While it lives, a print job holds its label file: any other document saving

@@ -1,5 +1,7 @@
 #include "label/print/UHelperPrint.h"
 
+#include <limits>
+
 #include "label/settings/UGLang.h"
 #include "label/print/UPdfTextLayer.h"
 #include "label/items/UShowText_app.h"
@@ -15,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <cmath>
+#include <limits>
 #include <cups/cups.h>
 
 const QString kPdfPrinterName = QStringLiteral("PDF");
@@ -101,6 +104,13 @@ TPrinter::~TPrinter()
 {
     if (FPainter)
         Abort();
+    else if (FCompletion) {
+        // the labels drawn are in the file: it is completed, not lost
+        try {
+            EndDoc();
+        } catch (...) {
+        }
+    }
 }
 
 void TPrinter::SetPdfOptions(const QString &folder, int dpi)
@@ -258,6 +268,8 @@ void TPrinter::BeginDoc()
 {
     if (FPainter)
         throw Exception(QStringLiteral("Printing in progress"));
+    if (FCompletion)
+        EndDoc(); // the job before ends whole first
     FAborted = false;
     FPdfFile.clear();
     // Both printers draw into a PDF: the "PDF" printer into a file of its
@@ -320,8 +332,26 @@ void TPrinter::NewPage()
 
 void TPrinter::EndDoc()
 {
+    while (EndDocStep(std::numeric_limits<int>::max())) {
+    }
+}
+
+bool TPrinter::EndDocStep(int pages)
+{
+    if (FCompletion) {
+        if (FCompletion->Step(pages))
+            return true;
+        const std::unique_ptr<TPdfCompletion> done = std::move(FCompletion);
+        if (done->Failed()) {
+            QFile::remove(FPdfFile);
+            throw Exception(CommonMsg(&TGLang::sMsgPrintJobNotSent) +
+                            QStringLiteral(" \"%1\": %2").arg(FPdfFile, done->Why()));
+        }
+        FLastPdf = FPdfFile;
+        return false;
+    }
     if (!FPainter)
-        return;
+        return false;
     FPainter->end();
     FPainter.reset();
     if (!FJobFile) {
@@ -336,14 +366,10 @@ void TPrinter::EndDoc()
             dpi = writer->resolution();
         }
         DropJob();
-        QString why;
-        if (!FPdfFile.isEmpty() && !CompletePdfFile(FPdfFile, lines, dpi, &why, glyphs)) {
-            QFile::remove(FPdfFile);
-            throw Exception(CommonMsg(&TGLang::sMsgPrintJobNotSent) + QStringLiteral(" \"%1\": %2").arg(FPdfFile, why));
-        }
-        if (!FPdfFile.isEmpty())
-            FLastPdf = FPdfFile;
-        return;
+        if (FPdfFile.isEmpty())
+            return false;
+        FCompletion = std::make_unique<TPdfCompletion>(FPdfFile, std::move(lines), dpi, std::move(glyphs));
+        return EndDocStep(pages);
     }
     const QString queue = FJobQueue;
     auto notSent = [&](const QString &why) {
@@ -379,11 +405,13 @@ void TPrinter::EndDoc()
     if (job <= 0)
         throw notSent(QString::fromUtf8(cupsLastErrorString()));
     DropJob();
+    return false;
 }
 
 void TPrinter::Abort()
 {
     FAborted = true;
+    FCompletion.reset();
     if (FPainter)
         FPainter->end();
     FPainter.reset();

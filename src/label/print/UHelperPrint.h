@@ -33,6 +33,8 @@ struct TDevMode {
     QByteArray DriverExtra; // options of the queue kept with the settings
 };
 
+class TPdfCompletion;
+
 class TPrinter {
 public:
     TPrinter();
@@ -71,6 +73,10 @@ public:
     void BeginDoc();
     void NewPage();
     void EndDoc();
+    // EndDoc in steps: the "PDF" printer's file is completed `pages` pages
+    // a step (a queue's job goes out in one); whether more steps are needed.
+    // EndDoc finishes a job whose end has begun in steps.
+    bool EndDocStep(int pages);
     void Abort();
     bool Printing() const { return FPainter != nullptr; }
     bool Aborted() const { return FAborted; }
@@ -109,6 +115,8 @@ private:
     std::unique_ptr<QTemporaryFile> FJobFile;
     QString FJobQueue;
     std::unique_ptr<QPainter> FPainter;
+    // The "PDF" printer's file being completed after its last page.
+    std::unique_ptr<TPdfCompletion> FCompletion;
     QString FPdfFile;
     QString FLastPdf;
     bool FAborted = false;

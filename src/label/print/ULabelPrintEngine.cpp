@@ -488,8 +488,14 @@ void TLabelPrint::TPrintRun::Start()
     FRaster = LabelNeedsRaster(D);
 }
 
+// Pages of the "PDF" printer's file completed by one call of Next once the
+// labels are drawn.
+constexpr int kPagesCompletedAStep = 64;
+
 bool TLabelPrint::TPrintRun::Next()
 {
+    if (FEnding)
+        return Finish();
     if (!FOpen)
         return false;
     bool more = false;
@@ -499,8 +505,10 @@ bool TLabelPrint::TPrintRun::Next()
         Fail();
         throw;
     }
-    if (!more)
-        Finish();
+    if (!more) {
+        FEnding = true;
+        return Finish();
+    }
     return more;
 }
 
@@ -587,21 +595,30 @@ void TLabelPrint::TPrintRun::RefreshSql()
         D.FSqlSource->Refresh();
 }
 
-void TLabelPrint::TPrintRun::Finish()
+bool TLabelPrint::TPrintRun::Finish()
 {
-    FOpen = false;
     // 17. end (a queue that refuses the job fails the print)
     try {
-        FPrinter->EndDoc();
+        if (FPrinter->EndDocStep(kPagesCompletedAStep))
+            return true;
     } catch (...) {
+        FEnding = FOpen = false;
         RefreshSql();
         throw;
     }
+    FEnding = FOpen = false;
     RefreshSql();
+    return false;
 }
 
 void TLabelPrint::TPrintRun::Fail()
 {
+    if (FEnding) {
+        // every label is drawn: the job goes out whole
+        while (Finish()) {
+        }
+        return;
+    }
     if (!FOpen)
         return;
     FOpen = false;

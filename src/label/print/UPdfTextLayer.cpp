@@ -397,207 +397,273 @@ QByteArray GlyphForm(const QPainterPath &outline)
 
 } // namespace
 
-bool CompletePdfFile(const QString &file, const std::vector<TPdfTextLine> &lines, int dpi, QString *why,
-                     const std::vector<QPainterPath> &glyphs)
+struct TPdfCompletion::TState {
+    TState(const QString &file, std::vector<TPdfTextLine> lines, int dpi, std::vector<QPainterPath> glyphs)
+        : F(file), Pdf(F), Lines(std::move(lines)), Dpi(dpi), Glyphs(std::move(glyphs))
+    {
+    }
+
+    bool Begin(QString *why);
+    bool Page(size_t p, QString *why);
+    bool End(QString *why);
+    void Put(int n, const QByteArray &objectBody)
+    {
+        Written.insert(n, Base + Update.size());
+        Update += QByteArray::number(n) + " 0 obj\n" + objectBody + "\nendobj\n";
+    }
+
+    QFile F;
+    TPdfReader Pdf;
+    const std::vector<TPdfTextLine> Lines;
+    const int Dpi;
+    const std::vector<QPainterPath> Glyphs;
+    std::vector<int> Pages;
+    size_t NextPage = 0;
+    // the characters of each page, and the fonts they need
+    TLayerFonts Fonts;
+    QMap<int, std::vector<const TPdfTextLine *>> ByPage;
+    qint64 Base = 0;
+    QByteArray Update = "\n";
+    QMap<int, qint64> Written; // object -> offset
+    int Next = 0;
+    QByteArray FontRefs;
+    int Save = 0;
+    QHash<int, bool> ResourcesDone, ResourcesScanned;
+    std::set<int> Pictures;
+};
+
+bool TPdfCompletion::TState::Begin(QString *why)
 {
-    if (dpi <= 0)
+    if (Dpi <= 0)
         return TPdfReader::Fail(why, QStringLiteral("no resolution"));
-    QFile f(file);
-    if (!f.open(QIODevice::ReadWrite))
-        return TPdfReader::Fail(why, f.errorString());
-    TPdfReader pdf(f);
-    if (!pdf.ReadTrailer(why))
+    if (!F.open(QIODevice::ReadWrite))
+        return TPdfReader::Fail(why, F.errorString());
+    if (!Pdf.ReadTrailer(why))
         return false;
     QByteArray body;
-    if (!pdf.Object(pdf.Root, body, why))
+    if (!Pdf.Object(Pdf.Root, body, why))
         return false;
     const int pagesRef = RefOf(body, "Pages");
-    if (!pdf.Object(pagesRef, body, why))
+    if (!Pdf.Object(pagesRef, body, why))
         return false;
     static const QRegularExpression kidsRe(QStringLiteral("/Kids\\s*\\[([^\\]]*)\\]"));
     const auto kids = kidsRe.match(QString::fromLatin1(body));
     if (!kids.hasMatch())
         return TPdfReader::Fail(why, QStringLiteral("a page tree without /Kids"));
-    std::vector<int> pages;
     static const QRegularExpression refRe(QStringLiteral("(\\d+)\\s+0\\s+R"));
     for (auto it = refRe.globalMatch(kids.captured(1)); it.hasNext();)
-        pages.push_back(it.next().captured(1).toInt());
+        Pages.push_back(it.next().captured(1).toInt());
 
-    // the characters of each page, and the fonts they need
-    TLayerFonts fonts;
-    QMap<int, std::vector<const TPdfTextLine *>> byPage;
-    for (const TPdfTextLine &l : lines) {
-        if (l.Page < 0 || size_t(l.Page) >= pages.size())
-            return TPdfReader::Fail(why, QStringLiteral("text on page %1 of %2").arg(l.Page + 1).arg(pages.size()));
-        byPage[l.Page].push_back(&l);
+    for (const TPdfTextLine &l : Lines) {
+        if (l.Page < 0 || size_t(l.Page) >= Pages.size())
+            return TPdfReader::Fail(why, QStringLiteral("text on page %1 of %2").arg(l.Page + 1).arg(Pages.size()));
+        ByPage[l.Page].push_back(&l);
         for (const TPdfTextChar &c : l.Chars)
-            fonts.Of(c.Code);
+            Fonts.Of(c.Code);
     }
 
-    const qint64 base = f.size();
-    QByteArray update = "\n";
-    QMap<int, qint64> written; // object -> offset
-    int next = pdf.Size;
-    auto put = [&](int n, const QByteArray &objectBody) {
-        written.insert(n, base + update.size());
-        update += QByteArray::number(n) + " 0 obj\n" + objectBody + "\nendobj\n";
-    };
-
+    Base = F.size();
+    Next = Pdf.Size;
     // the fonts: an empty glyph 1000 units wide for every code
-    const int glyph = lines.empty() ? 0 : next++;
+    const int glyph = Lines.empty() ? 0 : Next++;
     if (glyph > 0)
-        put(glyph, StreamObject("1000 0 d0\n"));
-    QByteArray fontRefs;
-    for (int k = 0; k < fonts.Count(); ++k) {
+        Put(glyph, StreamObject("1000 0 d0\n"));
+    for (int k = 0; k < Fonts.Count(); ++k) {
         const size_t from = size_t(k) * kCodesPerFont;
-        const size_t to = std::min(fonts.Codes.size(), from + kCodesPerFont);
-        const int cmap = next++;
-        put(cmap, StreamObject(ToUnicodeCMap(fonts.Codes, from, to)));
+        const size_t to = std::min(Fonts.Codes.size(), from + kCodesPerFont);
+        const int cmap = Next++;
+        Put(cmap, StreamObject(ToUnicodeCMap(Fonts.Codes, from, to)));
         QByteArray procs, names, widths;
         for (size_t i = from; i < to; ++i) {
-            const QByteArray name = GlyphName(fonts.Codes[i]);
+            const QByteArray name = GlyphName(Fonts.Codes[i]);
             procs += '/' + name + ' ' + QByteArray::number(glyph) + " 0 R ";
             names += '/' + name + ' ';
             widths += "1000 ";
         }
-        const int font = next++;
-        put(font, "<< /Type /Font /Subtype /Type3 /FontBBox [0 -250 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0]\n"
+        const int font = Next++;
+        Put(font, "<< /Type /Font /Subtype /Type3 /FontBBox [0 -250 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0]\n"
                   "/CharProcs << " + procs + ">>\n/Encoding << /Type /Encoding /Differences [0 " + names + "] >>\n"
                   "/FirstChar 0 /LastChar " + QByteArray::number(qulonglong(to - from - 1)) +
                   " /Widths [" + widths + "]\n/ToUnicode " + QByteArray::number(cmap) + " 0 R /Resources << >> >>");
-        fontRefs += "/BLT" + QByteArray::number(k) + ' ' + QByteArray::number(font) + " 0 R\n";
+        FontRefs += "/BLT" + QByteArray::number(k) + ' ' + QByteArray::number(font) + " 0 R\n";
     }
 
     // a stream that saves the graphics state before each page's own content
-    const int save = lines.empty() ? 0 : next++;
-    if (save > 0)
-        put(save, "<< /Length 2 >>\nstream\nq\n\nendstream");
-    const double k = 72.0 / dpi;
-    QHash<int, bool> resourcesDone, resourcesScanned;
-    std::set<int> pictures;
+    Save = Lines.empty() ? 0 : Next++;
+    if (Save > 0)
+        Put(Save, "<< /Length 2 >>\nstream\nq\n\nendstream");
+    return true;
+}
+
+bool TPdfCompletion::TState::Page(size_t p, QString *why)
+{
+    const double k = 72.0 / Dpi;
     static const QRegularExpression boxRe(
         QStringLiteral("/MediaBox\\s*\\[\\s*([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)\\s+([-\\d.]+)\\s*\\]"));
-    for (size_t p = 0; p < pages.size(); ++p) {
-        const int pageRef = pages[p];
-        QByteArray page;
-        if (!pdf.Object(pageRef, page, why))
-            return false;
-        const auto box = boxRe.match(QString::fromLatin1(page));
-        const int contents = RefOf(page, "Contents"), resources = RefOf(page, "Resources");
-        if (!box.hasMatch() || contents <= 0 || resources <= 0)
-            return TPdfReader::Fail(why, QStringLiteral("page object %1 is not as expected").arg(pageRef));
-        const double left = box.captured(1).toDouble(), bottom = box.captured(2).toDouble();
-        const double right = box.captured(3).toDouble(), top = box.captured(4).toDouble();
-        // The page in whole dots from its top down: Ghostscript lays its dots
-        // out from the page's foot, poppler from its head, and only a page of
-        // whole dots puts both grids on the dots the label was drawn on.
-        const double dots = std::ceil((top - bottom) / k - 1e-6);
-        QString newPage = QString::fromLatin1(page);
-        newPage.replace(boxRe, QStringLiteral("/MediaBox [%1 %2 %3 %4]")
-                                   .arg(QString::fromLatin1(Num(left)), QString::number(top - dots * k, 'f', 6),
-                                        QString::fromLatin1(Num(right)), QString::fromLatin1(Num(top))));
-        const auto on = byPage.constFind(int(p));
-        if (on != byPage.constEnd()) {
-            // the page's dots to its points, y upwards
-            const QTransform toPdf(k, 0, 0, -k, 0, top);
-            QByteArray text = "Q\nq\nBT\n3 Tr\n";
-            int font = -1;
-            double height = -1, scale = -1;
-            for (const TPdfTextLine *l : *on) {
-                // A character is placed where the one before it ended
-                // (each takes its advance through its horizontal scale);
-                // the text matrix is set only where a line starts or a
-                // character does not follow on.
-                double at = std::numeric_limits<double>::quiet_NaN();
-                for (const TPdfTextChar &c : l->Chars) {
-                    const int index = fonts.Of(c.Code);
-                    if (index / kCodesPerFont != font || l->Height != height) {
-                        font = index / kCodesPerFont;
-                        height = l->Height;
-                        text += "/BLT" + QByteArray::number(font) + ' ' + Num(height) + " Tf\n";
-                    }
-                    if (!(std::abs(c.X - at) < 1e-3)) {
-                        // text space: x along the baseline from the character's left edge, y upwards
-                        const QTransform m = QTransform(1, 0, 0, -1, c.X, l->Baseline) * l->ToDevice * toPdf;
-                        text += Num(m.m11()) + ' ' + Num(m.m12()) + ' ' + Num(m.m21()) + ' ' + Num(m.m22()) + ' ' +
-                                Num(m.dx()) + ' ' + Num(m.dy()) + " Tm\n";
-                    }
-                    const double z = height > 0 ? std::max(0.01, 100.0 * c.Advance / height) : 100;
-                    if (z != scale) {
-                        scale = z;
-                        text += Num(z) + " Tz ";
-                    }
-                    text += '<' + Hex(uint(index % kCodesPerFont), 2) + "> Tj\n";
-                    at = c.X + (height > 0 ? height * scale / 100 : c.Advance);
+    const int pageRef = Pages[p];
+    QByteArray page;
+    if (!Pdf.Object(pageRef, page, why))
+        return false;
+    const auto box = boxRe.match(QString::fromLatin1(page));
+    const int contents = RefOf(page, "Contents"), resources = RefOf(page, "Resources");
+    if (!box.hasMatch() || contents <= 0 || resources <= 0)
+        return TPdfReader::Fail(why, QStringLiteral("page object %1 is not as expected").arg(pageRef));
+    const double left = box.captured(1).toDouble(), bottom = box.captured(2).toDouble();
+    const double right = box.captured(3).toDouble(), top = box.captured(4).toDouble();
+    // The page in whole dots from its top down: Ghostscript lays its dots
+    // out from the page's foot, poppler from its head, and only a page of
+    // whole dots puts both grids on the dots the label was drawn on.
+    const double dots = std::ceil((top - bottom) / k - 1e-6);
+    QString newPage = QString::fromLatin1(page);
+    newPage.replace(boxRe, QStringLiteral("/MediaBox [%1 %2 %3 %4]")
+                               .arg(QString::fromLatin1(Num(left)), QString::number(top - dots * k, 'f', 6),
+                                    QString::fromLatin1(Num(right)), QString::fromLatin1(Num(top))));
+    const auto on = ByPage.constFind(int(p));
+    if (on != ByPage.constEnd()) {
+        // the page's dots to its points, y upwards
+        const QTransform toPdf(k, 0, 0, -k, 0, top);
+        QByteArray text = "Q\nq\nBT\n3 Tr\n";
+        int font = -1;
+        double height = -1, scale = -1;
+        for (const TPdfTextLine *l : *on) {
+            // A character is placed where the one before it ended
+            // (each takes its advance through its horizontal scale);
+            // the text matrix is set only where a line starts or a
+            // character does not follow on.
+            double at = std::numeric_limits<double>::quiet_NaN();
+            for (const TPdfTextChar &c : l->Chars) {
+                const int index = Fonts.Of(c.Code);
+                if (index / kCodesPerFont != font || l->Height != height) {
+                    font = index / kCodesPerFont;
+                    height = l->Height;
+                    text += "/BLT" + QByteArray::number(font) + ' ' + Num(height) + " Tf\n";
                 }
-            }
-            text += "ET\nQ\n";
-            const int layer = next++;
-            put(layer, StreamObject(text));
-            static const QRegularExpression contentsRe(QStringLiteral("/Contents\\s+\\d+\\s+0\\s+R"));
-            newPage.replace(contentsRe,
-                            QStringLiteral("/Contents [%1 0 R %2 0 R %3 0 R]").arg(save).arg(contents).arg(layer));
-            if (!resourcesDone.contains(resources)) {
-                resourcesDone.insert(resources, true);
-                QByteArray res;
-                if (!pdf.Object(resources, res, why))
-                    return false;
-                const qsizetype at = res.indexOf("/Font <<");
-                if (at >= 0)
-                    res.insert(at + 8, "\n" + fontRefs);
-                else if (res.startsWith("<<"))
-                    res.insert(2, "\n/Font <<\n" + fontRefs + ">>\n");
-                else
-                    return TPdfReader::Fail(why, QStringLiteral("resources %1 are not a dictionary").arg(resources));
-                put(resources, res);
+                if (!(std::abs(c.X - at) < 1e-3)) {
+                    // text space: x along the baseline from the character's left edge, y upwards
+                    const QTransform m = QTransform(1, 0, 0, -1, c.X, l->Baseline) * l->ToDevice * toPdf;
+                    text += Num(m.m11()) + ' ' + Num(m.m12()) + ' ' + Num(m.m21()) + ' ' + Num(m.m22()) + ' ' +
+                            Num(m.dx()) + ' ' + Num(m.dy()) + " Tm\n";
+                }
+                const double z = height > 0 ? std::max(0.01, 100.0 * c.Advance / height) : 100;
+                if (z != scale) {
+                    scale = z;
+                    text += Num(z) + " Tz ";
+                }
+                text += '<' + Hex(uint(index % kCodesPerFont), 2) + "> Tj\n";
+                at = c.X + (height > 0 ? height * scale / 100 : c.Advance);
             }
         }
-        put(pageRef, newPage.toLatin1());
-        // the glyphs' stand-ins among the page's pictures become their outlines
-        if (!glyphs.empty() && !resourcesScanned.contains(resources)) {
-            resourcesScanned.insert(resources, true);
+        text += "ET\nQ\n";
+        const int layer = Next++;
+        Put(layer, StreamObject(text));
+        static const QRegularExpression contentsRe(QStringLiteral("/Contents\\s+\\d+\\s+0\\s+R"));
+        newPage.replace(contentsRe,
+                        QStringLiteral("/Contents [%1 0 R %2 0 R %3 0 R]").arg(Save).arg(contents).arg(layer));
+        if (!ResourcesDone.contains(resources)) {
+            ResourcesDone.insert(resources, true);
             QByteArray res;
-            if (!pdf.Object(resources, res, why))
+            if (!Pdf.Object(resources, res, why))
                 return false;
-            for (const int object : XObjectsOf(res)) {
-                if (written.contains(object) || !pictures.insert(object).second)
-                    continue;
-                const int g = StandInGlyph(pdf, object);
-                if (g < 0 || size_t(g) >= glyphs.size())
-                    continue;
-                const QRectF ink = glyphs[size_t(g)].controlPointRect().adjusted(-1, -1, 1, 1);
-                // the stand-in fills the unit square from its top left
-                // corner, y upwards: the form's units are the glyph's
-                put(object, StreamObject(GlyphForm(glyphs[size_t(g)]),
-                                         "/Type /XObject /Subtype /Form /BBox [" + Num(ink.left()) + ' ' +
-                                             Num(ink.top()) + ' ' + Num(ink.right()) + ' ' + Num(ink.bottom()) +
-                                             "] /Matrix [1 0 0 -1 0 1] /Resources << >> "));
-            }
+            const qsizetype at = res.indexOf("/Font <<");
+            if (at >= 0)
+                res.insert(at + 8, "\n" + FontRefs);
+            else if (res.startsWith("<<"))
+                res.insert(2, "\n/Font <<\n" + FontRefs + ">>\n");
+            else
+                return TPdfReader::Fail(why, QStringLiteral("resources %1 are not a dictionary").arg(resources));
+            Put(resources, res);
         }
     }
+    Put(pageRef, newPage.toLatin1());
+    // the glyphs' stand-ins among the page's pictures become their outlines
+    if (!Glyphs.empty() && !ResourcesScanned.contains(resources)) {
+        ResourcesScanned.insert(resources, true);
+        QByteArray res;
+        if (!Pdf.Object(resources, res, why))
+            return false;
+        for (const int object : XObjectsOf(res)) {
+            if (Written.contains(object) || !Pictures.insert(object).second)
+                continue;
+            const int g = StandInGlyph(Pdf, object);
+            if (g < 0 || size_t(g) >= Glyphs.size())
+                continue;
+            const QRectF ink = Glyphs[size_t(g)].controlPointRect().adjusted(-1, -1, 1, 1);
+            // the stand-in fills the unit square from its top left
+            // corner, y upwards: the form's units are the glyph's
+            Put(object, StreamObject(GlyphForm(Glyphs[size_t(g)]),
+                                     "/Type /XObject /Subtype /Form /BBox [" + Num(ink.left()) + ' ' +
+                                         Num(ink.top()) + ' ' + Num(ink.right()) + ' ' + Num(ink.bottom()) +
+                                         "] /Matrix [1 0 0 -1 0 1] /Resources << >> "));
+        }
+    }
+    return true;
+}
 
+bool TPdfCompletion::TState::End(QString *why)
+{
     // the cross-reference section of the update, in runs of consecutive objects
-    const qint64 xrefAt = base + update.size();
-    update += "xref\n";
-    for (auto it = written.constBegin(); it != written.constEnd();) {
+    const qint64 xrefAt = Base + Update.size();
+    Update += "xref\n";
+    for (auto it = Written.constBegin(); it != Written.constEnd();) {
         auto run = it;
         int count = 0;
-        while (run != written.constEnd() && run.key() == it.key() + count)
+        while (run != Written.constEnd() && run.key() == it.key() + count)
             ++run, ++count;
-        update += QByteArray::number(it.key()) + ' ' + QByteArray::number(count) + '\n';
+        Update += QByteArray::number(it.key()) + ' ' + QByteArray::number(count) + '\n';
         for (; it != run; ++it)
-            update += QByteArray::number(*it).rightJustified(10, '0') + " 00000 n \n";
+            Update += QByteArray::number(*it).rightJustified(10, '0') + " 00000 n \n";
     }
-    update += "trailer\n<< /Size " + QByteArray::number(next) + " /Root " + QByteArray::number(pdf.Root) + " 0 R";
-    if (pdf.Info > 0)
-        update += " /Info " + QByteArray::number(pdf.Info) + " 0 R";
-    update += " /Prev " + QByteArray::number(pdf.XrefAt) + " >>\nstartxref\n" + QByteArray::number(xrefAt) +
+    Update += "trailer\n<< /Size " + QByteArray::number(Next) + " /Root " + QByteArray::number(Pdf.Root) + " 0 R";
+    if (Pdf.Info > 0)
+        Update += " /Info " + QByteArray::number(Pdf.Info) + " 0 R";
+    Update += " /Prev " + QByteArray::number(Pdf.XrefAt) + " >>\nstartxref\n" + QByteArray::number(xrefAt) +
               "\n%%EOF\n";
 
-    if (!f.seek(base) || f.write(update) != update.size() || !f.flush()) {
-        const QString reason = f.errorString();
-        f.resize(base);
+    if (!F.seek(Base) || F.write(Update) != Update.size() || !F.flush()) {
+        const QString reason = F.errorString();
+        F.resize(Base);
         return TPdfReader::Fail(why, reason);
     }
     return true;
+}
+
+TPdfCompletion::TPdfCompletion(const QString &file, std::vector<TPdfTextLine> lines, int dpi,
+                               std::vector<QPainterPath> glyphs)
+    : FState(std::make_unique<TState>(file, std::move(lines), dpi, std::move(glyphs)))
+{
+}
+
+TPdfCompletion::~TPdfCompletion() = default;
+
+bool TPdfCompletion::Step(int pages)
+{
+    if (FDone)
+        return false;
+    TState &s = *FState;
+    bool ok = true;
+    if (!FBegun) {
+        FBegun = true;
+        ok = s.Begin(&FWhy);
+    }
+    for (int n = 0; ok && n < pages && s.NextPage < s.Pages.size(); ++n)
+        ok = s.Page(s.NextPage++, &FWhy);
+    if (ok && s.NextPage < s.Pages.size())
+        return true;
+    if (ok)
+        ok = s.End(&FWhy);
+    FDone = true;
+    FFailed = !ok;
+    FState.reset(); // the file closed, the update freed
+    return false;
+}
+
+bool CompletePdfFile(const QString &file, const std::vector<TPdfTextLine> &lines, int dpi, QString *why,
+                     const std::vector<QPainterPath> &glyphs)
+{
+    TPdfCompletion completion(file, lines, dpi, glyphs);
+    while (completion.Step(std::numeric_limits<int>::max())) {
+    }
+    if (completion.Failed() && why)
+        *why = completion.Why();
+    return !completion.Failed();
 }

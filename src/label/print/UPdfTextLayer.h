@@ -24,6 +24,7 @@
 #include <QRawFont>
 #include <QString>
 #include <QTransform>
+#include <memory>
 #include <vector>
 
 // One character of a line: its left edge along the baseline and the room it
@@ -58,6 +59,31 @@ struct TPdfTextLine {
 // y downwards), is the form of the stand-in of its index in `glyphs`.
 bool CompletePdfFile(const QString &file, const std::vector<TPdfTextLine> &lines, int dpi, QString *why,
                      const std::vector<QPainterPath> &glyphs = {});
+
+// The same completion in steps of some pages, so that the end of a long job
+// need not hold the program for the time of all its pages: Step until it
+// returns false, then Failed() and Why() tell how it ended. The file is
+// open from the first step to the last.
+class TPdfCompletion
+{
+public:
+    TPdfCompletion(const QString &file, std::vector<TPdfTextLine> lines, int dpi,
+                   std::vector<QPainterPath> glyphs = {});
+    ~TPdfCompletion();
+    TPdfCompletion(const TPdfCompletion &) = delete;
+    TPdfCompletion &operator=(const TPdfCompletion &) = delete;
+    // Completes up to `pages` more pages, and writes the update after the
+    // last; whether more steps are needed.
+    bool Step(int pages);
+    bool Failed() const { return FFailed; }
+    const QString &Why() const { return FWhy; }
+
+private:
+    struct TState;
+    std::unique_ptr<TState> FState;
+    bool FBegun = false, FDone = false, FFailed = false;
+    QString FWhy;
+};
 
 // The stand-in of glyph `index`, and the index a stand-in tells (-1 for any
 // other picture: its pixels as read from the file, two RGB triples).

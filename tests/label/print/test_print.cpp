@@ -159,6 +159,43 @@ TEST(PrintEngine, ADuplicateRecordStopsThePrintAndKeepsTheFirst)
     EXPECT_EQ(Printer().LastPdfFile(), before); // the aborted job left no file
 }
 
+// After its last label a long job's file is completed a few pages a step, so
+// a job run step by step (the print server's) never waits for all its pages
+// at once; a run stopped while its file is being completed sends it whole.
+TEST(PrintEngine, ALongJobsFileIsCompletedInStepsAndWholeWhenStopped)
+{
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped during the completion" : "run to its end");
+        TPrintFixture f;
+        constexpr int kLabels = 1200; // 200 sheets of 6
+        TLabelPrint::TPrintRun run(f.doc, 1, kLabels, false, 0, QDateTime(QDate(2026, 12, 12), QTime(8, 0)), false);
+        run.Start();
+        int stepsAfterTheLast = 0;
+        bool more = true;
+        while (more) {
+            if (run.Placed() == kLabels && ++stepsAfterTheLast == 2 && stop) {
+                run.Fail();
+                break;
+            }
+            more = run.Next();
+        }
+        EXPECT_EQ(run.Placed(), kLabels);
+        EXPECT_FALSE(run.IsOpen());
+        if (!stop)
+            EXPECT_GE(stepsAfterTheLast, 3); // 200 pages in steps of 64 at the most
+        // the file is whole, its completion appended (a second trailer)
+        const QString file = Printer().LastPdfFile();
+        ASSERT_FALSE(file.isEmpty());
+        QFile pdf(file);
+        ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+        EXPECT_EQ(pdf.readAll().count("startxref"), 2);
+        QPdfDocument read;
+        read.load(file);
+        EXPECT_EQ(read.status(), QPdfDocument::Status::Ready);
+        EXPECT_EQ(read.pageCount(), kLabels / 6);
+    }
+}
+
 TEST(PrintEngine, NothingToPrintIsAnError)
 {
     TPrintFixture f;
