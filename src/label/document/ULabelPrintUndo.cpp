@@ -33,7 +33,7 @@ TLabelPrint::TItemState ItemState(const TLabelItem &item)
 {
     pugi::xml_document doc;
     pugi::xml_node node = doc.append_child(item.ClassName());
-    item.Save2Node(node);
+    item.SaveState2Node(node);
     TLabelPrint::TItemState state;
     state.Class = item.ClassName();
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
