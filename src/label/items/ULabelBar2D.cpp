@@ -250,7 +250,10 @@ QImage TLabelBar2D::RenderSymbol(const QPainter *Canvas, const TIntRect &box, QR
     QRectF shown(0, 0, 1, 1);
     if (const QPaintDevice *device = Canvas ? Canvas->device() : nullptr) {
         onDevice = Canvas->worldTransform().mapRect(whole);
-        const QRectF visible = onDevice & QRectF(0, 0, device->width(), device->height());
+        // (a device without a size of its own, a picture being recorded,
+        // shows the whole box)
+        const bool sized = device->width() > 0 && device->height() > 0;
+        const QRectF visible = sized ? onDevice & QRectF(0, 0, device->width(), device->height()) : onDevice;
         if (visible.isEmpty() || onDevice.isEmpty())
             return QImage();
         shown = QRectF((visible.left() - onDevice.left()) / onDevice.width(),
