@@ -279,6 +279,9 @@ QImage TLabelBar2D::RenderSymbol(const QPainter *Canvas, const TIntRect &box, QR
     y0 = std::clamp<int64_t>(y0, 0, pxh - 1);
     x1 = std::clamp<int64_t>(x1, x0 + 1, pxw);
     y1 = std::clamp<int64_t>(y1, y0 + 1, pxh);
+    const double kx = whole.width() / pw, ky = whole.height() / ph;
+    target = QRectF(whole.left() + double(x0) * kx, whole.top() + double(y0) * ky, double(x1 - x0) * kx,
+                    double(y1 - y0) * ky);
     if ((x1 - x0) * (y1 - y0) > 2 * kMaxPixels)
         return QImage();
     QImage img(int(x1 - x0), int(y1 - y0), QImage::Format_RGB32);
@@ -294,9 +297,6 @@ QImage TLabelBar2D::RenderSymbol(const QPainter *Canvas, const TIntRect &box, QR
             p.scale(pw / double(w), ph / double(h));
         ObjBarcode->Draw(p, 1, 1, 0, 0);
     }
-    const double kx = whole.width() / pw, ky = whole.height() / ph;
-    target = QRectF(whole.left() + double(x0) * kx, whole.top() + double(y0) * ky, double(x1 - x0) * kx,
-                    double(y1 - y0) * ky);
     return img;
 }
 
@@ -339,8 +339,11 @@ void TLabelBar2D::Print_com(QPainter *Canvas, Length xOff, Length yOff, double d
         throw Exception(CommonMsg(&TGLang::sMsgBarcodeContentError));
     QRectF target;
     const QImage symbol = RenderSymbol(Canvas, rect, target);
-    if (symbol.isNull())
+    if (symbol.isNull()) {
+        if (!target.isEmpty()) // shown, but no picture could be made
+            throw Exception(CommonMsg(&TGLang::sMsgBarcodeContentError));
         return; // nothing of the box is on the paper
+    }
     WritePictureLog(symbol);
     plat::DrawCrispImage(Canvas, target, symbol);
 }

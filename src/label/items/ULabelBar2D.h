@@ -54,8 +54,9 @@ public:
     // The symbol on white for a box of dots on the canvas: at one pixel per
     // engine unit, or at the canvas device's dots where the box has fewer
     // there, and only the part of the box on the device. Target is where the
-    // picture goes (canvas units). A null picture when the symbol has no
-    // size or nothing of the box is on the device.
+    // picture goes (canvas units), empty when nothing of the box is on the
+    // device. A null picture then, when the symbol has no size, or when no
+    // picture could be made (target not empty).
     QImage RenderSymbol(const QPainter *Canvas, const TIntRect &box, QRectF &target);
     // The pixels of all symbol pictures made since the program started.
     static int64_t SymbolDotsMade();
