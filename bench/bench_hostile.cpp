@@ -1,7 +1,8 @@
 // Label files from outside, as a hostile user makes them, beside an ordinary
 // label with an item of the same kind: each is loaded from its bytes, drawn
 // for the design view (the label at its resolution, as the view draws it),
-// previewed and printed one label on the "PDF" printer at 300 dpi. Reported
+// saved and loaded again from what was saved, previewed and printed one label
+// on the "PDF" printer at 300 dpi. Reported
 // per run: the time of the whole, and the characters laid out and the
 // bitmap dots made on the way (the counters the code keeps).
 //
@@ -15,11 +16,19 @@
 //                                    15 x 10 mm picture and a PDF item
 //   hostile/nested_expressions_200   200 lines of 30,000 nested expression
 //                                    placeholders each
+//   hostile/qr_module_360            a 12 mm QR Code of module size 360
+//   hostile/datamatrix_module_500    a 12 mm Data Matrix of module size 500
+//   hostile/pdf417_module_100x999    a 12 mm PDF417 of modules 100 x 999
+//   hostile/pdf_empty_dpi_65535      an empty PDF item 100 x 375,139 mm on a
+//                                    label of resolution 65535
+//   hostile/pictures_1000_65535mm    1,000 picture items 65535 mm wide
+//   hostile/placeholders_2mb_qty     2 MB of "[#%Qty%#]" placeholders
 // and each "ordinary/..." the same label with an item of sane size or text.
 // Then "fuzz/<file>" for each of the fuzzer's seeds and each input it found
 // and kept (tests/fuzz/seeds and tests/fuzz/open, and the folder
 // BENCH_HOSTILE_FILES names, such as build/fuzz/findings).
 #include "label/print/UHelperPrint.h"
+#include "label/items/ULabelBar2D.h"
 #include "label/items/ULabelItem.h"
 #include "label/items/ULabelPdf.h"
 #include "label/items/ULabelPic.h"
@@ -105,13 +114,30 @@ void AddPicture(TLabelPrint &doc, Length w, Length h)
     pic->SetHeight(h);
 }
 
-void AddPdf(TLabelPrint &doc, Length w, Length h)
+void AddPdf(TLabelPrint &doc, Length w, Length h, bool empty = false)
 {
     auto *pdf = static_cast<TLabelPdf *>(doc.AddItem(std::make_unique<TLabelPdf>(&doc)));
-    pdf->LoadImageFromFile(PdfFile());
+    if (!empty)
+        pdf->LoadImageFromFile(PdfFile());
     pdf->OffsetTo(2 * mm, 20 * mm);
     pdf->SetWidth(w);
     pdf->SetHeight(h);
+}
+
+// A 12 x 12 mm symbol of the type with module sizes (QR and Data Matrix
+// take the first, PDF417 both).
+void AddSymbol(TLabelPrint &doc, int type, int module, int moduleHeight = 0)
+{
+    auto *b = static_cast<TLabelBar2D *>(doc.AddItem(std::make_unique<TLabelBar2D>(&doc)));
+    b->SetBarcodeType(type);
+    b->SetQRPixelSize(module);
+    b->SetDMPixelSize(module);
+    b->SetPDFPixelWidth(module);
+    b->SetPDFPixelHeight(moduleHeight > 0 ? moduleHeight : module * 4);
+    b->SetText("ABC-1234567890");
+    b->OffsetTo(2 * mm, 2 * mm);
+    b->SetWidth(12 * mm);
+    b->SetHeight(12 * mm);
 }
 
 QString Nested(int depth) { return QString("[#?").repeated(depth) + "E" + QString("?#]").repeated(depth); }
@@ -142,7 +168,7 @@ QString Scripts(int count)
 
 // The time of each stage of the last run, in milliseconds.
 struct TStages {
-    double load = 0, draw = 0, preview = 0, print = 0;
+    double load = 0, save = 0, reload = 0, draw = 0, preview = 0, print = 0;
 };
 
 // Loads, draws, previews and prints one label of the file.
@@ -153,6 +179,10 @@ void RunOne(TLabelPrint &doc, const QByteArray &file, TStages &stages)
     auto lap = [&clock](double &stage) { stage = double(clock.nsecsElapsed()) / 1e6; clock.restart(); };
     doc.LoadFromStream(file);
     lap(stages.load);
+    const QByteArray saved = doc.SaveToBytes();
+    lap(stages.save);
+    doc.LoadFromStream(saved);
+    lap(stages.reload);
     {
         // the design view's image of the label, at the resolution it draws
         const double dpm = doc.DPI() / 25.4;
@@ -196,6 +226,8 @@ void RunLabel(benchmark::State &state, const QByteArray &file)
     state.counters["refused"] = double(failures);
     // where the last run's time went (a refused file stops at its stage)
     state.counters["load_ms"] = stages.load;
+    state.counters["save_ms"] = stages.save;
+    state.counters["reload_ms"] = stages.reload;
     state.counters["draw_ms"] = stages.draw;
     state.counters["preview_ms"] = stages.preview;
     state.counters["print_ms"] = stages.print;
@@ -278,6 +310,42 @@ const std::vector<TFixture> &Fixtures()
                  AddText(d, 40 * mm, 10 * mm, Nested(2));
              });
          }},
+        {"hostile/qr_module_360", [] { return LabelFile(300, [](TLabelPrint &d) { AddSymbol(d, bcCodeQR, 360); }); }},
+        {"ordinary/qr_module_360", [] { return LabelFile(300, [](TLabelPrint &d) { AddSymbol(d, bcCodeQR, 4); }); }},
+        {"hostile/datamatrix_module_500",
+         [] { return LabelFile(300, [](TLabelPrint &d) { AddSymbol(d, bcCodeDataMatrix, 500); }); }},
+        {"ordinary/datamatrix_module_500",
+         [] { return LabelFile(300, [](TLabelPrint &d) { AddSymbol(d, bcCodeDataMatrix, 4); }); }},
+        {"hostile/pdf417_module_100x999",
+         [] { return LabelFile(300, [](TLabelPrint &d) { AddSymbol(d, bcCodePDF417, 100, 999); }); }},
+        {"ordinary/pdf417_module_100x999",
+         [] { return LabelFile(300, [](TLabelPrint &d) { AddSymbol(d, bcCodePDF417, 2, 8); }); }},
+        {"hostile/pdf_empty_dpi_65535",
+         [] { return LabelFile(65535, [](TLabelPrint &d) { AddPdf(d, 100 * mm, 375139 * mm, true); }); }},
+        {"ordinary/pdf_empty_dpi_65535",
+         [] { return LabelFile(300, [](TLabelPrint &d) { AddPdf(d, 20 * mm, 10 * mm, true); }); }},
+        {"hostile/pictures_1000_65535mm",
+         [] {
+             return LabelFile(300, [](TLabelPrint &d) {
+                 for (int i = 0; i < 1000; ++i)
+                     AddPicture(d, 65535 * mm, 10 * mm);
+             });
+         }},
+        {"ordinary/pictures_1000_65535mm",
+         [] {
+             return LabelFile(300, [](TLabelPrint &d) {
+                 for (int i = 0; i < 10; ++i)
+                     AddPicture(d, 20 * mm, 10 * mm);
+             });
+         }},
+        {"hostile/placeholders_2mb_qty",
+         [] {
+             return LabelFile(300, [](TLabelPrint &d) {
+                 AddText(d, 40 * mm, 10 * mm, QString("[#%Qty%#]").repeated(2000000 / 9));
+             });
+         }},
+        {"ordinary/placeholders_2mb_qty",
+         [] { return LabelFile(300, [](TLabelPrint &d) { AddText(d, 40 * mm, 10 * mm, "Qty [#%Qty%#]"); }); }},
     };
     return fixtures;
 }

@@ -579,9 +579,45 @@ pugi::xml_node NewXmlDocument(pugi::xml_document &doc, const char *rootName, boo
 }
 
 namespace {
+// Collects what the document writes. The writer's own line breaks are LF
+// only, so every CR comes from a value; a CR not followed by LF would be lost
+// to a reader's line-end handling, so it is written as a character
+// reference. Done on the bytes as they come, a run at a time.
 struct ByteWriter : pugi::xml_writer {
     QByteArray out;
-    void write(const void *data, size_t size) override { out.append(static_cast<const char *>(data), qsizetype(size)); }
+    bool crPending = false; // a CR ended the last piece
+
+    void write(const void *data, size_t size) override
+    {
+        const char *p = static_cast<const char *>(data);
+        const char *const end = p + size;
+        if (crPending && p < end) {
+            out.append(*p == '\n' ? QByteArrayView("\r") : QByteArrayView("&#13;"));
+            crPending = false;
+        }
+        while (p < end) {
+            const auto *cr = static_cast<const char *>(std::memchr(p, '\r', size_t(end - p)));
+            if (!cr) {
+                out.append(p, qsizetype(end - p));
+                return;
+            }
+            out.append(p, qsizetype(cr - p));
+            p = cr + 1;
+            if (p == end) {
+                crPending = true;
+                return;
+            }
+            out.append(*p == '\n' ? QByteArrayView("\r") : QByteArrayView("&#13;"));
+        }
+    }
+
+    QByteArray Finish()
+    {
+        if (crPending)
+            out.append("&#13;");
+        crPending = false;
+        return std::move(out);
+    }
 };
 } // namespace
 
@@ -589,20 +625,7 @@ QByteArray XmlToBytes(const pugi::xml_document &doc)
 {
     ByteWriter w;
     doc.save(w, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
-    // The writer's own line breaks are LF only, so every CR comes from a value;
-    // a CR not followed by LF would be lost to a reader's line-end handling.
-    QByteArray &s = w.out;
-    if (!s.contains('\r'))
-        return s;
-    QByteArray out;
-    out.reserve(s.size() + 16);
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (s.at(i) == '\r' && (i + 1 >= s.size() || s.at(i + 1) != '\n'))
-            out.append("&#13;");
-        else
-            out.append(s.at(i));
-    }
-    return out;
+    return w.Finish();
 }
 
 bool XmlNameIs(const pugi::xml_node &node, const char *name)
@@ -673,7 +696,9 @@ void SetXmlValue(pugi::xml_node node, QStringView value)
         return;
     }
     // (a NUL, which XML cannot hold, ends the value as before)
-    node.text().set(value.toUtf8().constData());
+    const QByteArray utf8 = value.toUtf8();
+    const auto *nul = static_cast<const char *>(std::memchr(utf8.constData(), 0, size_t(utf8.size())));
+    node.text().set(utf8.constData(), nul ? size_t(nul - utf8.constData()) : size_t(utf8.size()));
 }
 
 QString vecGetSonValue(const pugi::xml_node &node, const char *name, const QString &def)

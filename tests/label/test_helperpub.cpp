@@ -146,6 +146,35 @@ TEST(HelperPub, EncodingDetection)
     EXPECT_EQ(ReadTextFileLines(le), (QStringList{"a", "b", "c"}));
 }
 
+TEST(HelperPubXml, LoneCarriageReturnsAreEscapedWhereverTheWriterCutsItsOutput)
+{
+    // values long enough to be written in many pieces, with lone CRs, CR LF
+    // pairs and CRs at the very end, at every offset around the pieces'
+    // edges; the reference escapes the unescaped text a byte at a time
+    pugi::xml_document doc;
+    pugi::xml_node root = NewXmlDocument(doc, "Root");
+    QString value;
+    for (int i = 0; i < 40000; ++i)
+        value += i % 7 == 0 ? QStringLiteral("\r") : i % 11 == 0 ? QStringLiteral("\r\n") : QStringLiteral("x");
+    for (int cut = 0; cut < 8; ++cut)
+        SetXmlValue(root.append_child("V"), value.left(value.size() - cut) + QStringLiteral("\r"));
+    for (int cut = 0; cut < 8; ++cut)
+        SetXmlValue(root.append_child("W"), value.mid(cut) + QStringLiteral("\r"));
+    struct Raw : pugi::xml_writer {
+        QByteArray out;
+        void write(const void *data, size_t size) override { out.append(static_cast<const char *>(data), qsizetype(size)); }
+    } raw;
+    doc.save(raw, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+    QByteArray expected;
+    for (qsizetype i = 0; i < raw.out.size(); ++i) {
+        if (raw.out[i] == '\r' && (i + 1 == raw.out.size() || raw.out[i + 1] != '\n'))
+            expected += "&#13;";
+        else
+            expected += raw.out[i];
+    }
+    EXPECT_TRUE(XmlToBytes(doc) == expected);
+}
+
 TEST(HelperPubXml, ElementTextRules)
 {
     pugi::xml_document doc;

@@ -4,6 +4,7 @@
 #include "label/UHelperPub.h"
 
 #include <algorithm>
+#include <vector>
 #include <cstring>
 
 namespace {
@@ -137,15 +138,25 @@ static QString NamePrefix(const TLabelItem *item)
 QString TLabelPrint::GenItemName(TLabelItem *item)
 {
     const QString prefix = NamePrefix(item);
-    for (int n = 1;; ++n) {
-        const QString candidate = prefix + QString::number(n);
-        const bool taken = std::any_of(FItems.begin(), FItems.end(),
-                                       [&](const auto &p) { return p->Name() == candidate; });
-        if (!taken) {
-            item->SetName(candidate);
-            return candidate;
-        }
+    // the numbers the prefix is taken with, once: the first free one of
+    // 1 .. n + 1 for n items
+    std::vector<bool> taken(FItems.size() + 2, false);
+    for (const auto &p : FItems) {
+        const QString &name = p->Name();
+        if (!name.startsWith(prefix) || name.size() == prefix.size() || name.at(prefix.size()) == u'0')
+            continue;
+        bool ok = false;
+        const qulonglong n = QStringView(name).mid(prefix.size()).toULongLong(&ok);
+        // only the form QString::number writes: digits alone
+        if (ok && n < taken.size() && QString::number(n).size() == name.size() - prefix.size())
+            taken[size_t(n)] = true;
     }
+    size_t n = 1;
+    while (taken[n])
+        ++n;
+    const QString candidate = prefix + QString::number(n);
+    item->SetName(candidate);
+    return candidate;
 }
 
 void TLabelPrint::GenItemPosition(TLabelItem *item)

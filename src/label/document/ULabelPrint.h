@@ -234,6 +234,13 @@ public:
 
     // ---- placeholders ----
     QString GetTextValue(const QString &text, bool isGS1);
+    // The same, made again only when the text, the flag or a value it looked
+    // up last time (kept in memo) has changed: a long text whose values did
+    // not change is not resolved again.
+    QString GetTextValue(const QString &text, bool isGS1, TValueMemo &memo);
+    // Resolutions of texts made in full, and those found unchanged by their memo.
+    int64_t TextsResolved() const { return FTextsResolved; }
+    int64_t TextsFoundUnchanged() const { return FTextsUnchanged; }
     // The work all resolutions of this document have done, counted as their
     // bound counts it.
     int64_t ResolveWorkDone() const { return FResolveWorkDone; }
@@ -677,6 +684,15 @@ private:
         const auto it = index.Map.constFind(name);
         return it == index.Map.constEnd() ? nullptr : list[size_t(*it)].get();
     }
+    // The value of a placeholder's inner text of the kind mark ("?" for an
+    // expression), noted in the memo being made when there is one.
+    QString LookupValue(QChar mark, const QString &inner, bool IsGS1);
+    QString LookupUnnoted(QChar mark, const QString &inner, bool IsGS1);
+    struct TLookupNotes;
+    TLookupNotes *FNotes = nullptr;
+    int FLookupDepth = 0;
+    int64_t FTextsResolved = 0;
+    int64_t FTextsUnchanged = 0;
     mutable TNameIndex FParaIndex, FSNIndex, FExpIndex;
     // Each resolution has a number of its own; kept expression values (of
     // items with and without the GS1 flag) of another number are stale.

@@ -389,7 +389,7 @@ QString TLabelPrint::ReplaceExpChar(const QString &sTxt, bool IsGS1)
     // found after the last round resolves empty and resolution ends there
     const qsizetype rounds = sTxt.count(QLatin1String("?#]")) + kMaxExpBroughtIn;
     return ResolveInnermost(sTxt, rounds, [&](const QString &name) {
-        QString value = GetExpValue(name, IsGS1);
+        QString value = LookupValue(u'?', name, IsGS1);
         ChargeResolveWork(value.size());
         return value;
     });

@@ -5,6 +5,7 @@
 #include "label/document/ULabelPrint.h"
 
 #include <algorithm>
+#include <cstring>
 
 static constexpr int kUndoDepth = 50;
 
@@ -33,11 +34,13 @@ TLabelPrint::TItemState ItemState(const TLabelItem &item)
 {
     pugi::xml_document doc;
     pugi::xml_node node = doc.append_child(item.ClassName());
-    item.Save2Node(node);
+    item.SaveState2Node(node);
     TLabelPrint::TItemState state;
     state.Class = item.ClassName();
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
         TBytesWriter w;
+        // room for the value and its tags, taken once (escapes may add some)
+        w.out.reserve(qsizetype(std::strlen(c.text().get())) + 2 * qsizetype(std::strlen(c.name())) + 8);
         c.print(w, "", pugi::format_raw, pugi::encoding_utf8);
         state.Parts.append(std::move(w.out));
     }

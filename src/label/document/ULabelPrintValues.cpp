@@ -610,11 +610,123 @@ QString TLabelPrint::GetTextValue(const QString &text, bool isGS1)
     return ReplaceExpChar(s, isGS1);
 }
 
+// ---- lookups and the memo of a text's resolution ----------------------------
+
+// The lookups one resolution of a text made, each kind and inner text once.
+// A lookup giving two values within the resolution (a clock passing a
+// second) spoils the notes: that text is resolved in full next time.
+struct TLabelPrint::TLookupNotes {
+    std::vector<TValueLookup> List;
+    std::unordered_map<QString, size_t> Index; // the mark and the inner text
+    bool Spoiled = false;
+
+    void Note(QChar mark, const QString &inner, const QString &value)
+    {
+        QString key;
+        key.reserve(inner.size() + 1);
+        key.append(mark).append(inner);
+        const auto [at, added] = Index.try_emplace(std::move(key), List.size());
+        if (added)
+            List.push_back({mark, inner, value});
+        else if (List[at->second].Value != value)
+            Spoiled = true;
+    }
+};
+
+QString TLabelPrint::LookupUnnoted(QChar mark, const QString &inner, bool IsGS1)
+{
+    switch (mark.unicode()) {
+    case u'{': return ControlChar(HexOrDecToInt(inner));
+    case u'@': return DateCodeValue(inner, plat::Now());
+    case u'%': {
+        const QStringList parts = inner.split(u',', Qt::KeepEmptyParts);
+        return ParaPart(GetParaValue(parts[0]), parts);
+    }
+    case u'&': return GetSNValue(inner);
+    case u'(': {
+        const QStringList parts = inner.split(u',', Qt::KeepEmptyParts);
+        return FieldPart(GetFieldValue(parts[0]), parts);
+    }
+    case u'$': return GetSqlFieldValue(inner);
+    case u'<': return SysVarValue(inner, IsGS1);
+    case u'T': return GetTxtDataFieldValue(int(PartNumber(inner)));
+    case u'A': return inner;
+    case u'?': return GetExpValue(inner, IsGS1);
+    default: return QString();
+    }
+}
+
+QString TLabelPrint::LookupValue(QChar mark, const QString &inner, bool IsGS1)
+{
+    if (!FNotes || FLookupDepth > 0)
+        return LookupUnnoted(mark, inner, IsGS1);
+    TLookupNotes *notes = FNotes;
+    ++FLookupDepth;
+    QString value;
+    try {
+        value = LookupUnnoted(mark, inner, IsGS1);
+    } catch (...) {
+        --FLookupDepth;
+        throw;
+    }
+    --FLookupDepth;
+    notes->Note(mark, inner, value);
+    return value;
+}
+
+QString TLabelPrint::GetTextValue(const QString &text, bool isGS1, TValueMemo &memo)
+{
+    if (!HasOpening(text)) {
+        memo = TValueMemo();
+        return text;
+    }
+    const TResolveScope scope(*this);
+    const bool sameText = memo.Text.size() == text.size() &&
+                          (memo.Text.constData() == text.constData() || memo.Text == text);
+    const bool topLevel = FLookupDepth == 0 && FExpInProgress.empty();
+    if (memo.Valid && memo.GS1 == isGS1 && sameText && topLevel) {
+        // every value it looked up is still what it was: so is the text's
+        bool same = true;
+        for (const TValueLookup &l : memo.Lookups) {
+            if (LookupUnnoted(l.Mark, l.Inner, isGS1) != l.Value) {
+                same = false;
+                break;
+            }
+        }
+        if (same) {
+            ++FTextsUnchanged;
+            return memo.Value;
+        }
+    }
+    memo = TValueMemo();
+    ++FTextsResolved;
+    if (FNotes || !topLevel)
+        return GetTextValue(text, isGS1);
+    TLookupNotes notes;
+    FNotes = &notes;
+    QString value;
+    try {
+        value = GetTextValue(text, isGS1);
+    } catch (...) {
+        FNotes = nullptr;
+        throw;
+    }
+    FNotes = nullptr;
+    if (!notes.Spoiled) {
+        memo.Text = text;
+        memo.GS1 = isGS1;
+        memo.Value = value;
+        memo.Lookups = std::move(notes.List);
+        memo.Valid = true;
+    }
+    return value;
+}
+
 QString TLabelPrint::ReplaceControlChar(const QString &sTxt)
 {
     const TResolveScope scope(*this);
     return ReplaceKind(
-        sTxt, u'{', [](const QString &code) { return ControlChar(HexOrDecToInt(code)); }, Charger());
+        sTxt, u'{', [this](const QString &code) { return LookupValue(u'{', code, false); }, Charger());
 }
 
 QString TLabelPrint::ReplaceDateChar(const QString &sTxt)
@@ -622,63 +734,53 @@ QString TLabelPrint::ReplaceDateChar(const QString &sTxt)
     // the clock is read anew for every code
     const TResolveScope scope(*this);
     return ReplaceKind(
-        sTxt, u'@', [](const QString &code) { return DateCodeValue(code, plat::Now()); }, Charger());
+        sTxt, u'@', [this](const QString &code) { return LookupValue(u'@', code, false); }, Charger());
 }
 
 QString TLabelPrint::ReplaceParaChar(const QString &sTxt)
 {
     const TResolveScope scope(*this);
     return ReplaceKind(
-        sTxt, u'%',
-        [this](const QString &inner) {
-            const QStringList parts = inner.split(u',', Qt::KeepEmptyParts);
-            return ParaPart(GetParaValue(parts[0]), parts);
-        },
-        Charger());
+        sTxt, u'%', [this](const QString &inner) { return LookupValue(u'%', inner, false); }, Charger());
 }
 
 QString TLabelPrint::ReplaceSNChar(const QString &sTxt)
 {
     const TResolveScope scope(*this);
-    return ReplaceKind(sTxt, u'&', [this](const QString &name) { return GetSNValue(name); }, Charger());
+    return ReplaceKind(sTxt, u'&', [this](const QString &name) { return LookupValue(u'&', name, false); }, Charger());
 }
 
 QString TLabelPrint::ReplaceTableFieldChar(const QString &sTxt)
 {
     const TResolveScope scope(*this);
     return ReplaceKind(
-        sTxt, u'(',
-        [this](const QString &inner) {
-            const QStringList parts = inner.split(u',', Qt::KeepEmptyParts);
-            return FieldPart(GetFieldValue(parts[0]), parts);
-        },
-        Charger());
+        sTxt, u'(', [this](const QString &inner) { return LookupValue(u'(', inner, false); }, Charger());
 }
 
 QString TLabelPrint::ReplaceSqlFieldChar(const QString &sTxt)
 {
     const TResolveScope scope(*this);
-    return ReplaceKind(sTxt, u'$', [this](const QString &name) { return GetSqlFieldValue(name); }, Charger());
+    return ReplaceKind(sTxt, u'$', [this](const QString &name) { return LookupValue(u'$', name, false); }, Charger());
 }
 
 QString TLabelPrint::ReplaceSysVarChar(const QString &sTxt, bool IsGS1)
 {
     const TResolveScope scope(*this);
     return ReplaceKind(
-        sTxt, u'<', [this, IsGS1](const QString &name) { return SysVarValue(name, IsGS1); }, Charger());
+        sTxt, u'<', [this, IsGS1](const QString &name) { return LookupValue(u'<', name, IsGS1); }, Charger());
 }
 
 QString TLabelPrint::ReplaceTxtFieldChar(const QString &sTxt)
 {
     const TResolveScope scope(*this);
     return ReplaceKind(
-        sTxt, u'T', [this](const QString &n) { return GetTxtDataFieldValue(int(PartNumber(n))); }, Charger());
+        sTxt, u'T', [this](const QString &n) { return LookupValue(u'T', n, false); }, Charger());
 }
 
 QString TLabelPrint::ReplaceAiChar(const QString &sTxt)
 {
     const TResolveScope scope(*this);
-    return ReplaceKind(sTxt, u'A', [](const QString &inner) { return inner; }, Charger());
+    return ReplaceKind(sTxt, u'A', [this](const QString &inner) { return LookupValue(u'A', inner, false); }, Charger());
 }
 
 // ---- values ------------------------------------------------------------------

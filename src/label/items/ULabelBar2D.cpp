@@ -14,6 +14,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -33,6 +34,7 @@ constexpr int64_t kMaxPixels = int64_t(1) << 26;
 // the engines get them held at it, so their sizes cannot overflow.
 constexpr int kMaxModuleUnits = 1000;
 const QChar kGroupSeparator(29);
+std::atomic<int64_t> gSymbolDots{0};
 const QString kFnc1Token = QStringLiteral("&1;");
 
 // Whole millimetres of a size in millimetres, as a Length.
@@ -46,6 +48,15 @@ Length WholeMm(double mm)
 int ModuleUnits(int v)
 {
     return std::clamp(v, -kMaxModuleUnits, kMaxModuleUnits);
+}
+
+TIntRect OrderedRect(TIntRect r)
+{
+    if (r.Left > r.Right)
+        std::swap(r.Left, r.Right);
+    if (r.Top > r.Bottom)
+        std::swap(r.Top, r.Bottom);
+    return r;
 }
 
 bool FitsInt(const TIntRect &r)
@@ -223,34 +234,73 @@ QRectF TLabelBar2D::DesignBounds()
     return SymbolBounds();
 }
 
-QImage TLabelBar2D::RenderSymbol()
+QImage TLabelBar2D::RenderSymbol(const QPainter *Canvas, const TIntRect &box, QRectF &target)
 {
+    target = QRectF();
     const QRectF b = SymbolBounds();
     const int64_t w = RoundHalfEven(b.width()), h = RoundHalfEven(b.height());
-    if (w <= 0 || h <= 0 || w * h > kMaxPixels)
+    const TIntRect r = OrderedRect(box);
+    if (w <= 0 || h <= 0 || r.Width() <= 0 || r.Height() <= 0 || !FitsInt(r))
         return QImage();
-    QImage img(int(w), int(h), QImage::Format_RGB32);
+    const QRectF whole(double(r.Left), double(r.Top), double(r.Width()), double(r.Height()));
+    // The box as the canvas's device shows it: the picture has no more
+    // pixels across than the device has dots there, and covers only the
+    // part of the box on the device.
+    QRectF onDevice(0, 0, whole.width(), whole.height());
+    QRectF shown(0, 0, 1, 1);
+    if (const QPaintDevice *device = Canvas ? Canvas->device() : nullptr) {
+        onDevice = Canvas->worldTransform().mapRect(whole);
+        // (a device without a size of its own, a picture being recorded,
+        // shows the whole box)
+        const bool sized = device->width() > 0 && device->height() > 0;
+        const QRectF visible = sized ? onDevice & QRectF(0, 0, device->width(), device->height()) : onDevice;
+        if (visible.isEmpty() || onDevice.isEmpty())
+            return QImage();
+        shown = QRectF((visible.left() - onDevice.left()) / onDevice.width(),
+                       (visible.top() - onDevice.top()) / onDevice.height(),
+                       visible.width() / onDevice.width(), visible.height() / onDevice.height());
+    }
+    // Pixels across the whole box: one per engine unit, or one per device
+    // dot where the device has fewer (a module larger than the box is then
+    // the rectangles it covers, not a picture larger than the label), fewer
+    // still where the part shown would pass the cap.
+    double pw = std::min(double(w), std::max(1.0, std::ceil(onDevice.width())));
+    double ph = std::min(double(h), std::max(1.0, std::ceil(onDevice.height())));
+    const double shownPixels = pw * shown.width() * ph * shown.height();
+    if (shownPixels > double(kMaxPixels)) {
+        const double k = std::sqrt(double(kMaxPixels) / shownPixels);
+        pw = std::max(1.0, std::floor(pw * k));
+        ph = std::max(1.0, std::floor(ph * k));
+    }
+    const auto pxw = int64_t(pw), pxh = int64_t(ph);
+    int64_t x0 = int64_t(std::floor(shown.left() * pw)), x1 = int64_t(std::ceil(shown.right() * pw));
+    int64_t y0 = int64_t(std::floor(shown.top() * ph)), y1 = int64_t(std::ceil(shown.bottom() * ph));
+    x0 = std::clamp<int64_t>(x0, 0, pxw - 1);
+    y0 = std::clamp<int64_t>(y0, 0, pxh - 1);
+    x1 = std::clamp<int64_t>(x1, x0 + 1, pxw);
+    y1 = std::clamp<int64_t>(y1, y0 + 1, pxh);
+    const double kx = whole.width() / pw, ky = whole.height() / ph;
+    target = QRectF(whole.left() + double(x0) * kx, whole.top() + double(y0) * ky, double(x1 - x0) * kx,
+                    double(y1 - y0) * ky);
+    if ((x1 - x0) * (y1 - y0) > 2 * kMaxPixels)
+        return QImage();
+    QImage img(int(x1 - x0), int(y1 - y0), QImage::Format_RGB32);
     if (img.isNull())
         return img;
+    gSymbolDots.fetch_add((x1 - x0) * (y1 - y0), std::memory_order_relaxed);
     img.fill(Qt::white);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    ObjBarcode->Draw(p, 1, 1, 0, 0);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.translate(double(-x0), double(-y0));
+        if (pxw != w || pxh != h)
+            p.scale(pw / double(w), ph / double(h));
+        ObjBarcode->Draw(p, 1, 1, 0, 0);
+    }
     return img;
 }
 
-namespace
-{
-// The symbol stretched over a rectangle of dots, every device dot taking the
-// symbol pixel under it.
-void StretchSymbol(QPainter *Canvas, const QImage &symbol, const TIntRect &rect)
-{
-    if (symbol.isNull() || rect.Width() <= 0 || rect.Height() <= 0 || !FitsInt(rect))
-        return;
-    plat::DrawCrispImage(
-        Canvas, QRectF(double(rect.Left), double(rect.Top), double(rect.Width()), double(rect.Height())), symbol);
-}
-} // namespace
+int64_t TLabelBar2D::SymbolDotsMade() { return gSymbolDots.load(std::memory_order_relaxed); }
 
 void TLabelBar2D::DrawSelf(QPainter *Canvas, Length xOff, Length yOff, double, bool)
 {
@@ -260,8 +310,10 @@ void TLabelBar2D::DrawSelf(QPainter *Canvas, Length xOff, Length yOff, double, b
     const TIntRect rect{LengthToDots(FLeft + xOff, k), LengthToDots(FTop + yOff, k),
                         LengthToDots(FRight + xOff, k), LengthToDots(FBottom + yOff, k)};
     PrepareView(FRotation);
-    bit = RenderSymbol();
-    StretchSymbol(Canvas, bit, rect);
+    QRectF target;
+    const QImage symbol = RenderSymbol(Canvas, rect, target);
+    if (!symbol.isNull())
+        plat::DrawCrispImage(Canvas, target, symbol);
 }
 
 void TLabelBar2D::Print_com(QPainter *Canvas, Length xOff, Length yOff, double dx, double dy, int Angle)
@@ -282,11 +334,18 @@ void TLabelBar2D::Print_com(QPainter *Canvas, Length xOff, Length yOff, double d
         failure = pdf->EncodeError();
     if (!failure.isEmpty())
         throw Exception(failure);
-    const QImage symbol = RenderSymbol();
-    if (symbol.isNull())
+    const QRectF b = SymbolBounds();
+    if (!(RoundHalfEven(b.width()) > 0 && RoundHalfEven(b.height()) > 0))
         throw Exception(CommonMsg(&TGLang::sMsgBarcodeContentError));
+    QRectF target;
+    const QImage symbol = RenderSymbol(Canvas, rect, target);
+    if (symbol.isNull()) {
+        if (!target.isEmpty()) // shown, but no picture could be made
+            throw Exception(CommonMsg(&TGLang::sMsgBarcodeContentError));
+        return; // nothing of the box is on the paper
+    }
     WritePictureLog(symbol);
-    StretchSymbol(Canvas, symbol, rect);
+    plat::DrawCrispImage(Canvas, target, symbol);
 }
 
 void TLabelBar2D::WritePictureLog(const QImage &symbol)

@@ -51,9 +51,15 @@ public:
     // The content as the view gets it: GS1 Data Matrix begins with one group
     // separator.
     QString PreparedText() const;
-    // The symbol rendered at one pixel per engine unit on white; a null
-    // picture when the symbol has no size.
-    QImage RenderSymbol();
+    // The symbol on white for a box of dots on the canvas: at one pixel per
+    // engine unit, or at the canvas device's dots where the box has fewer
+    // there, and only the part of the box on the device. Target is where the
+    // picture goes (canvas units), empty when nothing of the box is on the
+    // device. A null picture then, when the symbol has no size, or when no
+    // picture could be made (target not empty).
+    QImage RenderSymbol(const QPainter *Canvas, const TIntRect &box, QRectF &target);
+    // The pixels of all symbol pictures made since the program started.
+    static int64_t SymbolDotsMade();
 
     // Symbol width and height in engine units from the view's current state.
     QRectF SymbolBounds() const;
@@ -127,5 +133,4 @@ private:
     int FPDFCompactionMode = 0;
     int FPDFRows = 0;
     std::unique_ptr<TbcBarcode2DView> ObjBarcode;
-    QImage bit;
 };

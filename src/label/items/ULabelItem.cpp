@@ -223,7 +223,7 @@ void TLabelItem::UpdateTextValue()
         return;
     }
     try {
-        FTextValue = FOwner->GetTextValue(FText, FIsGS1);
+        FTextValue = FOwner->GetTextValue(FText, FIsGS1, FValueMemo);
     } catch (const Exception &e) {
         // A content that cannot be resolved has no value: the item never
         // goes on drawing the value of its former content.

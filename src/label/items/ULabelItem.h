@@ -10,10 +10,28 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 #include <pugixml.hpp>
 
 class QPainter;
 class TLabelPrint;
+
+// What a resolution of a text looked up, so the next resolution of the same
+// text can tell whether its value is still what it was: each placeholder's
+// kind and inner text once, with the value it had. Lookups made while
+// evaluating another lookup are covered by that one's value.
+struct TValueLookup {
+    QChar Mark;
+    QString Inner;
+    QString Value;
+};
+struct TValueMemo {
+    QString Text;
+    bool GS1 = false;
+    bool Valid = false;
+    QString Value;
+    std::vector<TValueLookup> Lookups;
+};
 
 // Integer rectangle with exclusive right and bottom edges, as device
 // rectangles are given.
@@ -65,6 +83,10 @@ public:
     virtual void SizingBottomFont_d(Length X, Length Y);
     virtual void Save2Node(pugi::xml_node node) const;
     virtual void Load4Node(const pugi::xml_node &node);
+    // What an undo point keeps of the item: as Save2Node, though a value may
+    // be in another form that Load4Node reads as the same (a picture as it
+    // was read, not compressed again).
+    virtual void SaveState2Node(pugi::xml_node node) const { Save2Node(node); }
 
     // Editing hooks the document calls on every item class; the classes with
     // a rule of their own override them.
@@ -160,6 +182,7 @@ protected:
     bool FIsGS1 = false;
     bool FIsLock = false;
     bool FIsConvert = false;
+    TValueMemo FValueMemo; // the last resolution of FText
 
 private:
     void SaveShared(pugi::xml_node node, bool withSelected) const;

@@ -80,8 +80,7 @@ bool TLabelPic::LoadImageFromFile(const QString &sFileName)
         } else {
             FFileType = ext;
         }
-        FImg.Data = bytes;
-        FImg.Image = image;
+        FImg = TPicImage{bytes, image};
         FSvg = TSvgImage();
     }
     ContentChanged();
@@ -103,8 +102,7 @@ void TLabelPic::SetPicture(const QImage &image)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     FFileType = QStringLiteral("png");
-    FImg.Data = png;
-    FImg.Image = image;
+    FImg = TPicImage{png, image};
     FSvg = TSvgImage();
     ContentChanged();
 }
@@ -131,12 +129,17 @@ std::unique_ptr<TLabelItem> TLabelPic::Copy() const
     return c;
 }
 
-void TLabelPic::Save2Node(pugi::xml_node node) const
+void TLabelPic::Save2Node(pugi::xml_node node) const { SaveAs(node, false); }
+
+void TLabelPic::SaveState2Node(pugi::xml_node node) const { SaveAs(node, true); }
+
+void TLabelPic::SaveAs(pugi::xml_node node, bool state) const
 {
     TLabelItem::Save2Node(node);
     SaveHead(node);
     vecSetSonValue(node, "FileType", FFileType);
-    vecSetSonValue(node, "Image", IsSvg() ? SvgToText(FSvg) : PictureToText(FImg));
+    vecSetSonValue(node, "Image",
+                   IsSvg() ? SvgToText(FSvg) : state ? PictureStateText(FImg) : PictureToText(FImg));
     SaveTail(node);
 }
 

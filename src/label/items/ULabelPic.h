@@ -15,6 +15,8 @@ public:
     const char *ClassName() const override { return "TLabelPic"; }
     std::unique_ptr<TLabelItem> Copy() const override;
     void Save2Node(pugi::xml_node node) const override;
+    // As Save2Node, the picture in the form it was read from.
+    void SaveState2Node(pugi::xml_node node) const override;
     // Fills the content only; the bitmaps are made when needed.
     void Load4Node(const pugi::xml_node &node) override;
 
@@ -41,6 +43,8 @@ protected:
     bool LoadPathFile(const QString &path, QString &why) override;
 
 private:
+    void SaveAs(pugi::xml_node node, bool state) const;
+
     QString FFileType;
     TPicImage FImg; // img
     TSvgImage FSvg; // fsvg

@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QStringDecoder>
 #include <QSvgRenderer>
+#include <atomic>
 
 TSvgImage::TSvgImage() = default;
 TSvgImage::~TSvgImage() = default;
@@ -21,6 +22,8 @@ bool TSvgImage::IsValid() const
 
 namespace
 {
+
+std::atomic<int64_t> gPicturesCompressed{0};
 
 
 // Pixel (x, y) of the new bitmap comes from the old pixel this gives, for a
@@ -107,7 +110,19 @@ QImage DecodePicture(const QByteArray &bytes, const QString &fileType)
 
 QString PictureToText(const TPicImage &picture)
 {
-    return StreamToZipBase64(picture.Data);
+    if (!picture.Made) {
+        gPicturesCompressed.fetch_add(1, std::memory_order_relaxed);
+        picture.MadeText = StreamToZipBase64(picture.Data);
+        picture.Made = true;
+    }
+    return picture.MadeText;
+}
+
+int64_t PicturesCompressed() { return gPicturesCompressed.load(std::memory_order_relaxed); }
+
+QString PictureStateText(const TPicImage &picture)
+{
+    return picture.WasRead ? picture.ReadText : PictureToText(picture);
 }
 
 void TextToPicture(TPicImage &picture, const QString &text, const QString &fileType)
@@ -118,6 +133,8 @@ void TextToPicture(TPicImage &picture, const QString &text, const QString &fileT
     } catch (const Exception &) {
         return; // no Base64 or no zlib stream: the picture stays empty
     }
+    picture.ReadText = text;
+    picture.WasRead = true;
     picture.Image = DecodePicture(picture.Data, fileType);
 }
 

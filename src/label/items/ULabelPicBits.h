@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 class QSvgRenderer;
@@ -16,6 +17,13 @@ class QSvgRenderer;
 struct TPicImage {
     QByteArray Data;
     QImage Image;
+    // The embedded form the picture was read from (empty when it was not
+    // read from one), and the one PictureToText made of Data, kept once made:
+    // a picture is compressed at most once however often it is written.
+    QString ReadText;
+    bool WasRead = false;
+    mutable QString MadeText;
+    mutable bool Made = false;
     bool IsEmpty() const { return Data.isEmpty(); }
 };
 
@@ -43,6 +51,11 @@ void RotateBitmapQuarter(QImage &bitmap, int kind);
 // characters a line, lines separated by CR LF. An empty picture gives the
 // stream of no bytes.
 QString PictureToText(const TPicImage &picture);
+// How many times PictureToText has compressed a picture since the program started.
+int64_t PicturesCompressed();
+// The picture as an undo point keeps it: the form it was read from, else
+// PictureToText's. Either reads back as the same picture.
+QString PictureStateText(const TPicImage &picture);
 // Fills the picture from such a text. The decoder follows the content; the
 // file type ("jpg", "png", ...) is only the fallback for content that names no
 // format. Text that is no Base64 or no zlib stream gives an empty picture;

@@ -17,11 +17,14 @@
 namespace
 {
 
-// The picture and PDF items of a label share this many dots for their
-// bitmaps of one kind (design or print), each taking at most
-// kMaxBitmapPixels; an item larger than its share gets its bitmap at a lower
-// resolution, stretched over its place when drawn. So a label from outside
-// cannot make bitmaps of gigabytes whatever sizes its items claim.
+// The picture and PDF items of a label share dots for their bitmaps of one
+// kind (design or print), each taking at most kMaxBitmapPixels; an item
+// larger than its share gets its bitmap at a lower resolution, stretched over
+// its place when drawn. The n items share kLabelBitmapPixels / sqrt(n): the
+// more of them, the less they make together, so a label from outside can
+// make neither bitmaps of gigabytes nor minutes of filling them, whatever
+// sizes and numbers of items it claims (a few large pictures keep their
+// resolution; a thousand share what one would take).
 constexpr int64_t kLabelBitmapPixels = int64_t(1) << 26;
 constexpr int64_t kMaxBitmapPixels = int64_t(1) << 25;
 
@@ -203,6 +206,10 @@ void TLabelPicItem::GenBits(double dx, int theAngle, TPicBits &theBits, const QR
     const QRectF shown = UnturnPart(part, turn) & kWholeBox;
     if (w <= 0 || h <= 0 || shown.isEmpty())
         return;
+    // without content an item whose white is transparent shows nothing at
+    // all: no bitmap is made for it
+    if (!HasContent() && WhiteIsTransparent())
+        return;
     const int64_t cap = BitmapPixelCap();
     const double shownDots = double(w) * shown.width() * double(h) * shown.height();
     double k = shownDots > double(cap) ? std::sqrt(double(cap) / shownDots) : 1.0;
@@ -258,7 +265,8 @@ int64_t TLabelPicItem::BitmapPixelCap() const
         if (!self)
             ++items;
     }
-    return std::min(kMaxBitmapPixels, std::max<int64_t>(1, kLabelBitmapPixels / items));
+    const double share = double(kLabelBitmapPixels) / (double(items) * std::sqrt(double(items)));
+    return std::min(kMaxBitmapPixels, std::max<int64_t>(1, int64_t(share)));
 }
 
 void TLabelPicItem::ClearBits(TPicBits &theBits)

@@ -48,7 +48,8 @@ public:
 
     // Makes theBits from the content at dx dots per millimetre, turned by
     // theAngle quarter turns, for the part of the item's box given (shares of
-    // the turned box); no image when the part is empty.
+    // the turned box); no image when the part is empty, nor for an item
+    // without content whose white is transparent (it shows nothing).
     void GenBits(double dx, int theAngle, TPicBits &theBits, const QRectF &part = QRectF(0, 0, 1, 1));
     // The share of a box of dots that lies on a rectangle of dots shown
     // (both taken with their corners in order); empty when none does.

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cstring>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -453,8 +454,17 @@ void TLabelText::Load4Node(const pugi::xml_node &node)
     FAutoHeight = vecGetSonBool(node, "AutoHeight", "0");
     FAutoSmall = vecGetSonBool(node, "AutoSmall", "0");
     FCharFace = vecGetSonInt(node, "CharFace", 0, 0);
-    // the lines joined as they are read: a long text is made once
+    // the lines joined as they are read: a long text is made once, in room
+    // taken once (a line's UTF-8 bytes are at least its UTF-16 units)
+    qsizetype room = 0, lines = 0;
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element && XmlNameIs(c, "Text")) {
+            room += qsizetype(std::strlen(c.text().get())) + 2;
+            ++lines;
+        }
     QString text;
+    if (lines > 1)
+        text.reserve(room); // (one line is taken as it is made)
     bool first = true;
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
         if (c.type() != pugi::node_element || !XmlNameIs(c, "Text"))

@@ -12,10 +12,12 @@
 #include "label/items/ULabelConvert.h"
 #include "label/items/ULabelPdf.h"
 #include "label/items/ULabelPic.h"
+#include "label/items/ULabelPicBits.h"
 #include "label/document/ULabelPrint.h"
 #include "label/items/ULabelText.h"
 #include "label/items/UShowText_app.h"
 #include "platform/PlatformErrors.h"
+#include "support/BarcodeKit.h"
 #include "support/LabelKit.h"
 #include "support/TestKit.h"
 
@@ -25,9 +27,11 @@
 #include <QPdfDocument>
 #include <QPdfWriter>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <cfloat>
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -675,4 +679,164 @@ TEST_F(HostileFile, InvertedTextOnASurfaceThatCannotInvertIsDrawnInBands)
     const QImage page = pdf.render(0, QSize(151, 151));
     for (const double at : {0.05, 0.5, 0.95})
         EXPECT_LT(qGray(page.pixel(int(150 * at), int(150 * at))), 128) << at;
+}
+
+// ---- only what shows is made, and made once ------------------------------------
+
+TEST_F(HostileFile, SymbolsOfHugeModulesMakeNoMoreDotsThanTheyShow)
+{
+    // a 12 mm symbol whose module is hundreds of dots: each module is drawn
+    // as the dots it covers, the symbol still reads
+    struct Case {
+        const char *what;
+        int type, module, moduleHeight;
+        bool readBack;
+    };
+    const Case cases[] = {
+        {"QR Code, module 360", bcCodeQR, 360, 0, true},
+        {"Data Matrix, module 500", bcCodeDataMatrix, 500, 0, true},
+        {"PDF417, modules 100 x 999", bcCodePDF417, 100, 999, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TLabelPrint source;
+        testkit::SetSheet(source, 60, 40, 1, 1);
+        auto *b = static_cast<TLabelBar2D *>(source.AddItem(std::make_unique<TLabelBar2D>(&source)));
+        b->SetBarcodeType(c.type);
+        b->SetQRPixelSize(c.module);
+        b->SetDMPixelSize(c.module);
+        b->SetPDFPixelWidth(c.module);
+        b->SetPDFPixelHeight(c.moduleHeight);
+        b->SetText("HUGE-12345");
+        b->OffsetTo(5 * mm, 5 * mm);
+        b->SetWidth(12 * mm);
+        b->SetHeight(12 * mm);
+        TLabelPrint doc;
+        const int64_t dots0 = TLabelBar2D::SymbolDotsMade();
+        const TOutcome out = Run(FileOf(source), doc);
+        ASSERT_EQ(out.LoadError, "");
+        EXPECT_EQ(out.DrawError, "");
+        EXPECT_EQ(out.PrintError, "");
+        EXPECT_TRUE(PageHasInk(out.Pdf));
+        // the design view (240 x 160 dots) once, the preview and the print at
+        // 96 dpi: 46 x 46 dots each (the symbol alone was 57 million dots)
+        const int64_t printDots = LengthToDots(12 * mm, 96 / 25.4) + 1;
+        EXPECT_LE(TLabelBar2D::SymbolDotsMade() - dots0, 240 * 160 + 2 * printDots * printDots);
+        if (!c.readBack)
+            continue;
+        // at 600 dpi the symbol reads as its text
+        auto *item = static_cast<TLabelBar2D *>(doc.Items().at(0).get());
+        const double k = 600 / 25.4;
+        QImage page(int(LengthToDots(30 * mm, k)), int(LengthToDots(30 * mm, k)), QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            QPainter p(&page);
+            item->Print_com(&p, 0, 0, k, k, 0);
+        }
+        EXPECT_EQ(testkit::DecodeOne(page).Text, "HUGE-12345");
+    }
+}
+
+TEST_F(HostileFile, EmptyPdfItemsAndPicturesBeyondTheLabelMakeOnlyWhatShows)
+{
+    // an empty PDF item 100 x 375,139 mm on a label of resolution 65535:
+    // nothing to show, no bitmap
+    {
+        TLabelPrint source;
+        testkit::SetSheet(source, 60, 40, 1, 1);
+        source.SetDPI(65535);
+        auto *pdf = static_cast<TLabelPdf *>(source.AddItem(std::make_unique<TLabelPdf>(&source)));
+        pdf->OffsetTo(2 * mm, 2 * mm);
+        pdf->SetWidth(100 * mm);
+        pdf->SetHeight(375139 * mm);
+        TLabelPrint doc;
+        const TOutcome out = Run(FileOf(source), doc);
+        ASSERT_EQ(out.LoadError, "");
+        EXPECT_EQ(out.PrintError, "");
+        EXPECT_EQ(out.BitmapDots, 0);
+    }
+    // 1,000 pictures 65535 mm wide share what a few would take: the label's
+    // bitmaps of one kind hold 2^26 / sqrt(1000) dots together
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    TLabelPrint one;
+    testkit::SetSheet(one, 60, 40, 1, 1);
+    auto *pic = static_cast<TLabelPic *>(one.AddItem(std::make_unique<TLabelPic>(&one)));
+    pic->SetPicture(picture);
+    pic->OffsetTo(2 * mm, 2 * mm);
+    pic->SetWidth(65535 * mm);
+    pic->SetHeight(10 * mm);
+    const QByteArray file = FileOf(one);
+    const qsizetype from = file.indexOf("<TLabelPic>"), to = file.indexOf("</TLabelPic>") + 12;
+    ASSERT_GT(from, 0);
+    QByteArray items;
+    for (int i = 0; i < 1000; ++i)
+        items += file.mid(from, to - from).replace("<Name>Picture1</Name>", "<Name>P" + QByteArray::number(i) + "</Name>");
+    TLabelPrint doc;
+    const int64_t compressed0 = PicturesCompressed();
+    const TOutcome out = Run(QByteArray(file).replace(from, to - from, items), doc);
+    ASSERT_EQ(out.LoadError, "");
+    EXPECT_EQ(out.PrintError, "");
+    ASSERT_EQ(doc.Items().size(), 1000u);
+    // the design bitmaps at load and the print bitmaps
+    EXPECT_LE(out.BitmapDots, 3 * int64_t((double(int64_t(1) << 26) / std::sqrt(1000.0))));
+    // the undo point of the load keeps the pictures as the file has them
+    EXPECT_EQ(PicturesCompressed(), compressed0);
+    // saved, each picture is compressed once, and not again at the next save
+    const QByteArray saved = FileOf(doc);
+    EXPECT_EQ(PicturesCompressed(), compressed0 + 1000);
+    EXPECT_EQ(FileOf(doc), saved);
+    EXPECT_EQ(PicturesCompressed(), compressed0 + 1000);
+}
+
+TLabelText *AddItemText(TLabelPrint &doc, const QString &text)
+{
+    auto *t = static_cast<TLabelText *>(doc.AddItem(std::make_unique<TLabelText>(&doc)));
+    t->SetAutoWidth(false);
+    t->SetWidth(40 * mm);
+    t->SetText(text);
+    return t;
+}
+
+TEST_F(HostileFile, ValuesAreResolvedOncePerLoadAndOncePerLabel)
+{
+    // 2 MB of one placeholder: loaded, previewed and printed, its value is
+    // made in full once at load and once for the print; the other passes find
+    // every value it looked up unchanged
+    const QString text = QString("[#%Qty%#]").repeated(2000000 / 9);
+    TLabelPrint source;
+    source.AddPara(std::make_unique<TLabelPara>("Qty", "7"));
+    AddItemText(source, text);
+    TLabelPrint doc;
+    const TOutcome out = Run(FileOf(source), doc);
+    ASSERT_EQ(out.LoadError, "");
+    EXPECT_EQ(out.PrintError, "");
+    EXPECT_TRUE(doc.Items().at(0)->TextValue() == QString("7").repeated(2000000 / 9));
+    EXPECT_EQ(doc.TextsResolved(), 1);
+    EXPECT_LE(doc.ResolveWorkDone(), 64 * text.size());
+    // a value it looked up changes: the text is resolved again
+    doc.Paras().at(0)->Value = "8";
+    doc.UpdateTextValue();
+    EXPECT_EQ(doc.TextsResolved(), 2);
+    EXPECT_TRUE(doc.Items().at(0)->TextValue() == QString("8").repeated(2000000 / 9));
+}
+
+TEST_F(HostileFile, ItemsWithoutNamesAreNamedAfterTheirKind)
+{
+    // 1,000 texts and a picture without names, and names a file may hold
+    // that look like generated ones
+    QByteArray items = "<TLabelText><Name>Text2</Name></TLabelText><TLabelText><Name>Text03</Name></TLabelText>"
+                       "<TLabelText><Name>Text+4</Name></TLabelText><TLabelPic></TLabelPic>";
+    for (int i = 0; i < 1000; ++i)
+        items += "<TLabelText><Text>t</Text></TLabelText>";
+    TLabelPrint doc;
+    const TOutcome out = Run(Label("<Items>" + items + "</Items>"), doc);
+    ASSERT_EQ(out.LoadError, "");
+    QSet<QString> names;
+    for (const auto &p : doc.Items())
+        names.insert(p->Name());
+    EXPECT_EQ(names.size(), qsizetype(doc.Items().size()));
+    EXPECT_TRUE(names.contains("Text1") && names.contains("Text3") && names.contains("Text4"));
+    EXPECT_TRUE(names.contains("Text1001") && !names.contains("Text1002"));
+    EXPECT_TRUE(names.contains("Picture1"));
 }

@@ -1,6 +1,7 @@
 #include "label/UHelperPub.h"
 #include "label/items/ULabelGrid.h"
 #include "label/items/ULabelPic.h"
+#include "label/items/ULabelPicBits.h"
 #include "label/document/ULabelPrint.h"
 
 #include <QImage>
@@ -368,4 +369,58 @@ TEST(LabelPrintUndo, PositionsDocumentFromOutsideMatchesByName)
     EXPECT_EQ(b->Order(), 2);
     doc.LoadPosFromString("<Other/>"); // another root changes nothing
     EXPECT_EQ(doc.Items().size(), 2u);
+}
+
+TEST(LabelPrintUndo, APictureReadInAnotherFormIsKeptAsReadAndSavedAsItsOwn)
+{
+    // a file whose picture is wrapped at 60 characters, not 76: the undo
+    // point of the load keeps it as read (nothing compressed), undo and redo
+    // give back exactly what was loaded and moved, a save writes the
+    // program's own form
+    QByteArray file;
+    {
+        TLabelPrint source;
+        auto *pic = static_cast<TLabelPic *>(source.AddItem(std::make_unique<TLabelPic>(&source)));
+        QImage image(120, 80, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb(x * 2, y * 3, (x * y) & 0xff));
+        pic->SetPicture(image);
+        file = source.SaveToBytes();
+    }
+    const qsizetype from = file.indexOf("<Image>") + 7, to = file.indexOf("</Image>");
+    ASSERT_GT(from, 7);
+    const QByteArray own = file.mid(from, to - from);
+    QByteArray base64 = own;
+    base64.replace("\r\n", "");
+    QByteArray wrapped;
+    for (qsizetype at = 0; at < base64.size(); at += 60)
+        wrapped += (at > 0 ? "\r\n" : "") + base64.mid(at, 60);
+    ASSERT_NE(wrapped, own);
+    const QByteArray other = QByteArray(file).replace(from, to - from, wrapped);
+
+    TLabelPrint doc;
+    const int64_t compressed = PicturesCompressed();
+    doc.LoadFromStream(other);
+    EXPECT_EQ(PicturesCompressed(), compressed);
+    ASSERT_EQ(doc.listContent.size(), 1);
+    const auto imagePart = [&](qsizetype point) {
+        for (const QByteArray &part : doc.listContent.at(point).Items.at(0).Parts)
+            if (part.startsWith("<Image>"))
+                return part;
+        return QByteArray();
+    };
+    EXPECT_TRUE(imagePart(0).contains(wrapped.left(60) + "\r\n" + wrapped.mid(62, 60)));
+    const QByteArray loaded = doc.SaveToBytes();
+    EXPECT_EQ(loaded, file); // the program's own form
+    doc.Items().at(0)->Offset(3 * mm, 2 * mm);
+    doc.SaveCurState();
+    EXPECT_EQ(imagePart(1).constData(), imagePart(0).constData()); // shared, not copied
+    const QByteArray moved = doc.SaveToBytes();
+    doc.UnDo();
+    EXPECT_EQ(doc.SaveToBytes(), loaded);
+    doc.ReDo();
+    EXPECT_EQ(doc.SaveToBytes(), moved);
+    doc.UnDo();
+    EXPECT_EQ(doc.SaveToBytes(), loaded);
 }
