@@ -50,14 +50,6 @@ int ModuleUnits(int v)
     return std::clamp(v, -kMaxModuleUnits, kMaxModuleUnits);
 }
 
-TIntRect OrderedRect(TIntRect r)
-{
-    if (r.Left > r.Right)
-        std::swap(r.Left, r.Right);
-    if (r.Top > r.Bottom)
-        std::swap(r.Top, r.Bottom);
-    return r;
-}
 
 bool FitsInt(const TIntRect &r)
 {
@@ -239,7 +231,7 @@ QImage TLabelBar2D::RenderSymbol(const QPainter *Canvas, const TIntRect &box, QR
     target = QRectF();
     const QRectF b = SymbolBounds();
     const int64_t w = RoundHalfEven(b.width()), h = RoundHalfEven(b.height());
-    const TIntRect r = OrderedRect(box);
+    const TIntRect r = box.Ordered();
     if (w <= 0 || h <= 0 || r.Width() <= 0 || r.Height() <= 0 || !FitsInt(r))
         return QImage();
     const QRectF whole(double(r.Left), double(r.Top), double(r.Width()), double(r.Height()));

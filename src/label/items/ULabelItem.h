@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <memory>
 #include <vector>
 #include <pugixml.hpp>
@@ -39,6 +40,12 @@ struct TIntRect {
     int64_t Left = 0, Top = 0, Right = 0, Bottom = 0;
     int64_t Width() const { return Right - Left; }
     int64_t Height() const { return Bottom - Top; }
+    // The same rectangle with its left edge left of its right and its top
+    // above its bottom.
+    TIntRect Ordered() const
+    {
+        return {std::min(Left, Right), std::min(Top, Bottom), std::max(Left, Right), std::max(Top, Bottom)};
+    }
     bool operator==(const TIntRect &) const = default;
 };
 

@@ -37,19 +37,10 @@ const QRectF kWholeBox(0, 0, 1, 1);
 
 std::atomic<int64_t> gBitmapDots{0};
 
-TIntRect Ordered(TIntRect r)
-{
-    if (r.Left > r.Right)
-        std::swap(r.Left, r.Right);
-    if (r.Top > r.Bottom)
-        std::swap(r.Top, r.Bottom);
-    return r;
-}
-
 // The bitmap over the part of the box it was made for.
 void DrawBitmap(QPainter *Canvas, TIntRect r, const TPicBits &bits)
 {
-    r = Ordered(r);
+    r = r.Ordered();
     const QImage &image = bits.Image;
     if (!Canvas || image.isNull() || r.Width() <= 0 || r.Height() <= 0)
         return;
@@ -132,7 +123,7 @@ int64_t TLabelPicItem::BitmapDotsMade() { return gBitmapDots.load(std::memory_or
 
 QRectF TLabelPicItem::ShownPart(const TIntRect &box, const TIntRect &shown)
 {
-    const TIntRect b = Ordered(box), s = Ordered(shown);
+    const TIntRect b = box.Ordered(), s = shown.Ordered();
     if (b.Width() <= 0 || b.Height() <= 0)
         return QRectF();
     const int64_t l = std::max(b.Left, s.Left), t = std::max(b.Top, s.Top);
