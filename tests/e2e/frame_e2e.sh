@@ -22,7 +22,7 @@ source "$4"
 export QT_QPA_PLATFORM=xcb
 openbox > "$ART/frame-e2e-openbox.log" 2>&1 &
 WM=$!
-for i in $(seq 1 100); do
+for i in $(seq 1 300); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
   sleep 0.2
 done
@@ -47,17 +47,31 @@ check_frame() { # window, what
     echo "$2: the frame lies outside the screen"; return 1
   fi
 }
+# The window manager frames and places a window some time after it appears:
+# the frame is awaited inside the screen, as long as a busy machine needs,
+# and told as it stands when it never gets there.
+frame_settles() { # window, what
+  local end=$((SECONDS + 60))
+  until check_frame "$1" "$2" > /dev/null 2>&1; do
+    [ $SECONDS -lt $end ] || { check_frame "$1" "$2"; return 1; }
+    sleep 0.3
+  done
+  check_frame "$1" "$2"
+}
 MAIN=$(wait_for "Talvane" 60) || { echo "no main window"; stop; exit 1; }
-sleep 3
-check_frame "$MAIN" "main window" || { stop; exit 1; }
+frame_settles "$MAIN" "main window" || { stop; exit 1; }
 # The page setup: a double-click on empty space of the surface.
 eval "$(xdotool getwindowgeometry --shell "$MAIN")"
-xdotool mousemove $((X + 600)) $((Y + 560)) click --repeat 2 --delay 80 1
-DLG=$(wait_for "^(Label Properties|标签属性)$" 30) || DLG=$MAIN
-sleep 2
+# (again until it opens: a click before the surface takes input is lost)
+DLG=$MAIN
+end=$((SECONDS + 60))
+while [ "$DLG" = "$MAIN" ] && [ $SECONDS -lt $end ]; do
+  xdotool mousemove $((X + 600)) $((Y + 560)) click --repeat 2 --delay 80 1
+  DLG=$(wait_for "^(Label Properties|标签属性)$" 3) || DLG=$MAIN
+done
+if [ "$DLG" = "$MAIN" ]; then import -window root "$ART/frame-e2e.png"; echo "no dialog opened"; stop; exit 1; fi
+frame_settles "$DLG" "dialog $(xdotool getwindowname "$DLG")" || { import -window root "$ART/frame-e2e.png"; stop; exit 1; }
 import -window root "$ART/frame-e2e.png"
-if [ "$DLG" = "$MAIN" ]; then echo "no dialog opened"; stop; exit 1; fi
-check_frame "$DLG" "dialog $(xdotool getwindowname "$DLG")" || { stop; exit 1; }
 stop
 INNER
 chmod +x "$WORK/inner.sh"
