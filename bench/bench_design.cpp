@@ -6,7 +6,8 @@
 // label is not drawn again; the outlines and marks are painted over the
 // cached image). Beside it, BM_FullRender: the label drawn once and the view
 // painted, what every mouse move would cost if the surface drew the label on
-// each paint.
+// each paint. BM_EditStep: the undo bookkeeping of one editing step on that
+// label; BM_SaveAndLoad: the label saved to its bytes and loaded again.
 #include "designer/surface/ULabelDesign.h"
 #include "designer/surface/UVecScrollBox.h"
 #include "label/items/ULabelBar1D.h"
@@ -161,6 +162,35 @@ void BM_FullRender(benchmark::State &state)
     state.counters["zoom"] = zoom;
 }
 
+// One editing step of the designer on the same label, as the document sees
+// it: the mark taken before the step, one item moved, the undo point taken
+// after it.
+void BM_EditStep(benchmark::State &state)
+{
+    const std::unique_ptr<TLabelPrint> doc = MakeLabel();
+    doc->SaveCurState();
+    TLabelItem *item = doc->Items()[0].get();
+    int step = 0;
+    for (auto _ : state) {
+        const TLabelPrint::TEditMark mark = doc->EditMark();
+        item->Offset((step++ % 2 ? -1 : 1) * mm, 0);
+        if (!doc->SaveCurStateSince(mark))
+            state.SkipWithError("the step took no undo point");
+    }
+}
+
+// The label saved to its bytes and loaded again from them.
+void BM_SaveAndLoad(benchmark::State &state)
+{
+    const std::unique_ptr<TLabelPrint> doc = MakeLabel();
+    TLabelPrint again;
+    for (auto _ : state)
+        again.LoadFromStream(doc->SaveToBytes());
+    state.counters["file_kB"] = double(doc->SaveToBytes().size()) / 1e3;
+}
+
+BENCHMARK(BM_EditStep)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_SaveAndLoad)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_DragMove)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullRender)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,12 +1,14 @@
 #include "label/UHelperPub.h"
 
 #include "platform/Platform.h"
+#include "platform/PlatformMemory.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <sstream>
@@ -560,6 +562,21 @@ QString TextCodecDecode(const QString &text)
 
 // ---- XML ---------------------------------------------------------------------
 
+namespace {
+// The documents take their large blocks (a file's bytes as parsed, a long
+// value) in huge pages where the kernel offers them.
+void *XmlAllocate(size_t size)
+{
+    void *p = std::malloc(size);
+    plat::AdviseLargeBuffer(p, size);
+    return p;
+}
+const bool gXmlAllocator = [] {
+    pugi::set_memory_management_functions(XmlAllocate, std::free);
+    return true;
+}();
+} // namespace
+
 bool ParseXml(pugi::xml_document &doc, const QByteArray &data)
 {
     const unsigned flags = (pugi::parse_default & ~pugi::parse_eol) | pugi::parse_ws_pcdata_single | pugi::parse_declaration;
@@ -587,12 +604,26 @@ struct ByteWriter : pugi::xml_writer {
     QByteArray out;
     bool crPending = false; // a CR ended the last piece
 
+    // The CR before `next`, or at the end (`next` null).
+    void PutCr(const char *next) { out.append(next && *next == '\n' ? QByteArrayView("\r") : QByteArrayView("&#13;")); }
+
     void write(const void *data, size_t size) override
     {
+        // room for the piece (escapes rarely add any), twice the room each
+        // time; the room of a long document in huge pages where the kernel
+        // offers them
+        const qsizetype need = out.size() + qsizetype(size) + 16;
+        if (need > out.capacity()) {
+            QByteArray room;
+            room.reserve(std::max(need, 2 * out.capacity()));
+            plat::AdviseLargeBuffer(room.data(), size_t(room.capacity())); // before the copy writes it
+            room.append(out);
+            out = std::move(room);
+        }
         const char *p = static_cast<const char *>(data);
         const char *const end = p + size;
         if (crPending && p < end) {
-            out.append(*p == '\n' ? QByteArrayView("\r") : QByteArrayView("&#13;"));
+            PutCr(p);
             crPending = false;
         }
         while (p < end) {
@@ -607,18 +638,19 @@ struct ByteWriter : pugi::xml_writer {
                 crPending = true;
                 return;
             }
-            out.append(*p == '\n' ? QByteArrayView("\r") : QByteArrayView("&#13;"));
+            PutCr(p);
         }
     }
 
     QByteArray Finish()
     {
         if (crPending)
-            out.append("&#13;");
+            PutCr(nullptr);
         crPending = false;
         return std::move(out);
     }
 };
+
 } // namespace
 
 QByteArray XmlToBytes(const pugi::xml_document &doc)

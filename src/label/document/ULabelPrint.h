@@ -335,10 +335,12 @@ public:
     void AmendCurState();
     // One item as the label file writes it: its class and each element its
     // Save2Node writes, apart, so that an undo point shares the elements that
-    // did not change (a picture's data) with the point before.
+    // did not change (a picture's data) with the point before; a value the
+    // item keeps apart (a text item's text) is held as the item holds it.
     struct TItemState {
         QByteArray Class;
         QList<QByteArray> Parts;
+        QString Kept;
         bool operator==(const TItemState &) const = default;
     };
     // The page layout change of the step that led to an undo point.

@@ -29,13 +29,14 @@ struct TBytesWriter : pugi::xml_writer {
 };
 
 // An item's state: each element Save2Node writes, as written (read back with
-// ParseXml, which keeps every character of a value).
+// ParseXml, which keeps every character of a value), and what the item keeps
+// apart.
 TLabelPrint::TItemState ItemState(const TLabelItem &item)
 {
     pugi::xml_document doc;
     pugi::xml_node node = doc.append_child(item.ClassName());
-    item.SaveState2Node(node);
     TLabelPrint::TItemState state;
+    item.SaveState2Node(node, state.Kept);
     state.Class = item.ClassName();
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
         TBytesWriter w;
@@ -65,6 +66,8 @@ void ShareParts(TLabelPrint::TItemState &state, const TLabelPrint::TItemState &p
     for (qsizetype i = 0; i < state.Parts.size() && i < previous.Parts.size(); ++i)
         if (state.Parts[i] == previous.Parts[i])
             state.Parts[i] = previous.Parts[i];
+    if (state.Kept == previous.Kept)
+        state.Kept = previous.Kept;
 }
 
 // Every item with all its elements, in list order.
@@ -247,6 +250,7 @@ void TLabelPrint::ApplyUndoState(const TUndoState &state)
             continue;
         pugi::xml_document doc;
         ParseXml(doc, ItemXml(saved));
+        target->PutKeptInNode(doc.document_element(), saved.Kept);
         target->Load4Node(doc.document_element());
         reloaded.push_back(target);
     }

@@ -92,8 +92,21 @@ public:
     virtual void Load4Node(const pugi::xml_node &node);
     // What an undo point keeps of the item: as Save2Node, though a value may
     // be in another form that Load4Node reads as the same (a picture as it
-    // was read, not compressed again).
-    virtual void SaveState2Node(pugi::xml_node node) const { Save2Node(node); }
+    // was read, not compressed again), and a long value may be left out of
+    // the element and kept apart in `kept` as the item holds it (a text
+    // item's text: shared, not written again line by line).
+    // PutKeptInNode writes it back into such an element before Load4Node
+    // reads it.
+    virtual void SaveState2Node(pugi::xml_node node, QString &kept) const
+    {
+        Q_UNUSED(kept);
+        Save2Node(node);
+    }
+    virtual void PutKeptInNode(pugi::xml_node node, const QString &kept) const
+    {
+        Q_UNUSED(node);
+        Q_UNUSED(kept);
+    }
 
     // Editing hooks the document calls on every item class; the classes with
     // a rule of their own override them.

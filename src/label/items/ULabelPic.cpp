@@ -80,7 +80,9 @@ bool TLabelPic::LoadImageFromFile(const QString &sFileName)
         } else {
             FFileType = ext;
         }
-        FImg = TPicImage{bytes, image};
+        FImg = TPicImage();
+        FImg.Data = bytes;
+        FImg.Image = image;
         FSvg = TSvgImage();
     }
     ContentChanged();
@@ -102,7 +104,9 @@ void TLabelPic::SetPicture(const QImage &image)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     FFileType = QStringLiteral("png");
-    FImg = TPicImage{png, image};
+    FImg = TPicImage();
+    FImg.Data = png;
+    FImg.Image = image;
     FSvg = TSvgImage();
     ContentChanged();
 }
@@ -131,7 +135,7 @@ std::unique_ptr<TLabelItem> TLabelPic::Copy() const
 
 void TLabelPic::Save2Node(pugi::xml_node node) const { SaveAs(node, false); }
 
-void TLabelPic::SaveState2Node(pugi::xml_node node) const { SaveAs(node, true); }
+void TLabelPic::SaveState2Node(pugi::xml_node node, QString &) const { SaveAs(node, true); }
 
 void TLabelPic::SaveAs(pugi::xml_node node, bool state) const
 {

@@ -16,7 +16,7 @@ public:
     std::unique_ptr<TLabelItem> Copy() const override;
     void Save2Node(pugi::xml_node node) const override;
     // As Save2Node, the picture in the form it was read from.
-    void SaveState2Node(pugi::xml_node node) const override;
+    void SaveState2Node(pugi::xml_node node, QString &kept) const override;
     // Fills the content only; the bitmaps are made when needed.
     void Load4Node(const pugi::xml_node &node) override;
 

@@ -4,9 +4,11 @@
 #include "label/UHelperPub.h"
 #include "label/document/ULabelPrint.h"
 #include "platform/PlatformErrors.h"
+#include "platform/PlatformMemory.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QStringDecoder>
 #include <algorithm>
 #include <cstring>
 #include <climits>
@@ -398,7 +400,32 @@ std::unique_ptr<TLabelItem> TLabelText::Copy() const
 
 // ---- label file -------------------------------------------------------------
 
+namespace {
+// The text as the label file holds it: one element per line, cut at CR LF
+// only; a final break makes no line. (views of the text: a long text is not
+// copied line by line first)
+void SaveLines(pugi::xml_node node, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    QList<QStringView> lines = QStringView(text).split(u"\r\n");
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    for (const QStringView line : lines)
+        SetXmlValue(node.append_child("Text"), line);
+}
+} // namespace
+
 void TLabelText::Save2Node(pugi::xml_node node) const
+{
+    QString kept;
+    SaveState2Node(node, kept);
+    SaveLines(node, FText);
+}
+
+void TLabelText::PutKeptInNode(pugi::xml_node node, const QString &kept) const { SaveLines(node, kept); }
+
+void TLabelText::SaveState2Node(pugi::xml_node node, QString &kept) const
 {
     TLabelItem::Save2Node(node);
     vecSetSonValue(node, "FontName", FFontName);
@@ -419,15 +446,7 @@ void TLabelText::Save2Node(pugi::xml_node node) const
     vecSetSonBool(node, "AutoHeight", FAutoHeight);
     vecSetSonBool(node, "AutoSmall", FAutoSmall);
     vecSetSonInt(node, "CharFace", FCharFace);
-    // One element per line, cut at CR LF only; a final break makes no line.
-    // (views of the text: a long text is not copied line by line first)
-    if (!FText.isEmpty()) {
-        QList<QStringView> lines = QStringView(FText).split(u"\r\n");
-        if (lines.last().isEmpty())
-            lines.removeLast();
-        for (const QStringView line : lines)
-            SetXmlValue(node.append_child("Text"), line);
-    }
+    kept = FText;
 }
 
 void TLabelText::Load4Node(const pugi::xml_node &node)
@@ -454,25 +473,35 @@ void TLabelText::Load4Node(const pugi::xml_node &node)
     FAutoHeight = vecGetSonBool(node, "AutoHeight", "0");
     FAutoSmall = vecGetSonBool(node, "AutoSmall", "0");
     FCharFace = vecGetSonInt(node, "CharFace", 0, 0);
-    // the lines joined as they are read: a long text is made once, in room
-    // taken once (a line's UTF-8 bytes are at least its UTF-16 units)
-    qsizetype room = 0, lines = 0;
+    // The lines joined as they are read, each decoded straight into room
+    // taken once (a line's UTF-8 bytes are at least its UTF-16 units); the
+    // decoder keeps nothing from one line to the next, so each line reads as
+    // QString::fromUtf8 reads it.
+    std::vector<std::pair<const char *, qsizetype>> lines;
+    qsizetype room = 0;
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_element && XmlNameIs(c, "Text")) {
-            room += qsizetype(std::strlen(c.text().get())) + 2;
-            ++lines;
+            const char *value = c.text().get();
+            lines.emplace_back(value, qsizetype(std::strlen(value)));
+            room += lines.back().second + 2;
         }
     QString text;
-    if (lines > 1)
-        text.reserve(room); // (one line is taken as it is made)
-    bool first = true;
-    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element || !XmlNameIs(c, "Text"))
-            continue;
-        if (!first)
-            text += QStringLiteral("\r\n");
-        text += QString::fromUtf8(c.text().get());
-        first = false;
+    if (!lines.empty()) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        text.resize(room);
+        QChar *out = text.data();
+        plat::AdviseLargeBuffer(out, size_t(room) * sizeof(QChar));
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (i > 0) {
+                *out++ = u'\r';
+                *out++ = u'\n';
+            }
+            out = decoder.appendToBuffer(out, QByteArrayView(lines[i].first, lines[i].second));
+        }
+        text.truncate(out - text.constData());
+        // text of many bytes a character (CJK) leaves much room unused
+        if (text.capacity() > text.size() + text.size() / 4 + 64)
+            text.squeeze();
     }
     SetText(text);
 }

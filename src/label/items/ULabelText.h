@@ -27,6 +27,9 @@ public:
     void SizingBottomFont_d(Length X, Length Y) override;
     void Save2Node(pugi::xml_node node) const override;
     void Load4Node(const pugi::xml_node &node) override;
+    // An undo point keeps the text as the item holds it, not as lines.
+    void SaveState2Node(pugi::xml_node node, QString &kept) const override;
+    void PutKeptInNode(pugi::xml_node node, const QString &kept) const override;
     // A size that follows the content is not set from the panels.
     bool AcceptsWidth() const override { return !FAutoWidth; }
     bool AcceptsHeight() const override { return !FAutoHeight; }

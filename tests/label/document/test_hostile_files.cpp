@@ -840,3 +840,41 @@ TEST_F(HostileFile, ItemsWithoutNamesAreNamedAfterTheirKind)
     EXPECT_TRUE(names.contains("Text1001") && !names.contains("Text1002"));
     EXPECT_TRUE(names.contains("Picture1"));
 }
+
+TEST_F(HostileFile, TheUndoPointOfALoadKeepsLongTextsAsTheItemsHoldThem)
+{
+    // 100 lines of 30,000 characters: the undo point taken at load holds the
+    // text the item holds (one copy in memory, not its lines written again);
+    // undo and redo still give back exactly the loaded and the edited label,
+    // whose saves are byte for byte those of the file and of the edit
+    QStringList lines;
+    for (int i = 0; i < 100; ++i)
+        lines << QString(30000, QChar(u'a' + i % 26)) + QString::fromUtf8("&<\u4e2d\r");
+    TLabelPrint source;
+    AddItemText(source, lines.join("\r\n"));
+    const QByteArray file = FileOf(source);
+    TLabelPrint doc;
+    doc.LoadFromStream(file);
+    ASSERT_EQ(doc.listContent.size(), 1);
+    TLabelItem *item = doc.Items().at(0).get();
+    const TLabelPrint::TItemState &loaded = doc.listContent.at(0).Items.at(0);
+    EXPECT_EQ(loaded.Kept.constData(), item->Text().constData());
+    for (const QByteArray &part : loaded.Parts)
+        EXPECT_FALSE(part.startsWith("<Text>")) << part.left(40).constData();
+    EXPECT_EQ(FileOf(doc), file);
+
+    item->SetText(item->Text() + "\r\nmore");
+    item->Offset(2 * mm, 0);
+    doc.SaveCurState();
+    const QByteArray edited = FileOf(doc);
+    doc.UnDo();
+    EXPECT_EQ(FileOf(doc), file);
+    EXPECT_TRUE(doc.Items().at(0)->Text() == lines.join("\r\n"));
+    doc.ReDo();
+    EXPECT_EQ(FileOf(doc), edited);
+    // a point after a step that left the text alone shares it too
+    doc.Items().at(0)->Offset(0, 1 * mm);
+    doc.SaveCurState();
+    EXPECT_EQ(doc.listContent.last().Items.at(0).Kept.constData(),
+              doc.listContent.at(doc.listContent.size() - 2).Items.at(0).Kept.constData());
+}

@@ -389,6 +389,32 @@ TEST(TextItem, SaveAndLoadContent)
     }
 }
 
+TEST(TextItem, EachLineIsReadAsItsBytesSay)
+{
+    // the lines of a file from outside, each read as QString::fromUtf8 reads
+    // it on its own: a byte order mark at a line's start is dropped, broken
+    // sequences become replacement characters and never run into the next line
+    const QList<QByteArrayList> cases = {
+        {"\xEF\xBB\xBF" "ab"},
+        {"\xEF\xBB\xBF" "ab", "\xEF\xBB\xBF\xEF\xBB\xBF" "cd"},
+        {"ab\xE4\xB8", "\xAD after"},
+        {"\xC0\x80x", "\xED\xA0\x80y", "\xF4\x90\x80\x80z", "\xFF\xFE"},
+        {"\xE4\xB8\xAD\xE6\x96\x87 \xF0\x9F\x98\x80", "", "tail"},
+    };
+    for (const QByteArrayList &lines : cases) {
+        QByteArray xml = "<TLabelText>";
+        QStringList expected;
+        for (const QByteArray &line : lines) {
+            xml += "<Text>" + line + "</Text>";
+            expected << QString::fromUtf8(line);
+        }
+        TextDoc d;
+        auto t = d.Make("other");
+        LoadItem(*t, xml + "</TLabelText>");
+        EXPECT_TRUE(t->Text() == expected.join("\r\n")) << lines.join('|').toHex().constData();
+    }
+}
+
 TEST(TextItem, SaveAndLoadFields)
 {
     TextDoc d;

@@ -181,8 +181,9 @@ TEST(PrintEngine, ALongJobsFileIsCompletedInStepsAndWholeWhenStopped)
         }
         EXPECT_EQ(run.Placed(), kLabels);
         EXPECT_FALSE(run.IsOpen());
-        if (!stop)
+        if (!stop) {
             EXPECT_GE(stepsAfterTheLast, 3); // 200 pages in steps of 64 at the most
+        }
         // the file is whole, its completion appended (a second trailer)
         const QString file = Printer().LastPdfFile();
         ASSERT_FALSE(file.isEmpty());

@@ -479,9 +479,10 @@ TEST(PrintPdf, TheTextLayerOfAClippedBoxHoldsWhatIsDrawn)
                 // the last of them inked on the page, where it enters the
                 // box by more than a dot
                 const std::vector<bool> ink = InkColumns(Upright(page, p));
-                if (inkFrom < width - 1.5)
+                if (inkFrom < width - 1.5) {
                     EXPECT_TRUE(std::find(ink.begin() + qsizetype(inkFrom + 1), ink.end(), true) != ink.end())
                         << "the last character of the layer is not drawn: " << text.left(shown).toStdString();
+                }
             }
             QStringList extracted = ExtractedLines(pdf, &why);
             ASSERT_TRUE(why.isEmpty()) << why.toStdString();
