@@ -4,7 +4,10 @@
 // saved and loaded again from what was saved, previewed and printed one label
 // on the "PDF" printer at 300 dpi. Reported
 // per run: the time of the whole, and the characters laid out and the
-// bitmap dots made on the way (the counters the code keeps).
+// bitmap dots made on the way (the counters the code keeps). Each fixture
+// is run for a fifth of a second first, unmeasured: the first label a
+// process draws loads its fonts, and the kernel first finds the huge pages
+// a long text asks for.
 //
 //   hostile/text_2mb_one_letter      2,000,000 times "x" in a 40 x 10 mm box
 //   hostile/text_100_lines_300k      100 lines of 300,000 characters
@@ -361,7 +364,7 @@ int main(int argc, char **argv)
         const auto make = f.file;
         benchmark::RegisterBenchmark(f.name, [make](benchmark::State &state) {
             RunLabel(state, make());
-        })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+        })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->MinWarmUpTime(0.2);
     }
     QStringList folders{QStringLiteral(BARLABEL_FUZZ_KEPT "/seeds"), QStringLiteral(BARLABEL_FUZZ_KEPT "/open")};
     if (!qEnvironmentVariableIsEmpty("BENCH_HOSTILE_FILES"))
@@ -378,7 +381,7 @@ int main(int argc, char **argv)
             const std::string name = ("fuzz/" + info.fileName()).toStdString();
             benchmark::RegisterBenchmark(name.c_str(), [bytes](benchmark::State &state) {
                 RunLabel(state, bytes);
-            })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+            })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->MinWarmUpTime(0.2);
         }
     }
     benchmark::Initialize(&argc, argv);
