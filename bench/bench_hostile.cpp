@@ -39,6 +39,7 @@
 #include "label/document/ULabelPrint.h"
 #include "label/items/ULabelText.h"
 #include "platform/PlatformErrors.h"
+#include "platform/PlatformMemory.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -191,7 +192,7 @@ void RunOne(TLabelPrint &doc, const QByteArray &file, TStages &stages)
         const double dpm = doc.DPI() / 25.4;
         const double w = LengthToMm(doc.Width()) * dpm, h = LengthToMm(doc.Height()) * dpm;
         const double scale = TLabelPrint::DesignScale(w * h);
-        QImage view(qRound(w * scale), qRound(h * scale), QImage::Format_RGB32);
+        QImage view = plat::LargeImage(qRound(w * scale), qRound(h * scale), QImage::Format_RGB32);
         view.fill(Qt::white);
         QPainter p(&view);
         doc.DrawSelf(&p, scale, 0, 0);

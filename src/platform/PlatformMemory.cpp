@@ -26,4 +26,12 @@ void AdviseLargeBuffer(void *data, std::size_t size)
 #endif
 }
 
+QImage LargeImage(int width, int height, QImage::Format format)
+{
+    QImage image(width, height, format);
+    if (!image.isNull())
+        AdviseLargeBuffer(image.bits(), size_t(image.sizeInBytes()));
+    return image;
+}
+
 } // namespace plat

@@ -5,6 +5,7 @@
 // machines. The kernel's huge pages, where it offers them on request, take
 // one fault per 2 MB.
 
+#include <QImage>
 #include <cstddef>
 
 namespace plat {
@@ -12,5 +13,10 @@ namespace plat {
 // Asks the kernel for huge pages over the whole 2 MB blocks of a buffer of
 // at least a few megabytes not written yet; does nothing where it cannot.
 void AdviseLargeBuffer(void *data, std::size_t size);
+
+// A new picture of the size and format, its dots not written yet and, for a
+// picture of megabytes, in huge pages where the kernel offers them; a null
+// picture where the memory cannot be had.
+QImage LargeImage(int width, int height, QImage::Format format);
 
 } // namespace plat

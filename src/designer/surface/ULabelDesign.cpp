@@ -9,6 +9,7 @@
 #include "label/settings/UGSet.h"
 #include "label/document/ULabelPrint.h"
 #include "label/items/ULabelText.h"
+#include "platform/PlatformMemory.h"
 
 #include <QAbstractScrollArea>
 #include <QLabel>
@@ -183,7 +184,9 @@ void TLabelDesign::RenderLabel()
 {
     FDotsValid = true;
     FViewValid = false;
-    FDots = QImage();
+    // the picture of the last drawing is drawn over when it has the size
+    // needed: a large label's megabytes are not taken afresh on each drawing
+    QImage last = std::move(FDots);
     if (!FLabelPrint || FLabelPrint->DPI() <= 0)
         return;
     // A label sized by its items may change its size while it is drawn; it is
@@ -199,7 +202,12 @@ void TLabelDesign::RenderLabel()
         if (FRenderScale < 0.01)
             return;
         const QSize size(RoundHalfEvenInt(full.width() * FRenderScale), RoundHalfEvenInt(full.height() * FRenderScale));
-        FDots = QImage(size, QImage::Format_RGB32);
+        if (last.size() == size && last.format() == QImage::Format_RGB32 && last.isDetached()) {
+            FDots = std::move(last);
+        } else {
+            last = QImage();
+            FDots = plat::LargeImage(size.width(), size.height(), QImage::Format_RGB32);
+        }
         if (FDots.isNull())
             return;
         FDots.fill(QColor::fromRgb(kBackColour));

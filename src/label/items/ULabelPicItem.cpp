@@ -5,6 +5,7 @@
 #include "label/items/ULabelPicBits.h"
 #include "label/document/ULabelPrint.h"
 #include "label/settings/ULog.h"
+#include "platform/PlatformMemory.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -219,7 +220,7 @@ void TLabelPicItem::GenBits(double dx, int theAngle, TPicBits &theBits, const QR
     if (x1 - x0 > cap)
         x1 = x0 + cap;
     y1 = std::min(y1, y0 + std::max<int64_t>(1, cap / (x1 - x0)));
-    QImage image(int(x1 - x0), int(y1 - y0), QImage::Format_ARGB32_Premultiplied);
+    QImage image = plat::LargeImage(int(x1 - x0), int(y1 - y0), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return;
     gBitmapDots.fetch_add((x1 - x0) * (y1 - y0), std::memory_order_relaxed);

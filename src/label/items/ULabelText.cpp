@@ -187,7 +187,7 @@ void TLabelText::DrawInRect(QPainter *Canvas, const TIntRect &rect, double dotsP
     const int64_t bandRows = std::max<int64_t>(1, TLabelPrint::kRasterBandPixels / visible.Width());
     for (int64_t top = visible.Top; top < visible.Bottom; top += bandRows) {
         const int64_t rows = std::min(bandRows, visible.Bottom - top);
-        QImage raster(int(visible.Width()), int(rows), QImage::Format_RGB32);
+        QImage raster = plat::LargeImage(int(visible.Width()), int(rows), QImage::Format_RGB32);
         if (raster.isNull())
             throw Exception(CommonMsg(&TGLang::sMsgPrintOutOfMemory));
         raster.fill(Qt::white);

@@ -11,6 +11,7 @@
 #include "label/document/ULabelPrint.h"
 #include "label/settings/ULog.h"
 #include "platform/Platform.h"
+#include "platform/PlatformMemory.h"
 #include "platform/PlatformPainter.h"
 
 #include <QFileInfo>
@@ -326,7 +327,7 @@ void PrintOneLabel(TLabelPrint &doc, QPainter *canvas, Length x, Length y, doubl
     const int64_t bandRows = std::max<int64_t>(1, TLabelPrint::kRasterBandPixels / r.width());
     for (int64_t top = r.top(); top <= r.bottom(); top += bandRows) {
         const int rows = int(std::min<int64_t>(bandRows, int64_t(r.bottom()) + 1 - top));
-        QImage band(r.width(), rows, QImage::Format_RGB32);
+        QImage band = plat::LargeImage(r.width(), rows, QImage::Format_RGB32);
         if (band.isNull())
             throw Exception(CommonMsg(&TGLang::sMsgPrintOutOfMemory));
         band.fill(Qt::white);
@@ -727,7 +728,7 @@ void TLabelPrint::Preview(int CntRepeat, int CntRecord, QImage &bit, int idxPage
             t = std::sqrt(double(kMaxPreviewPixels) / (wMm * hMm));
         const int w = int(std::clamp<int64_t>(RoundHalfEven(wMm * t), 1, kMaxPreviewPixels));
         const int h = int(std::clamp<int64_t>(RoundHalfEven(hMm * t), 1, kMaxPreviewPixels / w));
-        bit = QImage(w, h, QImage::Format_RGB32);
+        bit = plat::LargeImage(w, h, QImage::Format_RGB32);
         if (bit.isNull())
             throw Exception(CommonMsg(&TGLang::sMsgPrintOutOfMemory));
         bit.fill(QColor(0xC0, 0xC0, 0xC0));
