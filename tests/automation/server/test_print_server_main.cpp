@@ -113,7 +113,9 @@ TEST(PrintServerMain, TheDesignerWorksOnWhileTheServerPrintsItsLabel)
     TStartUp s({file}, true);
     ASSERT_EQ(s.Main->FileName(), file);
     TPrintServerEngine &server = s.Server->idServer();
-    constexpr int kJob = 1000;
+    // long enough that the designer's commands below run between two of its
+    // labels (the job goes on only while the event loop turns)
+    constexpr int kJob = 300;
     srvkit::TClient client(server.Port());
     client.Send("{\"FILE_NAME\":" + srvkit::Q(file) + ",\"PRINT_COUNT\":" + QByteArray::number(kJob) + "}");
     ASSERT_TRUE(srvkit::WaitFor([&] { return server.LabelsPrinted() > 0; }));

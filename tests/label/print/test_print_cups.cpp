@@ -14,7 +14,6 @@
 #include "support/TestKit.h"
 
 #include <QDir>
-#include <QLockFile>
 #include <QPainter>
 #include <QPdfDocument>
 #include <gtest/gtest.h>
@@ -165,8 +164,8 @@ void ExpectLabelPage(QPdfDocument &pdf, int page, int angle)
 
 } // namespace
 
-// The tests share the server's output folder, and ctest runs them in
-// parallel: each holds a lock on the server's folder while it prints.
+// The tests share the server's output folder: ctest runs them one after
+// another (the queue's resource lock).
 class PrintCups : public ::testing::Test {
 protected:
     void SetUp() override
@@ -175,18 +174,9 @@ protected:
         if (env.Queue.isEmpty())
             GTEST_SKIP() << "no test CUPS server: run through scripts/test.sh, or eval \"$(bash "
                             "scripts/start-cups.sh start)\"";
-        lock = std::make_unique<QLockFile>(QDir(env.Out).filePath(QStringLiteral("../tests.lock")));
-        lock->setStaleLockTime(0);
-        ASSERT_TRUE(lock->tryLock(120000)) << "another test held the CUPS server for two minutes";
-    }
-    void TearDown() override
-    {
-        if (lock)
-            lock->unlock();
     }
     testkit::ScopedDataFolder folder;
     TCupsEnv env;
-    std::unique_ptr<QLockFile> lock;
 };
 
 TEST_F(PrintCups, TheQueueIsListedFoundAndReportsItsCopies)

@@ -14,7 +14,6 @@
 
 #include <QDir>
 #include <QHostAddress>
-#include <QLockFile>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 #include <iostream>
@@ -189,8 +188,8 @@ TEST(ZplKit, TheListenerKeepsOneJobPerConnection)
 
 // ---- printing through the ZPL queue ----------------------------------------------------
 
-// The ZPL queue prints to the test's own listener; the tests share the queue
-// and hold a lock on it while they print.
+// The ZPL queue prints to the test's own listener. The tests share the queue:
+// ctest runs them one after another (the queue's resource lock).
 class PrintZpl : public ::testing::Test
 {
 protected:
@@ -201,20 +200,11 @@ protected:
             GTEST_SKIP()
                 << "no ZPL queue on a test CUPS server: run through scripts/test.sh, or eval \"$(bash "
                    "scripts/start-cups.sh start)\"";
-        lock = std::make_unique<QLockFile>(QDir(env.Dir).filePath(QStringLiteral("zpl.lock")));
-        lock->setStaleLockTime(0);
-        ASSERT_TRUE(lock->tryLock(300000)) << "another test held the ZPL queue for five minutes";
         ASSERT_TRUE(printer.Listening()) << printer.Error().toStdString();
         testkit::CancelCupsJobs(env.Queue);
         QString why;
         ASSERT_TRUE(testkit::SetCupsQueueDevice(env.Queue, printer.DeviceUri(), &why)) << why.toStdString();
     }
-    void TearDown() override
-    {
-        if (lock)
-            lock->unlock();
-    }
-
     // Prints the document as a user does and returns the labels of its job.
     std::vector<testkit::ZplLabel> PrintAndCapture(TLabelPrint &doc, int records = 1)
     {
@@ -238,7 +228,6 @@ protected:
 
     testkit::ScopedDataFolder folder;
     TZplEnv env;
-    std::unique_ptr<QLockFile> lock;
     testkit::RawSocketPrinter printer;
 };
 
@@ -259,6 +248,36 @@ void SetLabel(TLabelPrint &doc, const QString &queue, int angle)
     doc.SetIsDefPrinter(false);
     doc.SetPrinterName(queue);
 }
+
+// A label of cells in rows, each cell's box at its top left corner 5 mm in,
+// no larger than the driver's widest page (8 inches) either way, so that it
+// prints turned too.
+class TSheet
+{
+public:
+    TSheet(int pitchXMm, int pitchYMm)
+        : FPitchX(pitchXMm), FPitchY(pitchYMm), FColumns(kSideMm / pitchXMm), FRows(kSideMm / pitchYMm)
+    {
+    }
+    size_t Cells() const { return size_t(FColumns * FRows); }
+    // The corner of cell i, in mm.
+    QPoint Corner(size_t i) const { return {5 + int(i) % FColumns * FPitchX, 5 + int(i) / FColumns * FPitchY}; }
+    // Paper and label as large as the first `count` cells need.
+    void SizeFor(TLabelPrint &doc, size_t count) const
+    {
+        const int rows = (int(count) + FColumns - 1) / FColumns;
+        const int columns = std::min(int(count), FColumns);
+        const Length w = (5 + columns * FPitchX) * mm, h = (5 + rows * FPitchY) * mm;
+        doc.SetPaperWidth(w);
+        doc.SetPaperHeight(h);
+        doc.SetWidth(w);
+        doc.SetHeight(h);
+    }
+
+private:
+    static constexpr int kSideMm = 195;
+    int FPitchX, FPitchY, FColumns, FRows;
+};
 
 } // namespace
 
@@ -384,38 +403,56 @@ void PrintTable(const char *title, const QStringList &table)
 
 } // namespace
 
-// Every one-dimensional symbology on a label of its own, in a box boxMm long,
-// at label rotations 0 and 90 and with print optimisation on and off, printed
-// through the ZPL driver and read back from the driver's graphic. With print
-// optimisation every module is the same whole number of dots and every symbol
-// reads; without it every symbol reads when plainReads says so, and the table
-// notes the module width the box gave beside what was read.
+// Every one-dimensional symbology in a box boxMm long, with print
+// optimisation on and off, at label rotations 0 and 90, printed through the
+// ZPL driver and read back from the driver's graphic. With print optimisation
+// every module is the same whole number of dots and every symbol reads;
+// without it every symbol reads when plainReads says so, and the table notes
+// the module width the box gave beside what was read. The symbols lie side by
+// side on sheets as large as the driver takes (a job's filters cost far more
+// than the dots of its page).
 void PrintZpl::OneDimensionalReadBack(int boxMm, bool plainReads)
 {
+    struct TSymbol {
+        const TOneDCase *Case;
+        bool Better;
+    };
+    std::vector<TSymbol> symbols;
+    for (const TOneDCase &c : kOneD)
+        for (bool better : {true, false})
+            symbols.push_back({&c, better});
+    const TSheet sheet(boxMm + 10, 32); // boxes boxMm x 25 mm
     QStringList table;
-    for (const TOneDCase &c : kOneD) {
-        for (int angle : {0, 1}) {
-            for (bool better : {true, false}) {
-                SCOPED_TRACE(testing::Message() << BCdata[size_t(c.Typ)].Name << " label " << angle * 90
-                                                << (better ? " optimised" : " plain"));
-                TLabelPrint doc;
-                SetLabel(doc, env.Queue, angle);
+    for (int angle : {0, 1}) {
+        for (size_t first = 0; first < symbols.size(); first += sheet.Cells()) {
+            const size_t count = std::min(symbols.size() - first, sheet.Cells());
+            TLabelPrint doc;
+            SetLabel(doc, env.Queue, angle);
+            sheet.SizeFor(doc, count);
+            std::vector<TLabelBar1D *> bars;
+            for (size_t i = 0; i < count; ++i) {
+                const TSymbol &s = symbols[first + i];
                 auto *b = static_cast<TLabelBar1D *>(doc.AddItem(std::make_unique<TLabelBar1D>(&doc)));
-                b->SetBarcodeType(int(c.Typ));
-                b->SetText(c.Content);
-                b->SetPrintBetter(better);
+                b->SetBarcodeType(int(s.Case->Typ));
+                b->SetText(s.Case->Content);
+                b->SetPrintBetter(s.Better);
                 b->SetFontName(QStringLiteral("Arial"));
                 b->SetFontHeight(3 * mm);
-                SetBox(*b, 5 * mm, 5 * mm, (5 + boxMm) * mm, 30 * mm);
-                const auto labels = PrintAndCapture(doc);
-                ASSERT_EQ(labels.size(), 1u);
-                const QImage &page = labels[0].Picture;
-                Keep(page, QStringLiteral("1d_%1_%2mm_%3_%4")
-                               .arg(int(c.Typ))
-                               .arg(boxMm)
-                               .arg(angle * 90)
-                               .arg(better ? QStringLiteral("on") : QStringLiteral("off")));
+                const QPoint at = sheet.Corner(i);
+                SetBox(*b, at.x() * mm, at.y() * mm, (at.x() + boxMm) * mm, (at.y() + 25) * mm);
+                bars.push_back(b);
+            }
+            const auto labels = PrintAndCapture(doc);
+            ASSERT_EQ(labels.size(), 1u);
+            const QImage &page = labels[0].Picture;
+            Keep(page, QStringLiteral("1d_%1mm_%2_%3").arg(boxMm).arg(angle * 90).arg(first));
 
+            for (size_t i = 0; i < count; ++i) {
+                const TOneDCase &c = *symbols[first + i].Case;
+                const bool better = symbols[first + i].Better;
+                TLabelBar1D *b = bars[i];
+                SCOPED_TRACE(testing::Message() << BCdata[size_t(c.Typ)].Name << " label " << angle * 90
+                                                << (better ? " optimised" : " plain"));
                 const TIntRect box = BoxOnPaper(doc, *b, kDpi, angle);
                 const int d = AddQuarterTurns(angle, b->Rotation());
                 const int64_t w = b->Barcode().Width();
@@ -451,6 +488,7 @@ void PrintZpl::OneDimensionalReadBack(int boxMm, bool plainReads)
             }
         }
     }
+    EXPECT_EQ(table.size(), qsizetype(2 * symbols.size()));
     PrintTable("one-dimensional", table);
 }
 
@@ -500,7 +538,8 @@ TEST_F(PrintZpl, OneDimensionalSymbolsOf25mmReadBack)
 }
 
 // QR Code, PDF417 and Data Matrix at two sizes, at label rotations 0 and 90:
-// zxing reads every one back from the driver's graphic.
+// zxing reads every one back from the driver's graphic (the six symbols of a
+// rotation on one sheet).
 TEST_F(PrintZpl, TwoDimensionalSymbolsReadBack)
 {
     struct Case {
@@ -514,50 +553,64 @@ TEST_F(PrintZpl, TwoDimensionalSymbolsReadBack)
         {bcCodePDF417, "PDF417", "PDF417 label 0123456789", F::PDF417, {50, 25}},
         {bcCodeDataMatrix, "Data Matrix", "Data Matrix 0123456789", F::DataMatrix, {20, 10}},
     };
+    struct TSymbol {
+        const Case *C;
+        int BoxMm;
+        TLabelBar2D *Item;
+    };
+    const TSheet sheet(60, 60);
     QStringList table;
-    for (const Case &c : cases) {
-        for (int boxMm : c.Sizes) {
-            for (int angle : {0, 1}) {
-                SCOPED_TRACE(testing::Message() << c.Name << " " << boxMm << " mm label " << angle * 90);
-                TLabelPrint doc;
-                SetLabel(doc, env.Queue, angle);
+    for (int angle : {0, 1}) {
+        TLabelPrint doc;
+        SetLabel(doc, env.Queue, angle);
+        sheet.SizeFor(doc, 2 * std::size(cases));
+        std::vector<TSymbol> symbols;
+        for (const Case &c : cases) {
+            for (int boxMm : c.Sizes) {
                 auto *b = static_cast<TLabelBar2D *>(doc.AddItem(std::make_unique<TLabelBar2D>(&doc)));
                 b->SetBarcodeType(c.Type);
                 b->SetText(c.Content);
-                SetBox(*b, 5 * mm, 5 * mm, (5 + boxMm) * mm, (5 + boxMm) * mm);
+                const QPoint at = sheet.Corner(symbols.size());
+                SetBox(*b, at.x() * mm, at.y() * mm, (at.x() + boxMm) * mm, (at.y() + boxMm) * mm);
                 b->StopSizing(); // the box takes the symbol's proportions, as in the designer
-                const auto labels = PrintAndCapture(doc);
-                ASSERT_EQ(labels.size(), 1u);
-                const QImage &page = labels[0].Picture;
-                Keep(page, QStringLiteral("2d_%1_%2mm_%3").arg(c.Type).arg(boxMm).arg(angle * 90));
-
-                const TIntRect box = BoxOnPaper(doc, *b, kDpi, angle);
-                const int d = AddQuarterTurns(angle, b->Rotation());
-                const QImage upright = testkit::TurnQuarters(CutOut(page, box, 2, 0), d);
-                testkit::DecodeOptions o;
-                o.Formats = c.Format;
-                o.Pure = true;
-                const QImage padded = testkit::WithQuietZone(upright, 40);
-                testkit::Decoded read = testkit::DecodeOne(padded, o);
-                if (read.Format.isEmpty()) {
-                    o.Pure = false;
-                    read = testkit::DecodeOne(padded, o);
-                }
-                TReadBack r;
-                r.Read = read.Text == c.Content;
-                r.Got = read.Format.isEmpty() ? QStringLiteral("nothing") : read.Text;
-                EXPECT_TRUE(r.Read) << r.Got.toStdString();
-                // dots per module across the symbol: the box over the symbol's modules
-                const int pixelsPerModule = c.Type == bcCodeQR       ? b->QRPixelSize()
-                                            : c.Type == bcCodePDF417 ? b->PDFPixelWidth()
-                                                                     : b->DMPixelSize();
-                b->PrepareView(b->Rotation());
-                const double modules = b->SymbolBounds().width() / std::max(1, pixelsPerModule);
-                const double module =
-                    double(d % 2 == 0 ? box.Width() : box.Height()) / std::max(1.0, modules);
-                table << TableLine(QLatin1String(c.Name), boxMm, angle, QStringLiteral("-"), module, r);
+                symbols.push_back({&c, boxMm, b});
             }
         }
+        const auto labels = PrintAndCapture(doc);
+        ASSERT_EQ(labels.size(), 1u);
+        const QImage &page = labels[0].Picture;
+        Keep(page, QStringLiteral("2d_%1").arg(angle * 90));
+
+        for (const TSymbol &s : symbols) {
+            const Case &c = *s.C;
+            TLabelBar2D *b = s.Item;
+            SCOPED_TRACE(testing::Message() << c.Name << " " << s.BoxMm << " mm label " << angle * 90);
+            const TIntRect box = BoxOnPaper(doc, *b, kDpi, angle);
+            const int d = AddQuarterTurns(angle, b->Rotation());
+            const QImage upright = testkit::TurnQuarters(CutOut(page, box, 2, 0), d);
+            testkit::DecodeOptions o;
+            o.Formats = c.Format;
+            o.Pure = true;
+            const QImage padded = testkit::WithQuietZone(upright, 40);
+            testkit::Decoded read = testkit::DecodeOne(padded, o);
+            if (read.Format.isEmpty()) {
+                o.Pure = false;
+                read = testkit::DecodeOne(padded, o);
+            }
+            TReadBack r;
+            r.Read = read.Text == c.Content;
+            r.Got = read.Format.isEmpty() ? QStringLiteral("nothing") : read.Text;
+            EXPECT_TRUE(r.Read) << r.Got.toStdString();
+            // dots per module across the symbol: the box over the symbol's modules
+            const int pixelsPerModule = c.Type == bcCodeQR       ? b->QRPixelSize()
+                                        : c.Type == bcCodePDF417 ? b->PDFPixelWidth()
+                                                                 : b->DMPixelSize();
+            b->PrepareView(b->Rotation());
+            const double modules = b->SymbolBounds().width() / std::max(1, pixelsPerModule);
+            const double module = double(d % 2 == 0 ? box.Width() : box.Height()) / std::max(1.0, modules);
+            table << TableLine(QLatin1String(c.Name), s.BoxMm, angle, QStringLiteral("-"), module, r);
+        }
     }
+    EXPECT_EQ(table.size(), qsizetype(2 * 2 * std::size(cases)));
     PrintTable("two-dimensional", table);
 }
