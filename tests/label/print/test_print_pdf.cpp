@@ -536,3 +536,34 @@ TEST(PrintPdf, WordsDrawnAgainComeOutAlike)
         }
     }
 }
+
+// A tab between words, in the default font (a CJK one) and in a Latin one,
+// printed to the "PDF" printer at 203, 300 and 600 dpi and each label
+// rotation: pdftotext extracts a blank between the words, so that search
+// finds "Tab end" and copying gives the words apart. (The layer left the tab
+// out: where the tab's room was narrow, at 300 and 600 dpi in the CJK font,
+// the words came out joined as "Tabend".)
+TEST(PrintPdf, ATabIsABlankInTheTextLayer)
+{
+    testkit::ScopedDataFolder folder;
+    QTemporaryDir dir;
+    TPdfOptionsReset reset;
+    const char *const fonts[] = {"微软雅黑", "Liberation Sans"};
+    for (int dpi : {203, 300, 600}) {
+        for (int angle = 0; angle < 4; ++angle) {
+            SCOPED_TRACE(testing::Message() << dpi << " dpi, label " << angle * 90);
+            TLabelPrint doc;
+            SetPaper(doc, 60 * mm, 30 * mm, angle);
+            // at a new text's height
+            for (size_t i = 0; i < std::size(fonts); ++i)
+                AddText(doc, "Tab\tend WWW", fonts[i], 4.92, 0, 3, 3 + 12 * double(i));
+            const QString pdf = PrintToPdf(doc, dir.path(), dpi);
+            QString why;
+            const QStringList extracted = ExtractedLines(pdf, &why);
+            ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+            ASSERT_EQ(extracted.size(), 2) << extracted.join(QStringLiteral(" | ")).toStdString();
+            for (const QString &line : extracted)
+                EXPECT_EQ(line.simplified().toStdString(), "Tab end WWW") << line.toStdString();
+        }
+    }
+}
