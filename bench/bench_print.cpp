@@ -53,23 +53,31 @@ void ResetPeak()
         f.write("5");
 }
 
+// A document printing to the "PDF" printer: paper and labels of these sizes
+// in mm, columns x rows of labels.
+std::unique_ptr<TLabelPrint> MakeDocument(int paperW, int paperH, int w, int h, int columns, int rows)
+{
+    auto doc = std::make_unique<TLabelPrint>();
+    doc->SetPaperWidth(paperW * mm);
+    doc->SetPaperHeight(paperH * mm);
+    doc->SetWidth(w * mm);
+    doc->SetHeight(h * mm);
+    doc->SetColumnCount(columns);
+    doc->SetRowCount(rows);
+    doc->SetDPI(kDpi);
+    doc->SetIsDefPrinter(false);
+    doc->SetPrinterName(kPdfPrinterName);
+    return doc;
+}
+
 // The A4 sheet of 3 x 10 labels, 63 x 27 mm each, with its three items.
 std::unique_ptr<TLabelPrint> MakeSheet()
 {
-    auto doc = std::make_unique<TLabelPrint>();
-    doc->SetPaperWidth(210 * mm);
-    doc->SetPaperHeight(297 * mm);
-    doc->SetWidth(63 * mm);
-    doc->SetHeight(27 * mm);
-    doc->SetColumnCount(3);
-    doc->SetRowCount(10);
+    auto doc = MakeDocument(210, 297, 63, 27, 3, 10);
     doc->SetLeft(7 * mm);
     doc->SetTop(13 * mm + 5000);
     doc->SetColumnMargin(2 * mm + 5000);
     doc->SetRowMargin(0);
-    doc->SetDPI(kDpi);
-    doc->SetIsDefPrinter(false);
-    doc->SetPrinterName(kPdfPrinterName);
     auto sn = std::make_unique<TLabelSN>(QStringLiteral("SN1"));
     sn->SNLen = 8;
     sn->ValueLast = QStringLiteral("99999999");
@@ -150,6 +158,48 @@ void BM_PrintJobToPdf(benchmark::State &state)
 }
 BENCHMARK(BM_PrintJobToPdf)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PrintJobToPdf)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A 200 x 200 mm label of 1,000 small texts "w0000" ... "w0999", each in
+// its own 8 x 5 mm box, printed in 1, 2 and 10 copies: every word comes
+// again on each copy, so what a word drawn again costs shows against what
+// the first copy costs. Reported per job: the file and its kB per copy.
+std::unique_ptr<TLabelPrint> MakeManyWords()
+{
+    auto doc = MakeDocument(200, 200, 200, 200, 1, 1);
+    for (int i = 0; i < 1000; ++i) {
+        auto *text = static_cast<TLabelText *>(doc->AddItem(std::make_unique<TLabelText>(doc.get())));
+        text->SetFontHeight(3 * mm);
+        text->SetText(QStringLiteral("w%1").arg(i, 4, 10, QLatin1Char('0')));
+        text->SetAutoWidth(false);
+        text->SetAutoHeight(false);
+        text->OffsetTo((i % 25) * 8 * mm, (i / 25) * 5 * mm);
+        text->SetWidth(8 * mm);
+        text->SetHeight(5 * mm);
+    }
+    return doc;
+}
+
+void BM_PrintManyWordsToPdf(benchmark::State &state)
+{
+    const int copies = int(state.range(0));
+    QTemporaryDir data, out;
+    plat::SetDataFolder(data.path());
+    TPrinter::SetPdfOptions(out.path(), kDpi);
+    const auto doc = MakeManyWords();
+    qint64 pdfBytes = 0;
+    for (auto _ : state) {
+        doc->Print(copies, 1, false, 0, QDateTime::currentDateTime(), false);
+        state.PauseTiming();
+        pdfBytes = QFileInfo(Printer().LastPdfFile()).size();
+        Keep(Printer().LastPdfFile(), QStringLiteral("words_%1.pdf").arg(copies));
+        QFile::remove(Printer().LastPdfFile());
+        state.ResumeTiming();
+    }
+    state.counters["pdf_kB"] = double(pdfBytes) / 1024;
+    state.counters["pdf_kB/copy"] = double(pdfBytes) / 1024 / copies;
+    TPrinter::SetPdfOptions(QString(), 300);
+}
+BENCHMARK(BM_PrintManyWordsToPdf)->Arg(1)->Arg(2)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- the peer: the same sheet with plain QPainter calls and libzint --------
 

@@ -248,7 +248,9 @@ void DrawLine(QPainter *Canvas, const QString &line, const QFont &font, double b
         endRun(to);
     // A character is drawn when its ink meets the clip, as its glyph is; one
     // without ink (a space) when its cell does, its advance without the
-    // letter spacing after it. The layer holds those only.
+    // letter spacing after it. The layer holds those only, a tab as a space
+    // across the tab's room (readers take no tab for a blank between
+    // words, and joined the words where its room was narrow).
     const double spacing = font.letterSpacingType() == QFont::AbsoluteSpacing ? font.letterSpacing() : 0;
     noted.Chars.reserve(placed.size());
     for (size_t k = 0; k < placed.size(); ++k) {
@@ -258,7 +260,9 @@ void DrawLine(QPainter *Canvas, const QString &line, const QFont &font, double b
         const double end = ink.isEmpty() ? c.X + std::max(0.0, c.Advance - spacing) : c.X + ink.right();
         if (!line.isRightToLeft() && !(end > clip.left() && start < clip.right()))
             continue;
-        if (c.Code >= 0x20 && !(c.Code >= 0x7F && c.Code < 0xA0))
+        if (c.Code == U'\t')
+            noted.Chars.push_back({c.X, c.Advance, U' '});
+        else if (c.Code >= 0x20 && !(c.Code >= 0x7F && c.Code < 0xA0))
             noted.Chars.push_back(c);
     }
     layer->AddLine(std::move(noted));

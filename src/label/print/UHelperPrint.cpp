@@ -358,7 +358,7 @@ bool TPrinter::EndDocStep(int pages)
         // the file is complete: its texts are added as searchable text, its
         // pages made of whole dots
         std::vector<TPdfTextLine> lines;
-        std::vector<QPainterPath> glyphs;
+        std::vector<TPdfGlyphForm> glyphs;
         int dpi = 0;
         if (auto *writer = dynamic_cast<TPdfTextWriter *>(FDevice.get())) {
             lines = writer->TakeLines();

@@ -54,10 +54,11 @@ QImage TPdfTextWriter::GlyphImage(const QRawFont &font, quint32 glyph, QRectF *i
     if (known == ofFont.constEnd()) {
         if (FGlyphs.size() >= size_t(kMaxGlyphStandIns))
             return {};
-        QPainterPath outline = font.pathForGlyph(glyph);
-        const QRectF ink = outline.boundingRect();
-        known = ofFont.insert(glyph, {GlyphStandIn(int(FGlyphs.size())), ink});
-        FGlyphs.push_back(std::move(outline));
+        TPdfGlyphForm form;
+        form.Outline = font.pathForGlyph(glyph);
+        const int index = int(FGlyphs.size());
+        known = ofFont.insert(glyph, {GlyphStandIn(index), form.Outline.boundingRect(), index});
+        FGlyphs.push_back(std::move(form));
     }
     if (inkBox)
         *inkBox = known->Ink;
@@ -67,9 +68,10 @@ QImage TPdfTextWriter::GlyphImage(const QRawFont &font, quint32 glyph, QRectF *i
 QImage TPdfTextWriter::WordImage(const QRawFont &font, const QList<quint32> &glyphs,
                                  const QList<QPointF> &positions, QRectF *inkBox)
 {
-    // Words seen once are forgotten past this many (serial numbers and the
-    // like never come again), so a job of any length keeps bounded memory.
-    constexpr qsizetype kMaxWordsSeenOnce = qsizetype(1) << 14;
+    // Words without a stand-in are forgotten past this many (serial numbers
+    // and the like never come again), so a job of any length keeps bounded
+    // memory.
+    constexpr qsizetype kMaxWordsPending = qsizetype(1) << 14;
     const qsizetype n = std::min(glyphs.size(), positions.size());
     if (n == 0)
         return {};
@@ -82,27 +84,46 @@ QImage TPdfTextWriter::WordImage(const QRawFont &font, const QList<quint32> &gly
                                 qint32(std::lround((positions[i].y() - origin.y()) * 64))};
         key.append(reinterpret_cast<const char *>(item), sizeof item);
     }
-    QHash<QByteArray, TGlyph> &ofFont = FWordOf[font];
+    QHash<QByteArray, TWord> &ofFont = FWordOf[font];
     auto known = ofFont.find(key);
     if (known == ofFont.end()) {
-        if (FWordsSeenOnce >= kMaxWordsSeenOnce) {
+        if (FWordsPending >= kMaxWordsPending) {
             for (auto &words : FWordOf)
-                words.removeIf([](const QHash<QByteArray, TGlyph>::iterator it) { return it->StandIn.isNull(); });
-            FWordsSeenOnce = 0;
+                words.removeIf([](const QHash<QByteArray, TWord>::iterator it) { return it->StandIn.isNull(); });
+            FWordsPending = 0;
         }
-        FWordOf[font].insert(key, {});
-        ++FWordsSeenOnce;
+        ofFont.insert(key, {{}, {}, FPage, int(n)});
+        ++FWordsPending;
         return {};
     }
     if (known->StandIn.isNull()) {
+        if (known->Page != FPage) {
+            known->Page = FPage;
+            known->Placed = 0;
+        }
+        if (known->Placed < kWordWorth) {
+            known->Placed += int(n);
+            return {};
+        }
         if (FGlyphs.size() >= size_t(kMaxGlyphStandIns))
             return {};
-        QPainterPath outline;
-        for (qsizetype i = 0; i < n; ++i)
-            outline.addPath(font.pathForGlyph(glyphs[i]).translated(positions[i] - origin));
-        known->Ink = outline.boundingRect();
+        // the word's form places its glyphs' forms
+        TPdfGlyphForm form;
+        form.Parts.reserve(size_t(n));
+        QRectF ink;
+        for (qsizetype i = 0; i < n; ++i) {
+            QRectF box;
+            if (GlyphImage(font, glyphs[i], &box).isNull())
+                return {};
+            const QPointF at = positions[i] - origin;
+            form.Parts.push_back({FGlyphOf[font].value(glyphs[i]).Index, at});
+            if (!box.isEmpty())
+                ink |= box.translated(at);
+        }
+        known->Ink = ink;
         known->StandIn = GlyphStandIn(int(FGlyphs.size()));
-        FGlyphs.push_back(std::move(outline));
+        FGlyphs.push_back(std::move(form));
+        --FWordsPending;
     }
     if (inkBox)
         *inkBox = known->Ink;
@@ -395,10 +416,20 @@ QByteArray GlyphForm(const QPainterPath &outline)
     return s + (open ? "h\nf\n" : "");
 }
 
+// The form object of a glyph's outline. Its stand-in fills the unit square
+// from its top left corner, y upwards: the form's units are the glyph's.
+QByteArray OutlineFormObject(const QPainterPath &outline)
+{
+    const QRectF ink = outline.controlPointRect().adjusted(-1, -1, 1, 1);
+    return StreamObject(GlyphForm(outline), "/Type /XObject /Subtype /Form /BBox [" + Num(ink.left()) + ' ' +
+                                                Num(ink.top()) + ' ' + Num(ink.right()) + ' ' + Num(ink.bottom()) +
+                                                "] /Matrix [1 0 0 -1 0 1] /Resources << >> ");
+}
+
 } // namespace
 
 struct TPdfCompletion::TState {
-    TState(const QString &file, std::vector<TPdfTextLine> lines, int dpi, std::vector<QPainterPath> glyphs)
+    TState(const QString &file, std::vector<TPdfTextLine> lines, int dpi, std::vector<TPdfGlyphForm> glyphs)
         : F(file), Pdf(F), Lines(std::move(lines)), Dpi(dpi), Glyphs(std::move(glyphs))
     {
     }
@@ -406,6 +437,7 @@ struct TPdfCompletion::TState {
     bool Begin(QString *why);
     bool Page(size_t p, QString *why);
     bool End(QString *why);
+    QByteArray WordFormObject(const TPdfGlyphForm &word);
     void Put(int n, const QByteArray &objectBody)
     {
         Written.insert(n, Base + Update.size());
@@ -416,7 +448,7 @@ struct TPdfCompletion::TState {
     TPdfReader Pdf;
     const std::vector<TPdfTextLine> Lines;
     const int Dpi;
-    const std::vector<QPainterPath> Glyphs;
+    const std::vector<TPdfGlyphForm> Glyphs;
     std::vector<int> Pages;
     size_t NextPage = 0;
     // the characters of each page, and the fonts they need
@@ -430,7 +462,36 @@ struct TPdfCompletion::TState {
     int Save = 0;
     QHash<int, bool> ResourcesDone, ResourcesScanned;
     std::set<int> Pictures;
+    // the glyphs' forms found among the pictures (index -> object); those
+    // the words' forms place, named "/g<index>" in the resources they share
+    QHash<int, int> FormOf;
+    std::set<int> Placed;
+    int Shared = 0;
 };
+
+QByteArray TPdfCompletion::TState::WordFormObject(const TPdfGlyphForm &word)
+{
+    if (Shared == 0)
+        Shared = Next++;
+    // The word's stand-in fills the unit square from its top left corner,
+    // y upwards: the form's units are the word's with y turned, in which
+    // a glyph's form (y turned as well) is moved by its offset alone.
+    QByteArray content;
+    content.reserve(qsizetype(word.Parts.size()) * 32);
+    QRectF ink;
+    for (const TPdfGlyphForm::TPart &part : word.Parts) {
+        if (part.Form < 0 || size_t(part.Form) >= Glyphs.size() || !Glyphs[size_t(part.Form)].Parts.empty())
+            continue;
+        Placed.insert(part.Form);
+        ink |= Glyphs[size_t(part.Form)].Outline.controlPointRect().translated(part.At);
+        content += "q 1 0 0 1 " + Num(part.At.x()) + ' ' + Num(-part.At.y()) + " cm /g" +
+                   QByteArray::number(part.Form) + " Do Q\n";
+    }
+    ink.adjust(-1, -1, 1, 1);
+    return StreamObject(content, "/Type /XObject /Subtype /Form /BBox [" + Num(ink.left()) + ' ' +
+                                     Num(1 - ink.bottom()) + ' ' + Num(ink.right()) + ' ' + Num(1 - ink.top()) +
+                                     "] /Resources " + QByteArray::number(Shared) + " 0 R ");
+}
 
 bool TPdfCompletion::TState::Begin(QString *why)
 {
@@ -587,13 +648,13 @@ bool TPdfCompletion::TState::Page(size_t p, QString *why)
             const int g = StandInGlyph(Pdf, object);
             if (g < 0 || size_t(g) >= Glyphs.size())
                 continue;
-            const QRectF ink = Glyphs[size_t(g)].controlPointRect().adjusted(-1, -1, 1, 1);
-            // the stand-in fills the unit square from its top left
-            // corner, y upwards: the form's units are the glyph's
-            Put(object, StreamObject(GlyphForm(Glyphs[size_t(g)]),
-                                     "/Type /XObject /Subtype /Form /BBox [" + Num(ink.left()) + ' ' +
-                                         Num(ink.top()) + ' ' + Num(ink.right()) + ' ' + Num(ink.bottom()) +
-                                         "] /Matrix [1 0 0 -1 0 1] /Resources << >> "));
+            const TPdfGlyphForm &form = Glyphs[size_t(g)];
+            if (form.Parts.empty()) {
+                FormOf.insert(g, object);
+                Put(object, OutlineFormObject(form.Outline));
+            } else {
+                Put(object, WordFormObject(form));
+            }
         }
     }
     return true;
@@ -601,6 +662,20 @@ bool TPdfCompletion::TState::Page(size_t p, QString *why)
 
 bool TPdfCompletion::TState::End(QString *why)
 {
+    // the glyphs the words' forms place, a form of its own for one no page
+    // drew alone
+    if (Shared > 0) {
+        QByteArray names;
+        for (const int g : Placed) {
+            auto at = FormOf.constFind(g);
+            if (at == FormOf.constEnd()) {
+                at = FormOf.insert(g, Next++);
+                Put(*at, OutlineFormObject(Glyphs[size_t(g)].Outline));
+            }
+            names += "/g" + QByteArray::number(g) + ' ' + QByteArray::number(*at) + " 0 R\n";
+        }
+        Put(Shared, "<< /XObject <<\n" + names + ">> >>");
+    }
     // the cross-reference section of the update, in runs of consecutive objects
     const qint64 xrefAt = Base + Update.size();
     Update += "xref\n";
@@ -628,7 +703,7 @@ bool TPdfCompletion::TState::End(QString *why)
 }
 
 TPdfCompletion::TPdfCompletion(const QString &file, std::vector<TPdfTextLine> lines, int dpi,
-                               std::vector<QPainterPath> glyphs)
+                               std::vector<TPdfGlyphForm> glyphs)
     : FState(std::make_unique<TState>(file, std::move(lines), dpi, std::move(glyphs)))
 {
 }
@@ -658,7 +733,7 @@ bool TPdfCompletion::Step(int pages)
 }
 
 bool CompletePdfFile(const QString &file, const std::vector<TPdfTextLine> &lines, int dpi, QString *why,
-                     const std::vector<QPainterPath> &glyphs)
+                     const std::vector<TPdfGlyphForm> &glyphs)
 {
     TPdfCompletion completion(file, lines, dpi, glyphs);
     while (completion.Step(std::numeric_limits<int>::max())) {

@@ -15,7 +15,8 @@
 // its own), which Qt writes once and places wherever the glyph goes; the
 // completed file replaces each stand-in by a form that fills the glyph's
 // outline in the colour it was drawn in. A page so holds a short reference
-// per glyph instead of the glyph's curves.
+// per glyph instead of the glyph's curves. A word drawn often gets a stand-in
+// of its own, whose form places the forms of its glyphs.
 
 #include <QHash>
 #include <QImage>
@@ -47,6 +48,19 @@ struct TPdfTextLine {
     std::vector<TPdfTextChar> Chars;
 };
 
+// What the stand-in of one index becomes: the form of a glyph's outline, in
+// the glyph's own units (its origin on the baseline, y downwards), or, with
+// parts, the form of a word: the forms of the glyphs' stand-ins placed at
+// their offsets from the word's origin, in the same units.
+struct TPdfGlyphForm {
+    struct TPart {
+        int Form = 0;
+        QPointF At;
+    };
+    QPainterPath Outline;
+    std::vector<TPart> Parts;
+};
+
 // Completes a PDF file written by Qt at `dpi` dots per inch (margins 0), by
 // an incremental update appended to it: the lines go onto their pages as
 // invisible text, and every page gets a height of whole dots (its foot moved
@@ -55,10 +69,9 @@ struct TPdfTextLine {
 // its head (poppler) does: on the dots the label was drawn on. The file is
 // left as it was, and false returned with the reason in *why, when its
 // structure is not the one expected or the update cannot be written.
-// Each glyph's outline, in the glyph's own units (its origin on the baseline,
-// y downwards), is the form of the stand-in of its index in `glyphs`.
+// The stand-in of each index in `glyphs` becomes the form given there.
 bool CompletePdfFile(const QString &file, const std::vector<TPdfTextLine> &lines, int dpi, QString *why,
-                     const std::vector<QPainterPath> &glyphs = {});
+                     const std::vector<TPdfGlyphForm> &glyphs = {});
 
 // The same completion in steps of some pages, so that the end of a long job
 // need not hold the program for the time of all its pages: Step until it
@@ -68,7 +81,7 @@ class TPdfCompletion
 {
 public:
     TPdfCompletion(const QString &file, std::vector<TPdfTextLine> lines, int dpi,
-                   std::vector<QPainterPath> glyphs = {});
+                   std::vector<TPdfGlyphForm> glyphs = {});
     ~TPdfCompletion();
     TPdfCompletion(const TPdfCompletion &) = delete;
     TPdfCompletion &operator=(const TPdfCompletion &) = delete;
@@ -108,23 +121,41 @@ public:
     // stand-ins run out. inkBox receives the glyph's ink in its own units.
     QImage GlyphImage(const QRawFont &font, quint32 glyph, QRectF *inkBox);
     // The stand-in of a word: glyphs of a font at positions (the first one's
-    // its origin), as one shape, once the same word has been asked for
-    // before in the job; a null picture the first time (the caller draws
-    // its glyphs one by one) and once stand-ins run out.
+    // its origin), as one shape, once the word has come again on one page
+    // often enough that its glyphs drawn one by one there reach kWordWorth;
+    // a null picture until then (the caller draws the glyphs one by one) and
+    // once stand-ins run out.
     QImage WordImage(const QRawFont &font, const QList<quint32> &glyphs, const QList<QPointF> &positions,
                      QRectF *inkBox);
-    std::vector<QPainterPath> TakeGlyphs() { return std::move(FGlyphs); }
+    std::vector<TPdfGlyphForm> TakeGlyphs() { return std::move(FGlyphs); }
+
+    // A word's stand-in costs the file a picture of Qt's and a form once,
+    // and each page it is on a name among the page's pictures; placed one
+    // by one, its glyphs cost a page a few bytes each (runs of placements
+    // of a few forms compress well), and the job the time of a picture
+    // drawn each. So a word that comes once a page stays glyphs, and one
+    // drawn again and again on a page gets its stand-in once this many of
+    // its glyphs have gone on that page one by one.
+    static constexpr int kWordWorth = 32;
 
 private:
     struct TGlyph {
         QImage StandIn;
         QRectF Ink;
+        int Index = 0;
+    };
+    struct TWord {
+        QImage StandIn;
+        QRectF Ink;
+        int Page = 0;
+        int Placed = 0; // glyphs placed one by one on that page
     };
     int FPage = 0;
     std::vector<TPdfTextLine> FLines;
     QHash<QRawFont, QHash<quint32, TGlyph>> FGlyphOf;
-    // words by their glyphs and places; a null stand-in for a word seen once
-    QHash<QRawFont, QHash<QByteArray, TGlyph>> FWordOf;
-    qsizetype FWordsSeenOnce = 0;
-    std::vector<QPainterPath> FGlyphs;
+    // words by their glyphs and places; a null stand-in for a word that has
+    // not yet earned one
+    QHash<QRawFont, QHash<QByteArray, TWord>> FWordOf;
+    qsizetype FWordsPending = 0;
+    std::vector<TPdfGlyphForm> FGlyphs;
 };

@@ -13,6 +13,7 @@
 #include "support/TestKit.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
@@ -49,24 +50,26 @@ QByteArray RunTool(const QString &program, const QStringList &args, QString *why
     return out;
 }
 
-// The first page of a PDF file drawn in grey at dpi by poppler or Ghostscript.
+// A page of a PDF file (the first unless told) drawn in grey at dpi by
+// poppler or Ghostscript.
 enum class TRasteriser { Poppler, Ghostscript };
 
-QImage Rasterise(TRasteriser r, const QString &pdf, int dpi, const QString &dir, QString *why)
+QImage Rasterise(TRasteriser r, const QString &pdf, int dpi, const QString &dir, QString *why, int page = 1)
 {
     const QString out = QDir(dir).filePath(r == TRasteriser::Poppler ? QStringLiteral("poppler")
                                                                      : QStringLiteral("gs"));
     QFile::remove(out + QStringLiteral(".pgm"));
+    const QString n = QString::number(page);
     const QByteArray done =
         r == TRasteriser::Poppler
             ? RunTool(QStringLiteral("pdftoppm"),
-                  {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-singlefile"),
-                   pdf, out},
+                  {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), QStringLiteral("-f"), n,
+                   QStringLiteral("-l"), n, QStringLiteral("-singlefile"), pdf, out},
                   why)
             : RunTool(QStringLiteral("gs"),
                   {QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
                    QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=pgmraw"), QStringLiteral("-r%1").arg(dpi),
-                   QStringLiteral("-dFirstPage=1"), QStringLiteral("-dLastPage=1"),
+                   QStringLiteral("-dFirstPage=") + n, QStringLiteral("-dLastPage=") + n,
                    QStringLiteral("-sOutputFile=") + out + QStringLiteral(".pgm"), pdf},
                   why);
     if (done.isNull())
@@ -494,45 +497,210 @@ TEST(PrintPdf, TheTextLayerOfAClippedBoxHoldsWhatIsDrawn)
     }
 }
 
-// The same texts on three labels of a job, 14 mm apart at 254 dpi (whole
-// dots): the first label's words go in glyph by glyph, the later ones' as
-// words drawn before, and all three come out alike (within a few dots) on
-// poppler's and Ghostscript's drawing, their text extracted each time.
+// The forms of a PDF file that place other forms (the words' forms), and
+// the bytes of their streams as written.
+struct TWordForms {
+    int Count = 0;
+    qint64 Bytes = 0;
+};
+TWordForms WordForms(const QString &pdf)
+{
+    QFile f(pdf);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray d = f.readAll();
+    TWordForms forms;
+    for (qsizetype at = d.indexOf("/Subtype /Form"); at >= 0; at = d.indexOf("/Subtype /Form", at + 1)) {
+        const qsizetype length = d.indexOf("/Length ", at), stream = d.indexOf(">>\nstream\n", at);
+        if (length < 0 || stream < 0 || length > stream)
+            continue;
+        const qsizetype n = d.mid(length + 8, 12).split(' ').value(0).toLongLong();
+        const QByteArray z = d.mid(stream + 10, n);
+        const QByteArray content = d.mid(at, stream - at).contains("/FlateDecode")
+                                       ? qUncompress(QByteArray("\0\0\x10\0", 4) + z)
+                                       : z;
+        if (content.contains(" Do")) {
+            ++forms.Count;
+            forms.Bytes += n;
+        }
+    }
+    return forms;
+}
+
+// The number of objects of a PDF file: the /Size of its last trailer.
+int ObjectCount(const QString &pdf)
+{
+    QFile f(pdf);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray d = f.readAll();
+    const qsizetype at = d.lastIndexOf("/Size ");
+    return at < 0 ? -1 : d.mid(at + 6, 12).split(' ').value(0).toInt();
+}
+
+// The labels of a page cut out, at dpi, from (x0, y0) mm with a pitch of
+// (dx, dy) mm, columns x rows of them, each w x h mm; how many dots of each
+// differ from the first's.
+std::vector<int> DifferFromFirst(const QImage &page, int dpi, double x0, double y0, double dx, double dy, int columns,
+                                 int rows, double w, double h)
+{
+    const double d = dpi / 25.4;
+    const auto cut = [&](int c, int r) {
+        return page.copy(int(std::lround((x0 + c * dx) * d)), int(std::lround((y0 + r * dy) * d)),
+                         int(std::lround(w * d)), int(std::lround(h * d)));
+    };
+    const QImage first = cut(0, 0);
+    std::vector<int> differ;
+    for (int k = 1; k < columns * rows; ++k) {
+        const QImage other = cut(k % columns, k / columns);
+        int n = 0;
+        for (int y = 0; y < first.height(); ++y)
+            for (int x = 0; x < first.width(); ++x)
+                n += Dark(first, x, y) != Dark(other, x, y);
+        differ.push_back(n);
+    }
+    return differ;
+}
+
+// The same texts on twenty labels of a job, on one page at 254 dpi (whole
+// dots): the first labels' words go in glyph by glyph, and once a word has
+// come again often enough on the page, through a stand-in of its own whose
+// form places its glyphs' forms (a few bytes a glyph). All twenty come out
+// alike (within a few dots) on poppler's and Ghostscript's drawing, their
+// text extracted each time.
 TEST(PrintPdf, WordsDrawnAgainComeOutAlike)
 {
     testkit::ScopedDataFolder folder;
     QTemporaryDir dir;
     TPdfOptionsReset reset;
     TLabelPrint doc;
-    testkit::SetSheet(doc, 40, 12, 1, 3);
+    constexpr int kColumns = 2, kRows = 10;
+    testkit::SetSheet(doc, 40, 12, kColumns, kRows);
     AddText(doc, "Lot 2026 A-B", "Arial", 3.5, 0.3, 2, 1);
     AddText(doc, "标签 田大 42", "Noto Sans CJK SC", 3.5, 0, 2, 6);
     TPrinter::SetPdfOptions(dir.path(), 254);
-    doc.Print(1, 3, false, 0, QDateTime::currentDateTime(), false);
+    doc.Print(1, kColumns * kRows, false, 0, QDateTime::currentDateTime(), false);
     const QString pdf = Printer().LastPdfFile();
     QString why;
     QStringList extracted = ExtractedLines(pdf, &why);
     ASSERT_TRUE(why.isEmpty()) << why.toStdString();
-    extracted.sort();
-    EXPECT_EQ(extracted.join(QStringLiteral(" | ")).toStdString(),
-              "Lot 2026 A-B | Lot 2026 A-B | Lot 2026 A-B | 标签 田大 42 | 标签 田大 42 | 标签 田大 42");
+    EXPECT_EQ(extracted.count(QStringLiteral("Lot 2026 A-B")), kColumns * kRows) << extracted.join('|').toStdString();
+    EXPECT_EQ(extracted.count(QStringLiteral("标签 田大 42")), kColumns * kRows) << extracted.join('|').toStdString();
+    // the six words of two glyphs or more went in through forms of their own,
+    // each a placement of its glyphs' forms
+    const TWordForms words = WordForms(pdf);
+    EXPECT_EQ(words.Count, 6);
+    EXPECT_LE(words.Bytes, 6 * 120);
     for (TRasteriser r : {TRasteriser::Poppler, TRasteriser::Ghostscript}) {
         SCOPED_TRACE(Name(r));
         const QImage page = Rasterise(r, pdf, 254, dir.path(), &why);
         ASSERT_FALSE(page.isNull()) << why.toStdString();
-        // each label: 40 x 12 mm from (2, 2 + 14 k) mm, 10 dots a millimetre
-        const QImage first = page.copy(20, 20, 400, 120);
-        const std::vector<bool> ink = InkColumns(first);
+        // each label: 40 x 12 mm from (2 + 42 c, 2 + 14 r) mm
+        const std::vector<bool> ink = InkColumns(page.copy(20, 20, 400, 120));
         ASSERT_GT(std::count(ink.begin(), ink.end(), true), 100) << "no text on the first label";
         // (a dot here or there may fall the other way: the outlines are
         // placed by sums that differ in their last bits)
-        for (int k = 1; k < 3; ++k) {
-            const QImage other = page.copy(20, 20 + 140 * k, 400, 120);
-            int differ = 0;
-            for (int y = 0; y < first.height(); ++y)
-                for (int x = 0; x < first.width(); ++x)
-                    differ += Dark(first, x, y) != Dark(other, x, y);
-            EXPECT_LE(differ, 4) << "label " << k + 1;
+        const std::vector<int> differ = DifferFromFirst(page, 254, 2, 2, 42, 14, kColumns, kRows, 40, 12);
+        for (size_t k = 0; k < differ.size(); ++k)
+            EXPECT_LE(differ[k], 4) << "label " << k + 2;
+    }
+}
+
+// A label of many distinct words, one label a page, printed in one copy and
+// in two: the second copy adds about what the first took, in bytes and in
+// objects (each word of the second copy got a stand-in of its own whose
+// form held the word's outlines afresh: the second copy took 35 times the
+// first), both copies' text is extracted, and the two pages come out alike
+// on poppler's and Ghostscript's drawing.
+TEST(PrintPdf, ACopyOfALabelOfManyWordsCostsWhatTheFirstDid)
+{
+    testkit::ScopedDataFolder folder;
+    QTemporaryDir dir;
+    TPdfOptionsReset reset;
+    constexpr int kDpi = 300, kColumns = 12, kRows = 12;
+    TLabelPrint doc;
+    SetPaper(doc, kColumns * 8 * mm, kRows * 5 * mm, 0);
+    for (int i = 0; i < kColumns * kRows; ++i) {
+        auto *t = static_cast<TLabelText *>(doc.AddItem(std::make_unique<TLabelText>(&doc)));
+        t->SetFontHeight(3 * mm);
+        t->SetText(QStringLiteral("w%1").arg(i, 4, 10, QLatin1Char('0')));
+        t->SetAutoWidth(false);
+        t->SetAutoHeight(false);
+        SetBox(*t, (i % kColumns) * 8 * mm, (i / kColumns) * 5 * mm, (i % kColumns + 1) * 8 * mm,
+               (i / kColumns + 1) * 5 * mm);
+    }
+    TPrinter::SetPdfOptions(dir.path(), kDpi);
+    doc.SetIsDefPrinter(false);
+    doc.SetPrinterName(kPdfPrinterName);
+    struct TJob {
+        QString Pdf;
+        qint64 Bytes = 0;
+        int Objects = 0;
+    };
+    std::vector<TJob> jobs;
+    for (int copies : {1, 2}) {
+        doc.Print(copies, 1, false, 0, QDateTime::currentDateTime(), false);
+        const QString pdf = Printer().LastPdfFile();
+        jobs.push_back({pdf, QFileInfo(pdf).size(), ObjectCount(pdf)});
+    }
+    ASSERT_GT(jobs[0].Bytes, 0);
+    ASSERT_GT(jobs[0].Objects, 0);
+    EXPECT_LE(jobs[1].Bytes - jobs[0].Bytes, jobs[0].Bytes * 3 / 2)
+        << jobs[0].Bytes << " bytes for one copy, " << jobs[1].Bytes << " for two";
+    EXPECT_LE(jobs[1].Objects - jobs[0].Objects, jobs[0].Objects)
+        << jobs[0].Objects << " objects for one copy, " << jobs[1].Objects << " for two";
+    QString why;
+    const QStringList extracted = ExtractedLines(jobs[1].Pdf, &why);
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+    const QStringList words = extracted.join(' ').split(' ', Qt::SkipEmptyParts);
+    EXPECT_EQ(words.size(), 2 * kColumns * kRows);
+    EXPECT_EQ(words.count(QStringLiteral("w0000")), 2);
+    EXPECT_EQ(words.count(QStringLiteral("w0143")), 2);
+    for (TRasteriser r : {TRasteriser::Poppler, TRasteriser::Ghostscript}) {
+        SCOPED_TRACE(Name(r));
+        const QImage first = Rasterise(r, jobs[1].Pdf, kDpi, dir.path(), &why, 1);
+        ASSERT_FALSE(first.isNull()) << why.toStdString();
+        const QImage second = Rasterise(r, jobs[1].Pdf, kDpi, dir.path(), &why, 2);
+        ASSERT_FALSE(second.isNull()) << why.toStdString();
+        ASSERT_EQ(first.size(), second.size());
+        int dark = 0, differ = 0;
+        for (int y = 0; y < first.height(); ++y)
+            for (int x = 0; x < first.width(); ++x) {
+                dark += Dark(first, x, y);
+                differ += Dark(first, x, y) != Dark(second, x, y);
+            }
+        EXPECT_GT(dark, kColumns * kRows * 50) << "the words are not inked";
+        EXPECT_LE(differ, 4);
+    }
+}
+
+// A tab between words, in the default font (a CJK one) and in a Latin one,
+// printed to the "PDF" printer at 203, 300 and 600 dpi and each label
+// rotation: pdftotext extracts a blank between the words, so that search
+// finds "Tab end" and copying gives the words apart. (The layer left the tab
+// out: where the tab's room was narrow, at 300 and 600 dpi in the CJK font,
+// the words came out joined as "Tabend".)
+TEST(PrintPdf, ATabIsABlankInTheTextLayer)
+{
+    testkit::ScopedDataFolder folder;
+    QTemporaryDir dir;
+    TPdfOptionsReset reset;
+    const char *const fonts[] = {"微软雅黑", "Liberation Sans"};
+    for (int dpi : {203, 300, 600}) {
+        for (int angle = 0; angle < 4; ++angle) {
+            SCOPED_TRACE(testing::Message() << dpi << " dpi, label " << angle * 90);
+            TLabelPrint doc;
+            SetPaper(doc, 60 * mm, 30 * mm, angle);
+            // at a new text's height
+            for (size_t i = 0; i < std::size(fonts); ++i)
+                AddText(doc, "Tab\tend WWW", fonts[i], 4.92, 0, 3, 3 + 12 * double(i));
+            const QString pdf = PrintToPdf(doc, dir.path(), dpi);
+            QString why;
+            const QStringList extracted = ExtractedLines(pdf, &why);
+            ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+            ASSERT_EQ(extracted.size(), 2) << extracted.join(QStringLiteral(" | ")).toStdString();
+            for (const QString &line : extracted)
+                EXPECT_EQ(line.simplified().toStdString(), "Tab end WWW") << line.toStdString();
         }
     }
 }
