@@ -2,12 +2,12 @@
 // label with an item of the same kind: each is loaded from its bytes, drawn
 // for the design view (the label at its resolution, as the view draws it),
 // saved and loaded again from what was saved, previewed and printed one label
-// on the "PDF" printer at 300 dpi. Reported
-// per run: the time of the whole, and the characters laid out and the
-// bitmap dots made on the way (the counters the code keeps). Each fixture
-// is run for a fifth of a second first, unmeasured: the first label a
-// process draws loads its fonts, and the kernel first finds the huge pages
-// a long text asks for.
+// on the "PDF" printer at 300 dpi. Reported per run: the time of the whole,
+// the characters laid out and the bitmap dots made on the way (the counters
+// the code keeps), and the size of the file as saved. Each fixture is run
+// for a fifth of a second first, unmeasured: the first label a process draws
+// loads its fonts, and the kernel first finds the huge pages a long text
+// asks for.
 //
 //   hostile/text_2mb_one_letter      2,000,000 times "x" in a 40 x 10 mm box
 //   hostile/text_100_lines_300k      100 lines of 300,000 characters
@@ -26,7 +26,12 @@
 //                                    label of resolution 65535
 //   hostile/pictures_1000_65535mm    1,000 picture items 65535 mm wide
 //   hostile/placeholders_2mb_qty     2 MB of "[#%Qty%#]" placeholders
-// and each "ordinary/..." the same label with an item of sane size or text.
+//   hostile/expressions_doubling_18  E0 encodes "ABCDEFGHIJ", each next one
+//                                    encodes the one before twice over, up to
+//                                    E18; a text shows E18
+//   hostile/expressions_doubling_40  the same up to E40
+// and each "ordinary/..." the same label with an item of sane size or text
+// (the expressions encode the one before once).
 // Then "fuzz/<file>" for each of the fuzzer's seeds and each input it found
 // and kept (tests/fuzz/seeds and tests/fuzz/open, and the folder
 // BENCH_HOSTILE_FILES names, such as build/fuzz/findings).
@@ -155,6 +160,25 @@ void AddExpression(TLabelPrint &doc)
     doc.ExpItems().push_back(std::move(e));
 }
 
+// E0 encodes "ABCDEFGHIJ" and each of E1 ... E<levels> the one before,
+// `times` times over; a text shows the last. Written as text: setting it on
+// an item would resolve it.
+QByteArray ExpressionChain(int levels, int times)
+{
+    QByteArray file = LabelFile(300, [&](TLabelPrint &d) {
+        for (int i = 0; i <= levels; ++i) {
+            auto e = std::make_unique<TLabelExp>();
+            e->Name = QStringLiteral("E%1").arg(i);
+            e->CacuAction = "KeskEncode";
+            e->ParaA = i == 0 ? QStringLiteral("ABCDEFGHIJ")
+                              : QStringLiteral("[#?E%1?#]").arg(i - 1).repeated(times);
+            d.ExpItems().push_back(std::move(e));
+        }
+        AddText(d, 40 * mm, 10 * mm, "CHAIN");
+    });
+    return file.replace("CHAIN", QStringLiteral("[#?E%1?#]").arg(levels).toUtf8());
+}
+
 QString Scripts(int count)
 {
     const char32_t scripts[][2] = {{0x41, 0x5A},     {0x391, 0x3A9},   {0x410, 0x44F},   {0x5D0, 0x5EA},
@@ -173,6 +197,7 @@ QString Scripts(int count)
 // The time of each stage of the last run, in milliseconds.
 struct TStages {
     double load = 0, save = 0, reload = 0, draw = 0, preview = 0, print = 0;
+    qsizetype saved = 0; // bytes of the saved file
 };
 
 // Loads, draws, previews and prints one label of the file.
@@ -185,6 +210,7 @@ void RunOne(TLabelPrint &doc, const QByteArray &file, TStages &stages)
     lap(stages.load);
     const QByteArray saved = doc.SaveToBytes();
     lap(stages.save);
+    stages.saved = saved.size();
     doc.LoadFromStream(saved);
     lap(stages.reload);
     {
@@ -227,6 +253,7 @@ void RunLabel(benchmark::State &state, const QByteArray &file)
     state.counters["chars_laid_out"] = double(text);
     state.counters["bitmap_dots"] = double(dots);
     state.counters["file_MB"] = double(file.size()) / 1e6;
+    state.counters["saved_MB"] = double(stages.saved) / 1e6;
     state.counters["refused"] = double(failures);
     // where the last run's time went (a refused file stops at its stage)
     state.counters["load_ms"] = stages.load;
@@ -350,6 +377,10 @@ const std::vector<TFixture> &Fixtures()
          }},
         {"ordinary/placeholders_2mb_qty",
          [] { return LabelFile(300, [](TLabelPrint &d) { AddText(d, 40 * mm, 10 * mm, "Qty [#%Qty%#]"); }); }},
+        {"hostile/expressions_doubling_18", [] { return ExpressionChain(18, 2); }},
+        {"ordinary/expressions_doubling_18", [] { return ExpressionChain(18, 1); }},
+        {"hostile/expressions_doubling_40", [] { return ExpressionChain(40, 2); }},
+        {"ordinary/expressions_doubling_40", [] { return ExpressionChain(40, 1); }},
     };
     return fixtures;
 }

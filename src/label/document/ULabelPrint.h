@@ -15,6 +15,7 @@ class TPrinter;
 #include <QStringList>
 #include <functional>
 #include <cmath>
+#include <exception>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -244,6 +245,16 @@ public:
     // The work all resolutions of this document have done, counted as their
     // bound counts it.
     int64_t ResolveWorkDone() const { return FResolveWorkDone; }
+    // One resolution builds no text more than this many characters longer
+    // than the template it resolves (a value no label shows or encodes):
+    // values that grow through one another (an expression encoding the one
+    // before twice over, say) fail with sMsgContentTooComplex before they
+    // take megabytes, as work beyond the bound does. A long template
+    // resolves as before.
+    static constexpr qsizetype kMaxGrowthChars = qsizetype(1) << 17;
+    // The most characters a resolution of this document has built beyond
+    // its template.
+    qsizetype LargestGrowth() const { return FLargestGrowth; }
 
     // ---- label file ----
     void SaveToXml(pugi::xml_document &doc);
@@ -650,14 +661,20 @@ private:
         TResolveScope &operator=(const TResolveScope &) = delete;
     };
     void ChargeResolveWork(int64_t units);
+    // Before a text of `size` characters is built from one of `given`: the
+    // template GetTextValue resolves, or `given` outside it.
+    void ChargeBuilt(qsizetype size, qsizetype given);
     struct TCharge {
         TLabelPrint *Doc;
         void operator()(qsizetype units) const;
+        void Built(qsizetype size, qsizetype given) const;
     };
     TCharge Charger() { return {this}; }
     int FResolveDepth = 0;
     int64_t FResolveWork = 0;
     int64_t FResolveWorkDone = 0;
+    qsizetype FTemplateSize = -1; // of the template GetTextValue resolves
+    qsizetype FLargestGrowth = 0;
 
     // While a resolution runs nothing renames a parameter, counter or
     // expression, so lookups by name go through indexes made on first use
@@ -697,10 +714,13 @@ private:
     int64_t FTextsUnchanged = 0;
     mutable TNameIndex FParaIndex, FSNIndex, FExpIndex;
     // Each resolution has a number of its own; kept expression values (of
-    // items with and without the GS1 flag) of another number are stale.
+    // items with and without the GS1 flag) of another number are stale. An
+    // expression whose evaluation failed keeps its failure, which every
+    // later use within the resolution raises again at once.
     struct TKeptValue {
         uint64_t Resolution;
         QString Value;
+        std::exception_ptr Failure;
     };
     uint64_t FResolution = 0;
     std::unordered_map<const TLabelExp *, TKeptValue> FExpValues[2];

@@ -307,8 +307,11 @@ constexpr qsizetype kMaxExpBroughtIn = 256;
 // time, until a closing has no opening before it. Done in one pass: the text
 // read so far holds no closing, its openings are kept in a stack, and a value
 // is read next, before the rest of the text. After maxRounds replacements the
-// next placeholder found is removed and the rest stays as it is.
-template <class ValueOf> QString ResolveInnermost(const QString &sTxt, qsizetype maxRounds, ValueOf valueOf)
+// next placeholder found is removed and the rest stays as it is. Before a
+// value is taken in, built(n) hears the length n of the text it would make
+// were nothing more replaced.
+template <class ValueOf, class Built>
+QString ResolveInnermost(const QString &sTxt, qsizetype maxRounds, ValueOf valueOf, Built built)
 {
     struct TInput {
         QString text;
@@ -318,6 +321,8 @@ template <class ValueOf> QString ResolveInnermost(const QString &sTxt, qsizetype
     QString out;
     out.reserve(sTxt.size());
     std::vector<qsizetype> opens;
+    // the text read, and what is still to be read
+    qsizetype total = sTxt.size();
     auto withRest = [&] {
         for (auto it = input.rbegin(); it != input.rend(); ++it)
             out.append(QStringView(it->text).mid(it->pos));
@@ -360,12 +365,16 @@ template <class ValueOf> QString ResolveInnermost(const QString &sTxt, qsizetype
         const qsizetype open = opens.back();
         opens.pop_back();
         const QString name = out.mid(open + 3, close - open - 3);
+        total -= n - open;
         out.truncate(open);
         if (maxRounds-- == 0)
             return withRest();
         QString value = valueOf(name);
-        if (!value.isEmpty())
+        if (!value.isEmpty()) {
+            total += value.size();
+            built(total);
             input.push_back({std::move(value), 0});
+        }
     }
     return out;
 }
@@ -388,11 +397,14 @@ QString TLabelPrint::ReplaceExpChar(const QString &sTxt, bool IsGS1)
     // forever: when they keep bringing expressions back, the placeholder
     // found after the last round resolves empty and resolution ends there
     const qsizetype rounds = sTxt.count(QLatin1String("?#]")) + kMaxExpBroughtIn;
-    return ResolveInnermost(sTxt, rounds, [&](const QString &name) {
-        QString value = LookupValue(u'?', name, IsGS1);
-        ChargeResolveWork(value.size());
-        return value;
-    });
+    return ResolveInnermost(
+        sTxt, rounds,
+        [&](const QString &name) {
+            QString value = LookupValue(u'?', name, IsGS1);
+            ChargeResolveWork(value.size());
+            return value;
+        },
+        [&](qsizetype size) { ChargeBuilt(size, sTxt.size()); });
 }
 
 QString TLabelPrint::GetExpValue(const QString &ExpName, bool IsGS1)
@@ -413,8 +425,11 @@ QString TLabelPrint::GetExpValue(const QString &ExpName, bool IsGS1)
     std::unordered_map<const TLabelExp *, TKeptValue> &kept = FExpValues[IsGS1 ? 1 : 0];
     if (resolving) {
         const auto known = kept.find(exp);
-        if (known != kept.end() && known->second.Resolution == FResolution)
+        if (known != kept.end() && known->second.Resolution == FResolution) {
+            if (known->second.Failure)
+                std::rethrow_exception(known->second.Failure);
             return known->second.Value;
+        }
         ChargeResolveWork(kExpEvaluationWork);
     }
     const uint64_t cutShort = FExpCutShort;
@@ -423,12 +438,20 @@ QString TLabelPrint::GetExpValue(const QString &ExpName, bool IsGS1)
         std::vector<const TLabelExp *> &stack;
         ~Pop() { stack.pop_back(); }
     } pop{FExpInProgress};
-    exp->ParaA_Value = GetTextValue(exp->ParaA, IsGS1);
-    exp->ParaB_Value = GetTextValue(exp->ParaB, IsGS1);
-    exp->ParaC_Value = GetTextValue(exp->ParaC, IsGS1);
+    try {
+        exp->ParaA_Value = GetTextValue(exp->ParaA, IsGS1);
+        exp->ParaB_Value = GetTextValue(exp->ParaB, IsGS1);
+        exp->ParaC_Value = GetTextValue(exp->ParaC, IsGS1);
+    } catch (...) {
+        // every use of it fails the same way: at once, not after the
+        // evaluation is made again
+        if (resolving && FExpCutShort == cutShort)
+            kept[exp] = {FResolution, QString(), std::current_exception()};
+        throw;
+    }
     exp->DoAction();
     if (resolving && FExpCutShort == cutShort)
-        kept[exp] = {FResolution, exp->Value};
+        kept[exp] = {FResolution, exp->Value, nullptr};
     return exp->Value;
 }
 
@@ -438,13 +461,16 @@ void TLabelPrint::GetSonExps(const QString &sTxt, QStringList &listExp) const
     QSet<QString> listed;
     for (const QString &name : listExp)
         listed.insert(name.toCaseFolded());
-    ResolveInnermost(sTxt, std::numeric_limits<qsizetype>::max(), [&](const QString &name) {
-        if (!name.trimmed().isEmpty() && !listed.contains(name.toCaseFolded())) {
-            listed.insert(name.toCaseFolded());
-            listExp << name;
-        }
-        return QString();
-    });
+    ResolveInnermost(
+        sTxt, std::numeric_limits<qsizetype>::max(),
+        [&](const QString &name) {
+            if (!name.trimmed().isEmpty() && !listed.contains(name.toCaseFolded())) {
+                listed.insert(name.toCaseFolded());
+                listExp << name;
+            }
+            return QString();
+        },
+        [](qsizetype) {});
 }
 
 void TLabelPrint::GetSonExpsFromExp(const QString &sExp, QStringList &listExp) const

@@ -172,16 +172,18 @@ class TKindReplacer {
 public:
     using ValueOf = std::function<QString(const QString &)>;
     using Charge = std::function<void(qsizetype)>;
+    using Built = std::function<void(qsizetype size, qsizetype given)>;
 
-    TKindReplacer(QChar mark, ValueOf valueOf, Charge charge)
+    TKindReplacer(QChar mark, ValueOf valueOf, Charge charge, Built built)
         : FOpen{u'[', u'#', mark}, FClose{CloseMark(mark), u'#', u']'}, FValueOf(std::move(valueOf)),
-          FCharge(std::move(charge))
+          FCharge(std::move(charge)), FBuilt(std::move(built))
     {
     }
 
     QString Run(const QString &sTxt, const QStringList &inners)
     {
         FText = sTxt;
+        FGiven = sTxt.size();
         qsizetype next = 0;
         while (next < inners.size()) {
             Index();
@@ -418,6 +420,7 @@ private:
         for (const TRegion &r : FRegions)
             size += r.value.size() - (r.end - r.start);
         FCharge(FText.size() + size);
+        FBuilt(size, FGiven);
         QString out;
         out.reserve(size);
         qsizetype at = 0;
@@ -439,7 +442,9 @@ private:
     const QChar FClose[3];
     ValueOf FValueOf;
     Charge FCharge;
+    Built FBuilt;
     QString FText;
+    qsizetype FGiven = 0;            // the size of the text the replacement started from
     std::vector<TOpening> FOpenings; // by position
     std::vector<uint64_t> FPrefix, FPower;
     std::vector<char> FDestroyed;
@@ -467,7 +472,9 @@ QString ReplaceKind(const QString &sTxt, QChar mark, ValueOf valueOf, Charge cha
     if (inners.isEmpty())
         return sTxt;
     if (inners.size() > kLiteralUpTo)
-        return TKindReplacer(mark, valueOf, charge).Run(sTxt, inners);
+        return TKindReplacer(mark, valueOf, charge,
+                             [charge](qsizetype size, qsizetype given) { charge.Built(size, given); })
+            .Run(sTxt, inners);
     QString s = sTxt;
     const QChar open[3] = {u'[', u'#', mark}, close[3] = {CloseMark(mark), u'#', u']'};
     for (const QString &inner : inners) {
@@ -479,6 +486,8 @@ QString ReplaceKind(const QString &sTxt, QChar mark, ValueOf valueOf, Charge cha
         // its placeholder grows the text by it at every occurrence
         const qsizetype n = value.size() > whole.size() ? s.count(whole) : 0;
         charge(s.size() + n * value.size());
+        if (n > 0)
+            charge.Built(s.size() + n * (value.size() - whole.size()), sTxt.size());
         s.replace(whole, value);
     }
     return s;
@@ -578,7 +587,20 @@ void TLabelPrint::ChargeResolveWork(int64_t units)
         throw Exception(CommonMsg(&TGLang::sMsgContentTooComplex));
 }
 
+void TLabelPrint::ChargeBuilt(qsizetype size, qsizetype given)
+{
+    const qsizetype growth = size - (FTemplateSize >= 0 ? FTemplateSize : given);
+    if (growth > kMaxGrowthChars)
+        throw Exception(CommonMsg(&TGLang::sMsgContentTooComplex));
+    FLargestGrowth = std::max(FLargestGrowth, growth);
+}
+
 void TLabelPrint::TCharge::operator()(qsizetype units) const { Doc->ChargeResolveWork(units); }
+
+void TLabelPrint::TCharge::Built(qsizetype size, qsizetype given) const
+{
+    Doc->ChargeBuilt(size, given);
+}
 
 QString TLabelPrint::GetTextValue(const QString &text, bool isGS1)
 {
@@ -587,6 +609,13 @@ QString TLabelPrint::GetTextValue(const QString &text, bool isGS1)
         return text;
     const TResolveScope scope(*this);
     ChargeResolveWork(kResolveCallWork + text.size());
+    // what the steps build is measured against this text (an expression's
+    // parameter resolved on the way against its own)
+    struct TTemplate {
+        qsizetype &size;
+        const qsizetype outer;
+        ~TTemplate() { size = outer; }
+    } within{FTemplateSize, std::exchange(FTemplateSize, text.size())};
     // each kind is replaced when the given text (not the working one) holds it
     QString s = text;
     if (IsUseControlChar(text))

@@ -291,6 +291,198 @@ TEST_F(HostileFile, ExpressionsThatMultiplyResolveOnceAndValuesThatMultiplyFail)
     }
 }
 
+// A label whose expression E0 encodes "ABCDEFGHIJ" and each of E1 ... E<levels>
+// the value of the one before `times` over, named in its own parameter or in
+// a label parameter P<i> that its parameter names; one text shows the last.
+QByteArray ExpressionChain(int levels, int times, bool throughParas)
+{
+    QByteArray paras, exps;
+    for (int i = 0; i <= levels; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray refs = ("[#?E" + QByteArray::number(i - 1) + "?#]").repeated(times);
+        QByteArray paraA = i == 0 ? QByteArray("ABCDEFGHIJ") : refs;
+        if (i > 0 && throughParas) {
+            paras += "<TLabelPara><Name>P" + n + "</Name><Value>" + refs + "</Value></TLabelPara>";
+            paraA = "[#%P" + n + "%#]";
+        }
+        exps += "<TLabelExp><Name>E" + n + "</Name><CacuAction>KeskEncode</CacuAction><ParaA>" + paraA +
+                "</ParaA></TLabelExp>";
+    }
+    const QByteArray item = "<TLabelText><Name>T</Name><Width>40</Width><Height>10</Height><Text>[#?E" +
+                            QByteArray::number(levels) + "?#]</Text></TLabelText>";
+    return Label("<Paras>" + paras + "</Paras><ExpItems>" + exps + "</ExpItems><Items>" + item + "</Items>");
+}
+
+// Where two files part, for a failure's message.
+std::string FirstDifference(const QByteArray &a, const QByteArray &b)
+{
+    qsizetype i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    const qsizetype from = std::max<qsizetype>(0, i - 60);
+    return QStringLiteral("sizes %1 and %2, first difference at %3: \"%4\" and \"%5\"")
+        .arg(a.size())
+        .arg(b.size())
+        .arg(i)
+        .arg(QString::fromUtf8(a.mid(from, 120)), QString::fromUtf8(b.mid(from, 120)))
+        .toStdString();
+}
+
+TEST_F(HostileFile, ExpressionsThatDoubleOneAnotherStopAtTheSizeBound)
+{
+    // Each value encodes the one before twice over: a 2.8 kB file once built
+    // megabytes at load and saved 21 MB. The first expression whose
+    // parameter would grow past the bound fails the resolution, at load and
+    // at print alike; those before it keep their values.
+    struct Case {
+        const char *what;
+        int levels, times;
+        bool throughParas;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"18 expressions doubling", 18, 2, false, true},
+        {"40 expressions doubling", 40, 2, false, true},
+        {"40 expressions doubling through parameters", 40, 2, true, true},
+        {"10 expressions doubling, within the bound", 10, 2, false, false},
+        {"40 expressions each encoding the one before once", 40, 1, false, false},
+        {"40 of them through parameters", 40, 1, true, false},
+    };
+    const QString tooComplex = CommonMsg(&TGLang::sMsgContentTooComplex);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray file = ExpressionChain(c.levels, c.times, c.throughParas);
+        ASSERT_LT(file.size(), 10000);
+        // the values as the codec makes them, up to the first that grows
+        // past the bound
+        QStringList paraA{"ABCDEFGHIJ"}, value{TextCodecEncodeDef("ABCDEFGHIJ")};
+        int refusedAt = -1;
+        for (int i = 1; i <= c.levels && refusedAt < 0; ++i) {
+            const QString a = value.last().repeated(c.times);
+            const qsizetype templateSize = c.throughParas
+                                               ? QStringLiteral("[#%P%1%#]").arg(i).size()
+                                               : QStringLiteral("[#?E%1?#]").arg(i - 1).size() * c.times;
+            if (a.size() - templateSize > TLabelPrint::kMaxGrowthChars) {
+                refusedAt = i;
+            } else {
+                paraA << a;
+                value << TextCodecEncodeDef(a);
+            }
+        }
+        ASSERT_EQ(refusedAt >= 0, c.refused);
+
+        TLabelPrint loaded;
+        loaded.LoadFromStream(file);
+        loaded.SetIsDefPrinter(false);
+        loaded.SetPrinterName(kPdfPrinterName); // as Run prints
+        const QByteArray saved = FileOf(loaded);
+        TLabelPrint doc;
+        const TOutcome out = Run(file, doc);
+        ASSERT_EQ(out.LoadError, "");
+        EXPECT_LE(doc.LargestGrowth(), TLabelPrint::kMaxGrowthChars);
+        // loaded, drawn, previewed and printed: a few passes over the values
+        EXPECT_LE(doc.ResolveWorkDone(), 64 * TLabelPrint::kMaxGrowthChars) << doc.ResolveWorkDone();
+        ASSERT_EQ(doc.ExpItems().size(), size_t(c.levels + 1));
+        for (int i = 0; i <= c.levels; ++i) {
+            const TLabelExp &e = *doc.ExpItems().at(size_t(i));
+            if (refusedAt < 0 || i < refusedAt) {
+                EXPECT_TRUE(e.ParaA_Value == paraA.at(i)) << i;
+                EXPECT_TRUE(e.Value == value.at(i)) << i;
+            } else {
+                // no part of a value too long is kept
+                EXPECT_EQ(e.ParaA_Value, "") << i;
+                EXPECT_LT(e.Value.size(), 16) << i;
+            }
+        }
+        if (c.refused) {
+            EXPECT_EQ(out.PrintError, tooComplex);
+            EXPECT_EQ(out.Pdf, "");
+            EXPECT_EQ(doc.Items().at(0)->TextValue(), "");
+            // what is saved holds every definition and the values in bounds
+            EXPECT_LT(saved.size(), file.size() + 3 * TLabelPrint::kMaxGrowthChars);
+        } else {
+            EXPECT_EQ(out.PrintError, "");
+            EXPECT_NE(out.Pdf, "");
+            EXPECT_TRUE(doc.Items().at(0)->TextValue() == value.last());
+        }
+        // a refused print changes nothing; read back, the file is the same
+        EXPECT_TRUE(FileOf(doc) == saved) << FirstDifference(FileOf(doc), saved);
+        TLabelPrint again;
+        const TOutcome reread = Run(saved, again);
+        EXPECT_EQ(reread.LoadError, "");
+        EXPECT_EQ(reread.PrintError, out.PrintError);
+        EXPECT_TRUE(FileOf(again) == saved) << FirstDifference(FileOf(again), saved);
+        for (int i = 0; i <= c.levels; ++i) {
+            const TLabelExp &e = *again.ExpItems().at(size_t(i));
+            EXPECT_EQ(e.Name, QStringLiteral("E%1").arg(i));
+            EXPECT_EQ(e.ParaA, i == 0           ? QStringLiteral("ABCDEFGHIJ")
+                               : c.throughParas ? QStringLiteral("[#%P%1%#]").arg(i)
+                                                : QStringLiteral("[#?E%1?#]").arg(i - 1).repeated(c.times));
+        }
+
+        // undo: the text shows an expression in bounds, and back
+        TLabelItem *text = doc.Items().at(0).get();
+        text->SetText("[#?E3?#]");
+        EXPECT_TRUE(text->TextValue() == value.at(3));
+        doc.SaveCurState();
+        const QByteArray edited = FileOf(doc);
+        doc.UnDo();
+        EXPECT_TRUE(FileOf(doc) == saved) << FirstDifference(FileOf(doc), saved);
+        EXPECT_EQ(doc.Items().at(0)->Text(), QStringLiteral("[#?E%1?#]").arg(c.levels));
+        EXPECT_TRUE(doc.Items().at(0)->TextValue() == (c.refused ? QString() : value.last()));
+        doc.ReDo();
+        EXPECT_TRUE(FileOf(doc) == edited) << FirstDifference(FileOf(doc), edited);
+        EXPECT_TRUE(doc.Items().at(0)->TextValue() == value.at(3));
+    }
+}
+
+TEST_F(HostileFile, TheSizeBoundLeavesLongTemplatesAlone)
+{
+    // A resolution builds no text more than the bound longer than its
+    // template: a long template resolves as before.
+    const qsizetype max = TLabelPrint::kMaxGrowthChars;
+    struct Case {
+        const char *what;
+        QString text, para;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a parameter growing its placeholder by the bound", "[#%P%#]", QString(max + 7, u'p'), false},
+        {"by one more", "[#%P%#]", QString(max + 8, u'p'), true},
+        {"a long template growing by the bound", QString(3 * max, u't') + "[#%P%#]", QString(max + 7, u'p'),
+         false},
+        {"placeholders growing past the bound", QString("[#%P%#]").repeated(max / 7), QString(20, u'p'),
+         true},
+        {"placeholders shrinking a long template", QString("[#%P%#]").repeated(3 * max / 7), "p", false},
+        {"an expression's value of the bound's length", "[#?H?#]", "", false},
+        {"the same taken in twice", "[#?H?#][#?H?#]", "", true},
+        // its own long parameter is its template, the text naming it is not
+        {"an expression of a long parameter", "[#?L?#]", "", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TLabelPrint doc;
+        doc.AddPara(std::make_unique<TLabelPara>("P", c.para));
+        for (const auto &[name, para] : {std::pair<QString, QString>{"L", QString(3 * max, u'7')},
+                                         std::pair<QString, QString>{"H", QString(max - 5, u'h')}}) {
+            auto e = std::make_unique<TLabelExp>();
+            e->Name = name;
+            e->CacuAction = "KeskEncode";
+            e->ParaA = para;
+            doc.ExpItems().push_back(std::move(e));
+        }
+        try {
+            const QString v = doc.GetTextValue(c.text, false);
+            EXPECT_FALSE(c.refused) << v.size();
+            EXPECT_LE(v.size(), c.text.size() + max);
+        } catch (const Exception &e) {
+            EXPECT_TRUE(c.refused);
+            EXPECT_EQ(e.Message(), CommonMsg(&TGLang::sMsgContentTooComplex));
+        }
+        EXPECT_LE(doc.LargestGrowth(), max);
+    }
+}
+
 // ---- sizes no printer takes -----------------------------------------------------
 
 TEST_F(HostileFile, PictureAndPdfItemsOfAbsurdSizeMakeBoundedBitmaps)
