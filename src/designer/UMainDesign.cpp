@@ -685,8 +685,11 @@ void TFmMainDesign::RefreshValues()
 {
     if (!aLabelPrint)
         return;
-    aLabelPrint->UpdateTextValue();
-    aLabelPrint->UpdateTextSize();
+    // a text sized to its content takes the size of its new value
+    aDesigner->FollowCurrentBox([this] {
+        aLabelPrint->UpdateTextValue();
+        aLabelPrint->UpdateTextSize();
+    });
     Redraw();
     aDesigner->UpdateCheckResult();
 }
