@@ -87,6 +87,9 @@ int main(int argc, char **argv)
         else
             QApplication::quit();
     });
+    // The watcher ends before the windows' and the application's own ends
+    // have run; a further signal then finds the signals still caught.
+    termination.KeepCaughtAfterEnd();
     const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
     if (!offscreen)
         kit::InstallMessageBoxes();

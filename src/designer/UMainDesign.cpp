@@ -414,7 +414,7 @@ void TFmMainDesign::CreateStatusBar()
                           .arg(QUrl::fromLocalFile(plat::DataFolder()).toString(), QLatin1String(kProgramMark)));
     statLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     connect(statLink, &QLabel::linkActivated, this,
-            kit::Guarded([](const QString &link) { plat::OpenWithDesktop(link); }));
+            kit::Guarded([](const QString &link) { kit::OpenOnDesktop(link); }));
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -685,8 +685,11 @@ void TFmMainDesign::RefreshValues()
 {
     if (!aLabelPrint)
         return;
-    aLabelPrint->UpdateTextValue();
-    aLabelPrint->UpdateTextSize();
+    // a text sized to its content takes the size of its new value
+    aDesigner->FollowCurrentBox([this] {
+        aLabelPrint->UpdateTextValue();
+        aLabelPrint->UpdateTextSize();
+    });
     Redraw();
     aDesigner->UpdateCheckResult();
 }

@@ -610,7 +610,7 @@ void TFmMainDesign::ActionManualExecute()
                          QDir::toNativeSeparators(QDir(plat::ExecutableFolder()).filePath(ManualFileName())));
         return;
     }
-    plat::OpenWithDesktop(manual);
+    kit::OpenOnDesktop(manual);
 }
 
 void TFmMainDesign::ActionLanguageExecute(const QString &word)

@@ -551,7 +551,7 @@ void TFmPaperProperty::Action_PrinterPropertyExecute()
     if (!QFileInfo::exists(tool))
         throw EFOpenError((GLang() ? GLang()->sMsgFileNotExist : QString::fromUtf8("文件不存在")) +
                           QStringLiteral(": ") + tool);
-    plat::OpenWithDesktop(tool);
+    kit::OpenOnDesktop(tool);
 }
 
 void TFmPaperProperty::ActionAdd2UserPaperExecute()

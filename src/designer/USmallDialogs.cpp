@@ -123,7 +123,7 @@ void TFmAbout::UpdateMsg()
         mmo1->setPlainText(items.join(QLatin1Char('\n')));
 }
 
-void TFmAbout::lab3Click() { plat::OpenWithDesktop(QUrl::fromLocalFile(plat::ExecutableFolder()).toString()); }
+void TFmAbout::lab3Click() { kit::OpenOnDesktop(QUrl::fromLocalFile(plat::ExecutableFolder()).toString()); }
 
 bool TFmAbout::eventFilter(QObject *watched, QEvent *e)
 {

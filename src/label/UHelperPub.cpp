@@ -488,7 +488,7 @@ int ComparePadded(const QString &a, const QString &b, QChar pad)
 
 // ---- platform routines ---------------------------------------------------------
 
-bool ShellOpen(const QString &fileOrLink) { return plat::OpenWithDesktop(fileOrLink); }
+void ShellOpen(const QString &fileOrLink) { plat::OpenWithDesktop(fileOrLink); }
 
 void ShowMsg(const QString &text, const QString &caption) { plat::MessageBox(text, caption, plat::mbOK); }
 

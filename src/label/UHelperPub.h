@@ -96,7 +96,7 @@ int ComparePadded(const QString &a, const QString &b, QChar pad);
 
 // ---- platform routines ---------------------------------------------------------
 
-bool ShellOpen(const QString &fileOrLink);
+void ShellOpen(const QString &fileOrLink);
 void ShowMsg(const QString &text, const QString &caption);
 void ShowMsgLang(const QString &text, const QString &caption, int langId);
 // A short beep stands in for the named sound.

@@ -63,10 +63,13 @@ TTerminationSignals::~TTerminationSignals()
 {
     if (FRead < 0)
         return;
+    FNote.reset();
+    // Kept caught, the handler writes into the pipe until the process exits.
+    if (FKeepCaught)
+        return;
     for (int i = 0; i < kSignalCount; ++i)
         ::sigaction(kSignals[i], &gFormer[i], nullptr);
     gWriteFd.store(-1);
-    FNote.reset();
     ::close(FRead);
     ::close(FWrite);
 }

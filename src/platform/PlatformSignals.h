@@ -21,13 +21,21 @@ public:
     // of its event loop, with the last signal received. A signal arriving
     // before an event loop runs waits in the pipe until one does. One
     // watcher at a time; its end gives the signals back to their former
-    // handlers. Where no pipe can be made the signals keep their former
-    // handlers (a warning says so).
+    // handlers (unless KeepCaughtAfterEnd). Where no pipe can be made the
+    // signals keep their former handlers (a warning says so).
     explicit TTerminationSignals(std::function<void(int signo)> onSignal, QObject *parent = nullptr);
     ~TTerminationSignals() override;
 
     // Signals received so far.
     int Received() const { return FReceived; }
+
+    // The watcher's end then keeps the signals caught until the process
+    // exits, instead of giving them back: what the program still ends after
+    // its watcher (windows, data stores, the application object) is not cut
+    // short by a further signal. The pipe stays open and unread (a full pipe
+    // drops the byte), so the handler never writes to a closed descriptor. A
+    // program started from this one gets the default dispositions as usual.
+    void KeepCaughtAfterEnd() { FKeepCaught = true; }
 
 private:
     void OnReadable();
@@ -37,6 +45,7 @@ private:
     int FWrite = -1;
     std::unique_ptr<QSocketNotifier> FNote;
     int FReceived = 0;
+    bool FKeepCaught = false;
 };
 
 } // namespace plat

@@ -3,12 +3,15 @@
 #include "platform/PlatformErrors.h"
 #include "platform/PlatformPaths.h"
 
+#include <QCoreApplication>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
+#include <QProcess>
+#include <QTimer>
+#include <atomic>
+#include <memory>
 #include <mutex>
 
 namespace plat {
@@ -17,6 +20,8 @@ std::mutex gLock;
 MessageBoxHandler gMsg;
 BeepHandler gBeep;
 OpenHandler gOpen;
+QStringList gOpener;
+std::atomic<int> gOpenersRunning{0};
 QString gAutostart;
 } // namespace
 
@@ -70,18 +75,75 @@ void SetOpenHandler(OpenHandler handler)
     gOpen = std::move(handler);
 }
 
-bool OpenWithDesktop(const QString &fileOrLink)
+void SetOpenerCommand(const QStringList &command)
+{
+    std::lock_guard lock(gLock);
+    gOpener = command;
+}
+
+int OpenersRunning() { return gOpenersRunning.load(); }
+
+void OpenWithDesktop(const QString &fileOrLink, std::function<void()> failed)
 {
     OpenHandler h;
+    QStringList command;
     {
         std::lock_guard lock(gLock);
         h = gOpen;
+        command = gOpener;
     }
-    if (h)
-        return h(fileOrLink);
-    const QUrl url = QFileInfo::exists(fileOrLink) ? QUrl::fromLocalFile(fileOrLink)
-                                                   : QUrl::fromUserInput(fileOrLink);
-    return QDesktopServices::openUrl(url);
+    if (h) {
+        if (!h(fileOrLink) && failed)
+            failed();
+        return;
+    }
+    if (command.isEmpty())
+        command = {QStringLiteral("xdg-open")};
+    // an existing file or folder goes by its absolute path, anything else as given
+    const QFileInfo info(fileOrLink);
+    command << (info.exists() ? info.absoluteFilePath() : fileOrLink);
+
+    QCoreApplication *app = QCoreApplication::instance();
+    auto *opener = new QProcess(app);
+    opener->setProgram(command.takeFirst());
+    opener->setArguments(command);
+    opener->setStandardInputFile(QProcess::nullDevice());
+    opener->setStandardOutputFile(QProcess::nullDevice());
+    // what the opener says of a failure goes to our standard error
+    opener->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ++gOpenersRunning;
+    // Ended once: finished (reaped, its exit status read), not started at
+    // all, or ended when the application quits.
+    auto done = std::make_shared<bool>(false);
+    const auto ended = [opener, done, app, failed](bool ok) {
+        if (*done)
+            return;
+        *done = true;
+        --gOpenersRunning;
+        opener->deleteLater();
+        // the failure is told from the loop, not from inside the opener's signal
+        if (!ok && failed)
+            QTimer::singleShot(0, app, failed);
+    };
+    QObject::connect(opener, &QProcess::finished, opener, [ended](int code, QProcess::ExitStatus status) {
+        ended(status == QProcess::NormalExit && code == 0);
+    });
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [ended](QProcess::ProcessError e) {
+        if (e == QProcess::FailedToStart)
+            ended(false);
+    });
+    // Quitting ends an opener still waiting (xdg-open waits for the viewer on
+    // a desktop it does not know): the viewer goes on, the opener is reaped.
+    QObject::connect(app, &QCoreApplication::aboutToQuit, opener, [opener, done] {
+        if (*done)
+            return;
+        *done = true;
+        --gOpenersRunning;
+        opener->disconnect();
+        opener->kill();
+        opener->waitForFinished(-1);
+    });
+    opener->start();
 }
 
 QString AutostartFolder()

@@ -4,6 +4,7 @@
 // message-box and beep handlers; tests install their own to answer.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace plat {
@@ -24,10 +25,21 @@ using BeepHandler = std::function<void()>;
 void SetBeepHandler(BeepHandler handler);
 void Beep();
 
-// Opens a file or link with the desktop's default application.
+// Opens a file, folder or link with the desktop's default application: the
+// desktop's opener (xdg-open) runs as a child process whose exit status is
+// read when it ends, and which is reaped either way. When the opener cannot
+// be started or ends with another status than 0 (no application for the
+// type, "no method available"), failed runs on the main thread, from the
+// event loop. Openers still running when the application quits are ended
+// (what they started goes on). A handler set with SetOpenHandler replaces
+// all of this (tests); its false counts as a failure.
 using OpenHandler = std::function<bool(const QString &)>;
 void SetOpenHandler(OpenHandler handler);
-bool OpenWithDesktop(const QString &fileOrLink);
+void OpenWithDesktop(const QString &fileOrLink, std::function<void()> failed = {});
+// The opener's command line before the file or link; empty: "xdg-open".
+void SetOpenerCommand(const QStringList &command);
+// Openers started and not yet ended.
+int OpenersRunning();
 
 // The XDG autostart folder ($XDG_CONFIG_HOME/autostart); tests redirect it.
 QString AutostartFolder();

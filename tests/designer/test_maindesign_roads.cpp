@@ -13,6 +13,7 @@
 #include "label/document/ULabelPrint.h"
 #include "label/items/ULabelRect.h"
 #include "label/items/ULabelText.h"
+#include "platform/PlatformPaths.h"
 #include "platform/PlatformUi.h"
 #include "support/AppKit.h"
 #include "support/TestKit.h"
@@ -33,8 +34,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace
@@ -445,4 +449,73 @@ TEST_F(MainRoads, TheUserManualIsBuiltAndHelpOpensIt)
     plat::SetOpenHandler([](const QString &) { return true; });
     EXPECT_TRUE(boxes.Texts.isEmpty());
     EXPECT_EQ(opened, QStringList{installed});
+}
+
+// Without a program for the file on the desktop (xdg-open: "no method
+// available", status 3), Help > User Manual, the status bar's link to the
+// data folder and the about box's link to the program's folder each say so
+// in the interface language, naming the path; the opener is reaped.
+TEST_F(MainRoads, WhatNoProgramOpensIsSaidWithItsPath)
+{
+    const QString installed = app.DataPath() + TFmMainDesign::ManualFileName();
+    ASSERT_TRUE(QFile::copy(QStringLiteral(BARLABEL_PROGRAM_DIR "/") + TFmMainDesign::ManualFileName(), installed));
+    QTemporaryDir dir;
+    const QString said = dir.filePath(QStringLiteral("said"));
+    const auto saidText = [&] {
+        QFile f(said);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    const auto folder = [](const QString &path) { return QDir(path).absolutePath(); };
+    const struct Case {
+        const char *language;
+        const char *text;
+        const char *what;
+        std::function<void(TFmMainDesign &)> act;
+        QString path;
+    } cases[] = {
+        {"ENGLISH", "No program on this computer could open it: ", "the manual",
+         [](TFmMainDesign &m) { m.Action(QStringLiteral("ActionManual"))->trigger(); }, installed},
+        {"CHINESE", "本机没有能打开它的程序: ", "the manual",
+         [](TFmMainDesign &m) { m.Action(QStringLiteral("ActionManual"))->trigger(); }, installed},
+        {"ENGLISH", "No program on this computer could open it: ", "the status bar's link",
+         [](TFmMainDesign &m) {
+             auto *link = m.findChild<QLabel *>(QStringLiteral("stat1_1"));
+             ASSERT_TRUE(link);
+             const QString href = link->text().section(QLatin1Char('"'), 1, 1);
+             emit link->linkActivated(href);
+         },
+         folder(plat::DataFolder())},
+        {"GERMAN", "Kein Programm auf diesem Rechner konnte es öffnen: ", "the about box's link",
+         [](TFmMainDesign &) {
+             TFmAbout about;
+             about.show();
+             QTest::mouseClick(about.lab3, Qt::LeftButton);
+         },
+         folder(plat::ExecutableFolder())},
+    };
+    testkit::ScopedOpener opener(testkit::RecordingOpener(said, true));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.language) + ", " + c.what);
+        QFile::remove(said);
+        Start(c.language);
+        boxes.Texts.clear();
+        c.act(*w);
+        ASSERT_EVENTUALLY(!boxes.Texts.isEmpty());
+        EXPECT_EQ(boxes.Texts.join(QLatin1Char('|')).toStdString(),
+                  (QString::fromUtf8(c.text) + QDir::toNativeSeparators(c.path)).toStdString());
+        EXPECT_EQ(QDir::cleanPath(QUrl::fromUserInput(saidText()).toLocalFile()), QDir::cleanPath(c.path));
+        EXPECT_EQ(plat::OpenersRunning(), 0);
+        EXPECT_EQ(testkit::ChildProcesses(), QStringList());
+        w.reset();
+    }
+
+    // An opener that opens the manual: nothing is said.
+    testkit::ScopedOpener opens(testkit::RecordingOpener(said, false));
+    Start("ENGLISH");
+    boxes.Texts.clear();
+    Trigger("ActionManual");
+    ASSERT_EVENTUALLY(saidText() == installed && plat::OpenersRunning() == 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boxes.Texts.isEmpty());
+    EXPECT_EQ(testkit::ChildProcesses(), QStringList());
 }

@@ -3,7 +3,10 @@
 #include "platform/Platform.h"
 #include "support/WinKit.h"
 
+#include <QDir>
+#include <QFile>
 #include <memory>
+#include <unistd.h>
 
 namespace testkit {
 namespace {
@@ -67,5 +70,45 @@ ScopedExceptions::ScopedExceptions()
 }
 
 ScopedExceptions::~ScopedExceptions() { plat::SetExceptionHandler(nullptr); }
+
+ScopedOpener::ScopedOpener(const QStringList &command)
+{
+    plat::SetOpenHandler(nullptr);
+    plat::SetOpenerCommand(command);
+}
+
+ScopedOpener::~ScopedOpener()
+{
+    plat::SetOpenerCommand({});
+    plat::SetOpenHandler([](const QString &) { return true; });
+}
+
+QStringList RecordingOpener(const QString &said, bool fails)
+{
+    QString script = QStringLiteral("printf %s \"$1\" > \"$0\"");
+    if (fails)
+        script += QStringLiteral("; echo \"xdg-open: no method available for opening '$1'\" >&2; exit 3");
+    return {QStringLiteral("sh"), QStringLiteral("-c"), script, said};
+}
+
+QStringList ChildProcesses()
+{
+    QStringList children;
+    const QString self = QString::number(::getpid());
+    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks and brackets
+        const QString line = QString::fromUtf8(stat.readAll());
+        const qsizetype open = line.indexOf(QLatin1Char('(')), close = line.lastIndexOf(QLatin1Char(')'));
+        if (open < 0 || close < open)
+            continue;
+        const QStringList rest = line.mid(close + 2).split(QLatin1Char(' '));
+        if (rest.size() > 1 && rest[1] == self)
+            children << pid + QLatin1Char(' ') + rest[0] + QLatin1Char(' ') + line.mid(open, close - open + 1);
+    }
+    return children;
+}
 
 } // namespace testkit

@@ -82,4 +82,22 @@ public:
     QStringList Seen;
 };
 
+// Files and links go to the desktop's opener for one test, run as this
+// command line (the program and its first arguments; the file follows),
+// instead of the handler that takes everything as opened.
+class ScopedOpener {
+public:
+    explicit ScopedOpener(const QStringList &command);
+    ~ScopedOpener();
+};
+
+// An opener command that writes what it is given into the file said, and
+// then fails as xdg-open does without an application for the type ("no
+// method available" on its standard error, status 3) when fails is set.
+QStringList RecordingOpener(const QString &said, bool fails);
+
+// The processes whose parent is the test program, as "pid state (name)"
+// (a zombie has the state Z): none once every child has been reaped.
+QStringList ChildProcesses();
+
 } // namespace testkit

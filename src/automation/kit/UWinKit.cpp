@@ -9,8 +9,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLayout>
@@ -24,6 +26,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QToolBar>
+#include <QUrl>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
@@ -155,6 +158,22 @@ void InstallMessageBoxes()
 }
 
 void ShowMsgLang(const QString &text) { plat::MessageBox(text, QString(), plat::mbOK, plat::miInformation); }
+
+void OpenOnDesktop(const QString &fileOrLink)
+{
+    // a file or folder is named by its clean path, any other link as it is
+    const QUrl url(fileOrLink);
+    const QFileInfo file(fileOrLink);
+    const QString named = url.isLocalFile() ? QDir::toNativeSeparators(QDir::cleanPath(url.toLocalFile()))
+                          : file.exists()   ? QDir::toNativeSeparators(QDir::cleanPath(file.absoluteFilePath()))
+                                            : fileOrLink;
+    plat::OpenWithDesktop(fileOrLink, [named] {
+        plat::Guard([&] {
+            const QString text = GLang() ? GLang()->sMsgNoProgramOpens : QString::fromUtf8("本机没有能打开它的程序");
+            plat::MessageBox(text + QStringLiteral(": ") + named, QString(), plat::mbOK, plat::miWarning);
+        });
+    });
+}
 
 // ---- language ----------------------------------------------------------
 

@@ -116,6 +116,10 @@ QString GetExistingDirectory(QWidget *parent, const QString &caption, const QStr
 void InstallMessageBoxes();
 // A message of the designer: an OK box in the interface language.
 void ShowMsgLang(const QString &text);
+// Hands a file, a folder or a link to the desktop (plat::OpenWithDesktop);
+// when no program opens it, a message in the interface language says so,
+// naming the file or folder (a "file:" link by its path).
+void OpenOnDesktop(const QString &fileOrLink);
 
 // ---- language ----------------------------------------------------------
 

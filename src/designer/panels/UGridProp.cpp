@@ -153,7 +153,7 @@ TFmGridProp::TFmGridProp(QWidget *parent) : TFmItemPropBase("PropertyGrid", pare
                 }));
     // A list the table cannot read is said so; the typed text stays.
     BindText(txtRowHeights, &TLabelPrint::SetSelectedItemRowHeights, acAll, TCommitErrors::Report);
-    BindText(txtColumnWidths, &TLabelPrint::SetSelectedItemColumnWidths, drawn, TCommitErrors::Report);
+    BindText(txtColumnWidths, &TLabelPrint::SetSelectedItemColumnWidths, acAll, TCommitErrors::Report);
     BindCheck(ckHasTop, &TLabelPrint::SetSelectedItemHasTopLine, drawn);
     BindCheck(ckHasBottom, &TLabelPrint::SetSelectedItemHasBottomLine, drawn);
     BindCheck(ckHasLeft, &TLabelPrint::SetSelectedItemHasLeftLine, drawn);

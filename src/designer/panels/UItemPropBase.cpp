@@ -221,19 +221,24 @@ void TFmItemPropBase::ShowDots(kit::TCommitEdit *field, Length v) const
     field->SetShown(QString::number(PanelLengthToDots(v, DPI())));
 }
 
+void TFmItemPropBase::ShowBox(const TLabelItem &item)
+{
+    ShowText(txtLeft, PanelMm2(item.Left()));
+    ShowText(txtTop, PanelMm2(item.Top()));
+    ShowText(txtWidth, PanelMm2(item.Width()));
+    ShowText(txtHeight, PanelMm2(item.Height()));
+    ShowDots(txtLeft1, item.Left());
+    ShowDots(txtTop1, item.Top());
+    ShowDots(txtWidth1, item.Width());
+    ShowDots(txtHeight1, item.Height());
+}
+
 void TFmItemPropBase::UpdateShow()
 {
     TLabelItem *item = OwnerObj();
     if (!item)
         return;
-    ShowText(txtLeft, PanelMm2(item->Left()));
-    ShowText(txtTop, PanelMm2(item->Top()));
-    ShowText(txtWidth, PanelMm2(item->Width()));
-    ShowText(txtHeight, PanelMm2(item->Height()));
-    ShowDots(txtLeft1, item->Left());
-    ShowDots(txtTop1, item->Top());
-    ShowDots(txtWidth1, item->Width());
-    ShowDots(txtHeight1, item->Height());
+    ShowBox(*item);
     ShowItem(*item);
     ShowReadOuts(*item);
     Check_IsLock->setChecked(item->IsLock());
@@ -280,10 +285,14 @@ void TFmItemPropBase::AfterCommit(unsigned after)
     // content, a font or a symbology changes an item's size and modules).
     if (designer)
         designer->UpdateRuler();
-    if (after & acRefill)
+    if (after & acRefill) {
         UpdateShow();
-    else if (TLabelItem *item = OwnerObj())
+    } else if (TLabelItem *item = OwnerObj()) {
+        // A list of widths, a rotation or a font moves the box too: the
+        // position group never shows a size the item no longer has.
+        ShowBox(*item);
         ShowReadOuts(*item);
+    }
 }
 
 void TFmItemPropBase::Commit(const TCommitOp &op, unsigned after, TCommitErrors errors)

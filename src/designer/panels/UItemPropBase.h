@@ -15,7 +15,8 @@
 //     setter on the item's document (the setters change every selected
 //     unlocked item), marks the document modified, takes one undo point when
 //     it changed the items, then repaints the surface,
-//     marks the rulers and fills the panel again as its `after` flags say;
+//     marks the rulers and fills the panel again as its `after` flags say
+//     (the position group is shown again after every commit);
 //   - the lock rule (UpdateState): the millimetre fields and the controls a
 //     panel hands to AddLockable are disabled while the label or the shown
 //     item is locked; the dot fields and Check_IsLock never are;
@@ -193,6 +194,8 @@ protected:
     // Shows a value without marking the field edited.
     static void ShowText(kit::TCommitEdit *field, const QString &text);
     void ShowDots(kit::TCommitEdit *field, Length v) const;
+    // The position group from the item's box (every commit shows it again).
+    void ShowBox(const TLabelItem &item);
 
 private:
     void AfterCommit(unsigned after);

@@ -18,6 +18,7 @@
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QTimer>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -468,11 +469,27 @@ void TLabelDesign::UpdateTextSize()
 {
     if (!FLabelPrint)
         return;
-    for (const auto &item : FLabelPrint->Items())
-        if (std::strcmp(item->ClassName(), "TLabelText") == 0)
-            if (auto *t = dynamic_cast<TLabelText *>(item.get()); t && (t->AutoWidth() || t->AutoHeight()))
-                t->ChangeSizeByFontSize();
+    FollowCurrentBox([this] {
+        for (const auto &item : FLabelPrint->Items())
+            if (std::strcmp(item->ClassName(), "TLabelText") == 0)
+                if (auto *t = dynamic_cast<TLabelText *>(item.get()); t && (t->AutoWidth() || t->AutoHeight()))
+                    t->ChangeSizeByFontSize();
+    });
     Invalidate();
+}
+
+void TLabelDesign::FollowCurrentBox(const std::function<void()> &op)
+{
+    const TLabelItem *item = CurrentItem();
+    const auto box = [](const TLabelItem *i) {
+        return std::array<Length, 4>{i->Left(), i->Top(), i->Width(), i->Height()};
+    };
+    const std::array<Length, 4> before = item ? box(item) : std::array<Length, 4>{};
+    op();
+    if (item && item == CurrentItem() && box(item) != before) {
+        UpdateRuler();
+        UpdateEditor();
+    }
 }
 
 void TLabelDesign::UpdateCheckResult()

@@ -151,6 +151,10 @@ public:
     void UpdateSize();
     // Texts sized to their content are measured again (after a font change).
     void UpdateTextSize();
+    // Runs op (which may size items anew, as new values do to texts sized to
+    // their content); when it moved or sized the current item, its panel
+    // and the rulers show the new box.
+    void FollowCurrentBox(const std::function<void()> &op);
     void UpdateCheckResult();
     void UpdateMsg();
 

@@ -53,6 +53,7 @@ const CommonMessage kCommonMessages[] = {
     {"sMsgPdfTooLarge", &TGLang::sMsgPdfTooLarge, "PDF文件太大"},
     {"sMsgPdfCannotRead", &TGLang::sMsgPdfCannotRead, "无法读取PDF文件"},
     {"sMsgPdfNotShown", &TGLang::sMsgPdfNotShown, "该文件无法显示为PDF页面"},
+    {"sMsgNoProgramOpens", &TGLang::sMsgNoProgramOpens, "本机没有能打开它的程序"},
 };
 
 struct LanguageEntry {

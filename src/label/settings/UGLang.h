@@ -82,6 +82,7 @@ public:
     QString sMsgPdfTooLarge;
     QString sMsgPdfCannotRead;
     QString sMsgPdfNotShown;
+    QString sMsgNoProgramOpens;
 
 private:
     void InstallQtTranslations();

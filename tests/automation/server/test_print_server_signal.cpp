@@ -107,6 +107,42 @@ int PdfInfoPages(const QString &file)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+// A long job of the label file under way: the request is sent and some pages
+// are in the job's file.
+::testing::AssertionResult JobUnderWay(TProgram &program, srvkit::TClient &client, const QString &file, int count)
+{
+    client.Send("{\"FILE_NAME\":" + srvkit::Q(file) + ",\"PRINT_COUNT\":" + QByteArray::number(count) + "}");
+    if (!srvkit::WaitFor([&] {
+            const QFileInfoList pdf = program.PdfFiles();
+            return client.Closed() || (!pdf.isEmpty() && pdf[0].size() > 20000);
+        }, kLongWaitMs))
+        return ::testing::AssertionFailure() << "no pages";
+    if (client.Closed())
+        return ::testing::AssertionFailure() << client.Reply().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
+// The client's stop reply, its count of printed labels, the whole PDF of
+// them and the label file's counter moved on by them; the count, or -1.
+int StoppedJobWhole(TProgram &program, srvkit::TClient &client, const QString &file)
+{
+    static const QRegularExpression kStopped(QStringLiteral("^NG,打印服务已停止，打印中断；已打印的标签数:(\\d+)$"));
+    const auto m = kStopped.match(client.Reply());
+    EXPECT_TRUE(m.hasMatch()) << client.Reply().toStdString();
+    if (!m.hasMatch())
+        return -1;
+    const int printed = m.captured(1).toInt();
+    const QFileInfoList pdf = program.PdfFiles();
+    EXPECT_EQ(pdf.size(), 1);
+    if (pdf.size() != 1)
+        return -1;
+    EXPECT_EQ(PdfInfoPages(pdf[0].absoluteFilePath()), printed);
+    TLabelPrint saved;
+    saved.LoadFromFile(file);
+    EXPECT_EQ(saved.SNs()[0]->ValueCur, QString::number(printed + 1));
+    return printed;
+}
+
 } // namespace
 
 TEST(PrintServerSignal, ATerminationSignalEndsAJobAsExitDoes)
@@ -118,29 +154,13 @@ TEST(PrintServerSignal, ATerminationSignalEndsAJobAsExitDoes)
     ASSERT_TRUE(program.WaitListening()) << program.Process.readAll().toStdString();
     constexpr int kJob = 20000;
     srvkit::TClient client(program.Port);
-    client.Send("{\"FILE_NAME\":" + srvkit::Q(file) + ",\"PRINT_COUNT\":" + QByteArray::number(kJob) + "}");
-    // some pages are in the job's file
-    ASSERT_TRUE(srvkit::WaitFor([&] {
-        const QFileInfoList pdf = program.PdfFiles();
-        return client.Closed() || (!pdf.isEmpty() && pdf[0].size() > 20000);
-    }, kLongWaitMs));
-    ASSERT_FALSE(client.Closed()) << client.Reply().toStdString();
+    ASSERT_TRUE(JobUnderWay(program, client, file, kJob));
     program.Signal(SIGTERM);
     ASSERT_TRUE(client.WaitClosed(kLongWaitMs));
     EXPECT_TRUE(program.EndedCleanly());
-    static const QRegularExpression kStopped(QStringLiteral("^NG,打印服务已停止，打印中断；已打印的标签数:(\\d+)$"));
-    const auto m = kStopped.match(client.Reply());
-    ASSERT_TRUE(m.hasMatch()) << client.Reply().toStdString();
-    const int printed = m.captured(1).toInt();
+    const int printed = StoppedJobWhole(program, client, file);
     EXPECT_GT(printed, 0);
     EXPECT_LT(printed, kJob);
-    // a whole PDF of the labels drawn, and the counter moved on by them
-    const QFileInfoList pdf = program.PdfFiles();
-    ASSERT_EQ(pdf.size(), 1);
-    EXPECT_EQ(PdfInfoPages(pdf[0].absoluteFilePath()), printed);
-    TLabelPrint saved;
-    saved.LoadFromFile(file);
-    EXPECT_EQ(saved.SNs()[0]->ValueCur, QString::number(printed + 1));
 }
 
 TEST(PrintServerSignal, WithoutAJobEachSignalEndsTheProgram)
@@ -155,4 +175,46 @@ TEST(PrintServerSignal, WithoutAJobEachSignalEndsTheProgram)
         TGSET set(program.Dir.filePath(QStringLiteral("Setting.ini")));
         EXPECT_EQ(set.SvrPort, program.Port);
     }
+}
+
+// A second signal while the program ends (a service manager's SIGTERM, then
+// a terminal's Ctrl+C) is taken and ignored until the process has gone: the
+// program still ends with its own 0 and its files whole, whatever the delay.
+TEST(PrintServerSignal, ASecondSignalWhileEndingIsIgnored)
+{
+    for (const int delayMs : {0, 1, 2, 5, 10, 15, 20, 30, 40, 50, 60, 80, 100}) {
+        SCOPED_TRACE(delayMs);
+        TProgram program;
+        ASSERT_TRUE(program.WaitListening()) << program.Process.readAll().toStdString();
+        program.Signal(SIGTERM);
+        ::usleep(useconds_t(delayMs) * 1000);
+        program.Signal(SIGINT);
+        EXPECT_TRUE(program.EndedCleanly());
+        TGSET set(program.Dir.filePath(QStringLiteral("Setting.ini")));
+        EXPECT_EQ(set.SvrPort, program.Port);
+    }
+}
+
+// With a job running, signals sent again and again until the process has
+// gone reach every step of its shutdown: the client still gets its reply,
+// the PDF is whole and the label counts the labels that went out.
+TEST(PrintServerSignal, SignalsThroughoutTheShutdownOfAJobAreIgnored)
+{
+    QTemporaryDir labels;
+    const QString file = labels.filePath(QStringLiteral("long.mpt"));
+    srvkit::MakeQuickLabel()->SaveToFile(file);
+    TProgram program;
+    ASSERT_TRUE(program.WaitListening()) << program.Process.readAll().toStdString();
+    srvkit::TClient client(program.Port);
+    ASSERT_TRUE(JobUnderWay(program, client, file, 20000));
+    program.Signal(SIGTERM);
+    // the process is reaped only inside waitForFinished, so its id is never
+    // signalled after it has gone
+    int sent = 0;
+    while (!program.Process.waitForFinished(1))
+        program.Signal(++sent % 2 ? SIGINT : SIGTERM);
+    EXPECT_GT(sent, 0);
+    EXPECT_TRUE(program.EndedCleanly());
+    ASSERT_TRUE(client.WaitClosed(kLongWaitMs));
+    EXPECT_GE(StoppedJobWhole(program, client, file), 0);
 }

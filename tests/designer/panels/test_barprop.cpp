@@ -194,13 +194,14 @@ TEST_F(BarPanels, ControlsCommitOnTheSelectedItems)
     EXPECT_EQ(locked->BarcodeType(), int(TbcBarcodeType::bcCode128));
     EXPECT_EQ(bar1->Label_mil->text(), QStringLiteral("X: 0.238mm 9.4mil"));
 
-    // a quarter turn swaps width and height; the size fields keep their text
+    // a quarter turn swaps width and height, and the size fields with them
     const Length w = a->Width(), h = a->Height();
     Choose(bar1->cbRotate, 1);
     EXPECT_EQ(a->Rotation(), 1);
     EXPECT_EQ(a->Width(), h);
     EXPECT_EQ(a->Height(), w);
-    EXPECT_EQ(bar1->txtWidth->text(), QStringLiteral("40.00"));
+    EXPECT_EQ(bar1->txtWidth->text(), QStringLiteral("10.00"));
+    EXPECT_EQ(bar1->txtHeight->text(), QStringLiteral("40.00"));
 
     // the font controls change the selected texts too
     testkit::TypeInto(bar1->txtFontHeight, "", Qt::Key_Return);

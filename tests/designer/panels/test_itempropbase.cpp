@@ -325,10 +325,11 @@ TEST_F(ItemPanelBase, FailingSettersAreDroppedOrReported)
     auto *reports = panel->findChild<kit::TCommitEdit *>(QStringLiteral("Reports"));
     testkit::TypeInto(drops, "7", Qt::Key_Return);
     EXPECT_TRUE(seen.isEmpty());
-    // What the setter did before it failed is drawn; the typed text stays.
+    // What the setter did before it failed is drawn and shown; the typed
+    // text stays.
     EXPECT_EQ(a->Left(), mm(7));
     EXPECT_EQ(drops->text(), QStringLiteral("7"));
-    EXPECT_EQ(panel->txtLeft->text(), QStringLiteral("12.35"));
+    EXPECT_EQ(panel->txtLeft->text(), QStringLiteral("7.00"));
     testkit::TypeInto(reports, "8", Qt::Key_Return);
     EXPECT_EQ(seen, QStringList{QStringLiteral("bad: 8")});
     EXPECT_EQ(b->Left(), mm(8));

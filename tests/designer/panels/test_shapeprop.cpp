@@ -448,7 +448,9 @@ TEST_F(ShapePanels, ResetSizeGivesTheItemThePageSizeOnly)
     EXPECT_EQ(d->Width(), pageW);
     EXPECT_EQ(d->Height(), pageH);
     EXPECT_EQ(stage.Doc.PageSizeNow(), label);
-    EXPECT_EQ(pdf->txtWidth->text(), QStringLiteral("10.00")) << "no refill";
+    // the size fields show the page's size
+    EXPECT_EQ(pdf->txtWidth->text(), QStringLiteral("39.86"));
+    EXPECT_EQ(pdf->txtHeight->text(), PanelMm2(pageH));
 
     // the proportions of the page
     d->SetHeight(30 * mm);

@@ -18,6 +18,7 @@
 #include "label/settings/UGLang.h"
 #include "label/print/UHelperPrint.h"
 #include "label/items/ULabelBar1D.h"
+#include "label/items/ULabelGrid.h"
 #include "label/items/ULabelLine.h"
 #include "label/document/ULabelPrint.h"
 #include "label/items/ULabelRect.h"
@@ -35,8 +36,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -575,4 +579,82 @@ TEST_F(DesignSteps, TheRulersFollowAFontChangeAtOnce)
     testkit::TypeInto(height, "9", Qt::Key_Return);
     ASSERT_NE(text->Width(), width);
     EXPECT_DOUBLE_EQ(ruler->LenBlack(), LengthToMm(text->Width()));
+}
+
+// The manual as it is built: the commands it lists under File, Language,
+// Application and Help are the menus' own, in their order, and it names no
+// command the program hides; what it says of the table holds: a grid of
+// lines whose size follows its columns, texts in cells are items of their
+// own, and a double-click on a table opens nothing.
+TEST_F(DesignSteps, TheManualsMenusAndTableAreTheProgramsOwn)
+{
+    const QString manual = QStringLiteral(BARLABEL_PROGRAM_DIR "/") + TFmMainDesign::ManualFileName();
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {manual, QStringLiteral("-")});
+    ASSERT_TRUE(pdftotext.waitForFinished(-1));
+    ASSERT_EQ(pdftotext.exitCode(), 0) << pdftotext.readAllStandardError().toStdString();
+    // one line of text; the remarks in brackets list nothing
+    QString text = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+    text.remove(QRegularExpression(QStringLiteral("\\s*\\([^()]*\\)")));
+    const qsizetype menus = text.indexOf(QStringLiteral("The menus."));
+    ASSERT_GE(menus, 0);
+
+    StartUp({});
+    Trigger("ActionEnglish");
+    const auto plain = [](QString s) {
+        s.remove(QLatin1Char('&'));
+        if (s.endsWith(QLatin1String("...")))
+            s.chop(3);
+        return s.trimmed();
+    };
+    for (const char *title : {"File", "Language", "Application", "Help"}) {
+        SCOPED_TRACE(title);
+        QMenu *menu = nullptr;
+        for (QAction *a : w->menuBar()->actions())
+            if (plain(a->text()) == QLatin1String(title))
+                menu = a->menu();
+        ASSERT_TRUE(menu);
+        QStringList shown, hidden;
+        for (QAction *a : menu->actions())
+            if (!a->isSeparator())
+                (a->isVisible() ? shown : hidden) << plain(a->text());
+        const auto m = QRegularExpression(QLatin1String(title) + QStringLiteral(": ([^.]*)\\.")).match(text, menus);
+        ASSERT_TRUE(m.hasMatch());
+        EXPECT_EQ(m.captured(1).toStdString(), shown.join(QStringLiteral(", ")).toStdString());
+        for (const QString &h : hidden)
+            EXPECT_FALSE(text.contains(h)) << h.toStdString();
+    }
+    EXPECT_FALSE(w->Action(QStringLiteral("ActionScanStrategy"))->isVisible());
+    EXPECT_FALSE(text.contains(QStringLiteral("Scan Strategy")));
+
+    // The table: its lines only; a cell's text is a text item over it.
+    for (const char *claim : {"Table: a ruled grid of lines only.", "A table holds no texts of its own",
+                              "add a Text item and place it over the cell", "double-clicking a table does nothing"})
+        EXPECT_TRUE(text.contains(QLatin1String(claim))) << claim;
+    for (const char *unsaid : {"merged", "table cells", "each cell with its own"})
+        EXPECT_FALSE(text.contains(QLatin1String(unsaid), Qt::CaseInsensitive)) << unsaid;
+    Trigger("ActionAddGrid");
+    auto *grid = dynamic_cast<TLabelGrid *>(Doc().CurPrintItem);
+    ASSERT_TRUE(grid);
+    testkit::TypeInto(PanelControl<QLineEdit>("txtColumnWidths"), "12,20", Qt::Key_Return);
+    EXPECT_EQ(grid->Width(), 32 * mm);
+    {
+        testkit::ScopedDialogs answer(QDialog::Rejected);
+        // on the left border and on an inner line
+        for (const QPoint p : {Px(LengthToMm(grid->Left()), LengthToMm(grid->Top()) + 5),
+                               Px(LengthToMm(grid->Left()) + 12, LengthToMm(grid->Top()) + 5)}) {
+            QTest::mouseDClick(Surface(), Qt::LeftButton, {}, p);
+            EXPECT_EQ(Doc().CurPrintItem, grid);
+        }
+        EXPECT_EQ(answer.Shown, QStringList());
+    }
+    EXPECT_TRUE(grid->Text().isEmpty());
+    // a text placed over the first cell is an item of its own
+    Trigger("ActionAddText");
+    TLabelItem *text1 = Doc().CurPrintItem;
+    ASSERT_TRUE(text1 && text1 != grid);
+    text1->OffsetTo(grid->Left() + mm, grid->Top() + mm);
+    EditContent(*text1, QStringLiteral("cell 1"));
+    EXPECT_EQ(text1->Text(), QStringLiteral("cell 1"));
+    EXPECT_TRUE(grid->Text().isEmpty());
 }
