@@ -120,6 +120,16 @@ void Keep(const QString &file, const QString &name)
     QFile::copy(file, to);
 }
 
+// The size of the job's file, kept as name where asked, then removed.
+qint64 TakeLastPdf(const QString &name)
+{
+    const QString file = Printer().LastPdfFile();
+    const qint64 bytes = QFileInfo(file).size();
+    Keep(file, name);
+    QFile::remove(file);
+    return bytes;
+}
+
 // labels: all labels of all iterations; pdfBytes: the file of one job of records labels.
 void Report(benchmark::State &state, qint64 labels, int records, qint64 rssBefore, qint64 peak,
             qint64 pdfBytes)
@@ -147,9 +157,7 @@ void BM_PrintJobToPdf(benchmark::State &state)
         doc->Print(1, records, false, 0, QDateTime::currentDateTime(), false);
         state.PauseTiming();
         peak = std::max(peak, StatusKb("VmHWM"));
-        pdfBytes = QFileInfo(Printer().LastPdfFile()).size();
-        Keep(Printer().LastPdfFile(), QStringLiteral("engine_%1.pdf").arg(records));
-        QFile::remove(Printer().LastPdfFile());
+        pdfBytes = TakeLastPdf(QStringLiteral("engine_%1.pdf").arg(records));
         labels += records;
         state.ResumeTiming();
     }
@@ -190,9 +198,7 @@ void BM_PrintManyWordsToPdf(benchmark::State &state)
     for (auto _ : state) {
         doc->Print(copies, 1, false, 0, QDateTime::currentDateTime(), false);
         state.PauseTiming();
-        pdfBytes = QFileInfo(Printer().LastPdfFile()).size();
-        Keep(Printer().LastPdfFile(), QStringLiteral("words_%1.pdf").arg(copies));
-        QFile::remove(Printer().LastPdfFile());
+        pdfBytes = TakeLastPdf(QStringLiteral("words_%1.pdf").arg(copies));
         state.ResumeTiming();
     }
     state.counters["pdf_kB"] = double(pdfBytes) / 1024;
